@@ -1,0 +1,139 @@
+#include "core/entry_table.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace lomtrak {
+
+namespace {
+const std::string kEmpty;
+bool IsColumn(int col) { return col >= 0 && col < EntryTable::kColumnCount; }
+bool IsField(int col) { return col >= kName && col < EntryTable::kColumnCount; }
+}  // namespace
+
+EntryTable::EntryTable() : rows_(2) {}
+
+void EntryTable::SetRowCount(int count) {
+    count = std::max(count, 1);
+    const int old = RowCount();
+    if (count == old) return;
+
+    if (listener_) listener_->RowCountAboutToChange(old, count);
+    rows_.resize(static_cast<std::size_t>(count));
+    ++revision_;
+    if (listener_) listener_->RowCountChanged(old, count);
+
+    if (count < old && row_ >= count) {
+        if (count > 1) {
+            SelectCell(col_, count - 1);
+            SetCurrent(col_, count - 1);
+        } else {
+            SetCurrent(col_, 0);
+        }
+    } else if (old == 1) {
+        SetCurrent(kName, 1);
+    }
+}
+
+const std::string& EntryTable::Cell(int col, int row) const {
+    if (!IsColumn(col) || row < 0 || row >= RowCount()) return kEmpty;
+    return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+}
+
+void EntryTable::SetCell(int col, int row, std::string text) {
+    if (!IsColumn(col) || row < 0 || row >= RowCount()) return;
+    std::string& cell = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+    if (cell == text) return;
+    cell = std::move(text);
+    ++revision_;
+    if (listener_) listener_->RowsChanged(row, row);
+}
+
+void EntryTable::WriteHeadings() {
+    SetCell(kName, 0, "Nazev");
+    SetCell(kPath, 0, "Cesta");
+    SetCell(kCam, 0, "Cam");
+    SetCell(kFormat, 0, "Form\xE1t D/T");  // "Formát D/T" in CP1250
+}
+
+bool EntryTable::MoveCurrentCell(int col, int row) {
+    if (!IsField(col) || !IsDataRow(row)) return false;
+    if (col == col_ && row == row_) return false;
+    SelectCell(col, row);
+    SetCurrent(col, row);
+    return true;
+}
+
+void EntryTable::SetCurrent(int col, int row) {
+    col_ = col;
+    row_ = row;
+    if (listener_) listener_->CurrentCellChanged(col, row);
+}
+
+void EntryTable::SelectCell(int col, int row) {
+    lastCellText_ = Cell(col, row);
+    lastCol_ = col;
+    lastRow_ = row;
+    if (listener_) listener_->CellSelected(col, row);
+}
+
+void EntryTable::InsertRow() {
+    const int oldCount = RowCount();
+    SetRowCount(oldCount + 1);
+    SetCell(kNumber, oldCount, std::to_string(oldCount));
+    if (gridClicked_ && oldCount > 1) ShiftRowsDown(row_);
+    SelectCell(col_, row_);
+}
+
+void EntryTable::InsertRowAtEnd() {
+    gridClicked_ = false;
+    InsertRow();
+}
+
+void EntryTable::DeleteRow() {
+    if (!HasDataRows()) return;
+    if (gridClicked_) ShiftRowsUp(row_);
+    SetRowCount(RowCount() - 1);
+    if (HasDataRows()) {
+        SelectCell(col_, row_);
+    } else {
+        SelectCell(kName, 0);
+    }
+}
+
+void EntryTable::UndoCell() { SetCell(lastCol_, lastRow_, lastCellText_); }
+
+void EntryTable::WriteSelectedRow(int col, std::string text) {
+    if (!IsField(col) || !IsDataRow(lastRow_)) return;
+    SetCell(col, lastRow_, std::move(text));
+}
+
+// Moves the fields (not the numbers) of rows from..R-2 one row down and empties row `from`.
+void EntryTable::ShiftRowsDown(int from) {
+    const int last = RowCount() - 1;
+    if (from < 1 || from > last) return;
+    for (int r = last; r > from; --r) {
+        auto& dst = rows_[static_cast<std::size_t>(r)];
+        auto& src = rows_[static_cast<std::size_t>(r - 1)];
+        for (int c = kName; c < kColumnCount; ++c) dst[c] = std::move(src[c]);
+    }
+    for (int c = kName; c < kColumnCount; ++c) rows_[static_cast<std::size_t>(from)][c].clear();
+    ++revision_;
+    if (listener_) listener_->RowsChanged(from, last);
+}
+
+// Moves the fields of rows into+1..R-1 one row up; the last row keeps a stale copy that the
+// caller drops.
+void EntryTable::ShiftRowsUp(int into) {
+    const int last = RowCount() - 1;
+    if (into < 1 || into >= last) return;
+    for (int r = into; r < last; ++r) {
+        auto& dst = rows_[static_cast<std::size_t>(r)];
+        auto& src = rows_[static_cast<std::size_t>(r + 1)];
+        for (int c = kName; c < kColumnCount; ++c) dst[c] = std::move(src[c]);
+    }
+    ++revision_;
+    if (listener_) listener_->RowsChanged(into, last - 1);
+}
+
+}  // namespace lomtrak

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lomtrak {
+
+// Column indexes of the entry table. Column 0 holds the entry number.
+enum Column : int { kNumber = 0, kName = 1, kPath = 2, kCam = 3, kFormat = 4 };
+
+// The in-memory entry list: a grid of CP1250 byte strings, five columns wide, with the
+// heading in row 0 and entry n in row n. It also holds the grid's current cell, the
+// selection snapshot (LastCellText, LastCol, LastRow) and GridClicked, which decides whether
+// the row commands act at the current row or at the end.
+//
+// The table never shrinks below one row (the heading). Cells exist only for rows below the
+// row count: reading beyond it gives "" and writing beyond it is ignored, so a dropped row
+// never comes back with old texts.
+class EntryTable {
+public:
+    static constexpr int kColumnCount = 5;
+
+    // Observes changes so a view can follow the table. Every callback is optional.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        // Bracket every change of the row count (rows are only ever added or dropped at the end).
+        virtual void RowCountAboutToChange(int /*oldCount*/, int /*newCount*/) {}
+        virtual void RowCountChanged(int /*oldCount*/, int /*newCount*/) {}
+        // Texts of rows firstRow..lastRow (inclusive) may have changed, in any column.
+        virtual void RowsChanged(int /*firstRow*/, int /*lastRow*/) {}
+        // The current cell moved; the table has already run the selection step when it should.
+        virtual void CurrentCellChanged(int /*col*/, int /*row*/) {}
+        // Runs right after the selection snapshot; the window refills its edit bar here.
+        virtual void CellSelected(int /*col*/, int /*row*/) {}
+    };
+
+    // A new table looks like a freshly created grid: the heading row and one empty data row,
+    // with column 1 of row 1 current and no selection taken yet.
+    EntryTable();
+
+    void SetListener(Listener* listener) { listener_ = listener; }
+
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    // Values below 1 become 1. Dropping the current row moves the current cell to the new
+    // last row in the same column, running the selection step on the way (when a data row is
+    // left). Adding rows to a table without data rows makes column 1 of row 1 current
+    // without a selection step.
+    void SetRowCount(int count);
+    bool HasDataRows() const { return RowCount() > 1; }
+    bool IsDataRow(int row) const { return row >= 1 && row < RowCount(); }
+
+    const std::string& Cell(int col, int row) const;
+    // Ignored for a column outside 0..4 or a row that does not exist.
+    void SetCell(int col, int row, std::string text);
+    // Writes the four header texts into row 0 (column 0 stays empty).
+    void WriteHeadings();
+
+    // Current cell. With data rows it is always a data cell; without, Row() is 0.
+    int Col() const { return col_; }
+    int Row() const { return row_; }
+    // Makes a data cell current as a grid does: when it differs from the current cell, the
+    // selection step runs first, then the cell becomes current. Returns whether it moved.
+    bool MoveCurrentCell(int col, int row);
+
+    // The selection step: snapshot of the cell's text and position, then the CellSelected hook.
+    void SelectCell(int col, int row);
+    const std::string& LastCellText() const { return lastCellText_; }
+    int LastCol() const { return lastCol_; }
+    int LastRow() const { return lastRow_; }
+
+    bool GridClicked() const { return gridClicked_; }
+    void SetGridClicked(bool clicked) { gridClicked_ = clicked; }
+
+    // Row commands. InsertRow and DeleteRow act at the current row when GridClicked is true and
+    // at the end of the table otherwise; both end with a selection step on the current cell.
+    void InsertRow();
+    void InsertRowAtEnd();
+    void DeleteRow();
+    // Restores the last selected cell to the text it had when it was selected.
+    void UndoCell();
+
+    // An edit bar field writes its whole text into row LastRow. Nothing is written while the
+    // snapshot names the heading row or a row that no longer exists.
+    void WriteSelectedRow(int col, std::string text);
+
+    // Grows whenever a cell's text or the row count changes; lets a window tell whether the
+    // list differs from what was last loaded or saved.
+    std::uint64_t Revision() const { return revision_; }
+
+private:
+    using Row_ = std::array<std::string, kColumnCount>;
+
+    void ShiftRowsDown(int from);
+    void ShiftRowsUp(int into);
+    void SetCurrent(int col, int row);
+
+    std::vector<Row_> rows_;
+    int col_ = kName;
+    int row_ = 1;
+    std::string lastCellText_;
+    int lastCol_ = 0;
+    int lastRow_ = 0;
+    bool gridClicked_ = false;
+    std::uint64_t revision_ = 0;
+    Listener* listener_ = nullptr;
+};
+
+}  // namespace lomtrak

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+
+#include "core/entry_table.h"
+
+namespace lomtrak {
+
+// Finds the next entry whose name contains a text, going down from where the last search
+// stopped and wrapping to row 1 at most once per call.
+class NameSearch {
+public:
+    // FindRow: the row the next search starts at. The find command restarts it at 1.
+    int FindRow() const { return findRow_; }
+    void Restart() { findRow_ = 1; }
+
+    // Searches column 1 for `text` (byte for byte with matchCase, else folding only A-Z).
+    // On a hit the found row becomes the table's current row in the current column, as a grid
+    // would do it: selection step and GridClicked, unless it already is the current row.
+    // Returns the row found, or 0 when no row matches (an empty text matches nothing).
+    int FindNext(EntryTable& table, std::string_view text, bool matchCase);
+
+    // The match rule alone.
+    static bool NameMatches(std::string_view name, std::string_view text, bool matchCase);
+
+private:
+    int findRow_ = 0;
+};
+
+}  // namespace lomtrak

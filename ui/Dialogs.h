@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+class QFileDialog;
+class QWidget;
+
+namespace lomtrak::ui {
+
+// Every modal question and message of the program goes through this seam, so tests can answer
+// in advance instead of blocking on a real dialog.
+class Dialogs {
+public:
+    enum class Kind {
+        Warning,       // titled "Warning", warning icon
+        Information,   // titled "Information", information icon
+        Confirmation,  // titled "Confirm", question icon
+        Plain,         // titled with the application title "Lomtrak", no icon
+        Error,         // a failed command: the error's text, titled "Lomtrak", critical icon
+    };
+    enum class Buttons { Ok, YesNo, YesNoCancel };
+    enum class Answer { Ok, Yes, No, Cancel };
+
+    virtual ~Dialogs() = default;
+
+    virtual Answer Message(QWidget* parent, Kind kind, const QString& text,
+                           Buttons buttons = Buttons::Ok) = 0;
+    // Runs a configured file dialog; returns the chosen file, or an empty text on cancel.
+    virtual QString ChooseFile(QFileDialog* dialog) = 0;
+};
+
+// The real dialogs: QMessageBox with the program's titles and button texts, QFileDialog::exec.
+class QtDialogs final : public Dialogs {
+public:
+    Answer Message(QWidget* parent, Kind kind, const QString& text, Buttons buttons) override;
+    QString ChooseFile(QFileDialog* dialog) override;
+};
+
+}  // namespace lomtrak::ui
