@@ -1,0 +1,261 @@
+#include "core/entry_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace lomtrak {
+namespace {
+
+// Records what a view would be told, so tests can check the edit bar refill order and the
+// notifications a model relies on.
+struct RecordingListener : EntryTable::Listener {
+    std::vector<std::pair<int, int>> selected;
+    std::vector<std::pair<int, int>> current;
+    std::vector<std::pair<int, int>> rowCounts;
+    void CellSelected(int col, int row) override { selected.emplace_back(col, row); }
+    void CurrentCellChanged(int col, int row) override { current.emplace_back(col, row); }
+    void RowCountChanged(int oldCount, int newCount) override {
+        rowCounts.emplace_back(oldCount, newCount);
+    }
+};
+
+// A table as a load of these names would leave it: entry n in row n, numbered.
+EntryTable TableOf(const std::vector<std::string>& names) {
+    EntryTable table;
+    table.WriteHeadings();
+    table.SetRowCount(static_cast<int>(names.size()) + 1);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        table.SetCell(kNumber, row, std::to_string(row));
+        table.SetCell(kName, row, names[i]);
+        table.SetCell(kPath, row, "path" + names[i]);
+    }
+    return table;
+}
+
+std::vector<std::string> Names(const EntryTable& table) {
+    std::vector<std::string> names;
+    for (int r = 1; r < table.RowCount(); ++r) names.push_back(table.Cell(kName, r));
+    return names;
+}
+
+std::vector<std::string> Numbers(const EntryTable& table) {
+    std::vector<std::string> numbers;
+    for (int r = 1; r < table.RowCount(); ++r) numbers.push_back(table.Cell(kNumber, r));
+    return numbers;
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(EntryTableTest, StartsLikeAFreshGrid) {
+    EntryTable table;
+    EXPECT_EQ(table.RowCount(), 2);
+    EXPECT_EQ(table.Col(), kName);
+    EXPECT_EQ(table.Row(), 1);
+    EXPECT_EQ(table.LastCellText(), "");
+    EXPECT_EQ(table.LastCol(), 0);
+    EXPECT_EQ(table.LastRow(), 0);
+    EXPECT_FALSE(table.GridClicked());
+}
+
+TEST(EntryTableTest, RowCountRules) {
+    EntryTable table = TableOf({"a", "b", "c"});
+    table.SetRowCount(0);
+    EXPECT_EQ(table.RowCount(), 1) << "the heading row always stays";
+    EXPECT_EQ(table.Cell(kName, 0), "Nazev");
+
+    table.SetRowCount(4);
+    EXPECT_EQ(Names(table), (Strings{"", "", ""})) << "dropped rows never come back";
+    EXPECT_EQ(Numbers(table), (Strings{"", "", ""})) << "raising the count adds no numbers";
+
+    table.SetCell(kName, 7, "ghost");
+    EXPECT_EQ(table.Cell(kName, 7), "");
+    table.SetRowCount(9);
+    EXPECT_EQ(table.Cell(kName, 7), "") << "a write to a missing row must not reappear";
+    EXPECT_EQ(table.Cell(9, 1), "");
+}
+
+TEST(EntryTableTest, DroppingTheCurrentRowMovesUpAndSelects) {
+    EntryTable table = TableOf({"a", "b", "c", "d"});
+    ASSERT_TRUE(table.MoveCurrentCell(kPath, 4));
+    RecordingListener listener;
+    table.SetListener(&listener);
+
+    table.SetRowCount(3);
+    EXPECT_EQ(table.Row(), 2);
+    EXPECT_EQ(table.Col(), kPath);
+    EXPECT_EQ(table.LastCellText(), "pathb");
+    EXPECT_EQ(table.LastRow(), 2);
+    EXPECT_EQ(listener.selected, (std::vector<std::pair<int, int>>{{kPath, 2}}));
+    EXPECT_FALSE(table.GridClicked()) << "a move caused by dropped rows is no click";
+}
+
+TEST(EntryTableTest, SelectionSnapshotsBeforeTheHookAndOnlyOnRealMoves) {
+    EntryTable table = TableOf({"a", "b", "c"});
+    struct Hook : EntryTable::Listener {
+        EntryTable* table = nullptr;
+        std::string seenText;
+        int seenRow = -1;
+        void CellSelected(int, int) override {
+            seenText = table->LastCellText();
+            seenRow = table->Row();
+        }
+    } hook;
+    hook.table = &table;
+    table.SetListener(&hook);
+
+    EXPECT_FALSE(table.MoveCurrentCell(kName, 1)) << "the cell that is already current";
+    EXPECT_EQ(table.LastRow(), 0);
+
+    EXPECT_TRUE(table.MoveCurrentCell(kName, 3));
+    EXPECT_EQ(hook.seenText, "c") << "the snapshot is taken before the edit bar is filled";
+    EXPECT_EQ(hook.seenRow, 1) << "the selection step runs before the current cell moves";
+    EXPECT_EQ(table.Row(), 3);
+    EXPECT_FALSE(table.MoveCurrentCell(kName, 0)) << "the heading is not selectable";
+    EXPECT_FALSE(table.MoveCurrentCell(kNumber, 2)) << "the number column is not selectable";
+}
+
+struct RowCommandCase {
+    const char* name;
+    bool gridClicked;
+    int currentRow;
+    bool insert;
+    Strings names;
+    int row;  // current row afterwards
+    std::string lastCellText;
+};
+
+class RowCommandTest : public ::testing::TestWithParam<RowCommandCase> {};
+
+TEST_P(RowCommandTest, ActsWhereGridClickedSays) {
+    const RowCommandCase& c = GetParam();
+    EntryTable table = TableOf({"a", "b", "c"});
+    table.MoveCurrentCell(kName, c.currentRow);
+    table.SetGridClicked(c.gridClicked);
+
+    if (c.insert) {
+        table.InsertRow();
+    } else {
+        table.DeleteRow();
+    }
+    EXPECT_EQ(Names(table), c.names);
+    EXPECT_EQ(table.Row(), c.row);
+    EXPECT_EQ(table.LastRow(), c.row);
+    EXPECT_EQ(table.LastCellText(), c.lastCellText);
+    Strings numbers;
+    for (std::size_t i = 1; i <= c.names.size(); ++i) numbers.push_back(std::to_string(i));
+    EXPECT_EQ(Numbers(table), numbers) << "numbers stay 1 to R - 1";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RowCommandTest,
+    ::testing::Values(
+        RowCommandCase{"InsertAtFirstRow", true, 1, true, {"", "a", "b", "c"}, 1, ""},
+        RowCommandCase{"InsertAtMiddleRow", true, 2, true, {"a", "", "b", "c"}, 2, ""},
+        RowCommandCase{"InsertAppendsWhenNotClicked", false, 2, true, {"a", "b", "c", ""}, 2, "b"},
+        RowCommandCase{"DeleteAtMiddleRow", true, 2, false, {"a", "c"}, 2, "c"},
+        RowCommandCase{"DeleteAtLastRowMovesUp", true, 3, false, {"a", "b"}, 2, "b"},
+        RowCommandCase{"DeleteRemovesLastWhenNotClicked", false, 1, false, {"a", "b"}, 1, "a"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EntryTableTest, InsertAtEndClearsGridClickedAndDeletedEntryStaysGone) {
+    EntryTable table = TableOf({"a", "b", "c"});
+    table.MoveCurrentCell(kName, 2);
+    table.SetGridClicked(false);
+    table.DeleteRow();
+    table.SetGridClicked(true);
+    table.InsertRowAtEnd();
+    EXPECT_FALSE(table.GridClicked());
+    EXPECT_EQ(Names(table), (Strings{"a", "b", ""}));
+    EXPECT_EQ(table.Cell(kNumber, 3), "3");
+    EXPECT_EQ(table.Cell(kPath, 3), "");
+}
+
+TEST(EntryTableTest, DeletingTheOnlyRowSelectsTheHeading) {
+    EntryTable table = TableOf({"a"});
+    table.SetGridClicked(true);
+    table.DeleteRow();
+    EXPECT_EQ(table.RowCount(), 1);
+    EXPECT_EQ(table.LastCellText(), "Nazev");
+    EXPECT_EQ(table.LastCol(), kName);
+    EXPECT_EQ(table.LastRow(), 0);
+
+    table.DeleteRow();
+    EXPECT_EQ(table.RowCount(), 1) << "delete on a table without data rows changes nothing";
+    EXPECT_EQ(table.Cell(kFormat, 0), "Form\xE1t D/T");
+}
+
+TEST(EntryTableTest, InsertIntoAnEmptyTableAppendsRowOne) {
+    EntryTable table = TableOf({});
+    table.SetRowCount(1);
+    table.SetGridClicked(true);
+    table.InsertRow();
+    EXPECT_EQ(table.RowCount(), 2);
+    EXPECT_EQ(table.Cell(kNumber, 1), "1");
+    EXPECT_EQ(table.Cell(kName, 0), "Nazev") << "the heading is never shifted";
+    EXPECT_EQ(table.Col(), kName);
+    EXPECT_EQ(table.Row(), 1);
+    EXPECT_EQ(table.LastRow(), 1);
+}
+
+TEST(EntryTableTest, UndoRestoresTheSelectedCellOnly) {
+    EntryTable table = TableOf({"a", "b", "c"});
+    table.MoveCurrentCell(kName, 3);
+    table.WriteSelectedRow(kName, "typed");
+    table.WriteSelectedRow(kPath, "new path");
+    table.UndoCell();
+    EXPECT_EQ(table.Cell(kName, 3), "c");
+    EXPECT_EQ(table.Cell(kPath, 3), "new path");
+    table.UndoCell();
+    EXPECT_EQ(table.Cell(kName, 3), "c") << "repeating changes nothing further";
+}
+
+TEST(EntryTableTest, UndoAfterInsertRestoresTheTextAtTheInsert) {
+    EntryTable table = TableOf({"a", "b"});
+    table.MoveCurrentCell(kName, 2);
+    table.WriteSelectedRow(kName, "typed");
+    table.SetGridClicked(false);
+    table.InsertRow();
+    table.SetCell(kName, 2, "changed later");
+    table.UndoCell();
+    EXPECT_EQ(table.Cell(kName, 2), "typed");
+}
+
+TEST(EntryTableTest, ClickOnCurrentCellKeepsTheEarlierSnapshot) {
+    EntryTable table = TableOf({"a", "b"});
+    table.MoveCurrentCell(kName, 2);
+    table.SetCell(kName, 2, "edited in the grid");
+    EXPECT_FALSE(table.MoveCurrentCell(kName, 2));
+    table.UndoCell();
+    EXPECT_EQ(table.Cell(kName, 2), "b");
+}
+
+TEST(EntryTableTest, EditBarWritesOnlyIntoExistingDataRows) {
+    EntryTable table = TableOf({"a", "b", "c"});
+    table.WriteSelectedRow(kName, "before any selection");
+    EXPECT_EQ(table.Cell(kName, 0), "Nazev") << "the heading does not follow the edit bar";
+
+    table.MoveCurrentCell(kName, 3);
+    table.SetRowCount(2);  // a load of a shorter list
+    table.WriteSelectedRow(kName, "stale");
+    table.SetRowCount(4);
+    EXPECT_EQ(table.Cell(kName, 3), "") << "a write to a dropped row is ignored";
+
+    table.UndoCell();
+    EXPECT_EQ(table.Cell(kName, 3), "") << "undo into a row that went away is ignored too";
+}
+
+TEST(EntryTableTest, RevisionGrowsOnlyOnRealChanges) {
+    EntryTable table = TableOf({"a"});
+    const auto before = table.Revision();
+    table.SetCell(kName, 1, "a");
+    table.MoveCurrentCell(kPath, 1);
+    EXPECT_EQ(table.Revision(), before) << "rewriting a text or selecting is no change";
+    table.SetCell(kName, 1, "b");
+    EXPECT_GT(table.Revision(), before);
+}
+
+}  // namespace
+}  // namespace lomtrak
