@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/entry_table.h"
+
+namespace lomtrak {
+
+// A load stops at the first entry with an empty name, so saving a list in which such a row
+// comes before any text makes that row and every row after it vanish on the next load.
+// Returns the first data row with an empty name that holds text in another field or after
+// which some row holds text; that is the row the next load ends before. Returns 0 when a save
+// loses nothing, which includes empty rows at the end (a row just added and not yet filled).
+int FirstRowLostOnSave(const EntryTable& table);
+
+}  // namespace lomtrak
