@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lomtrak {
+
+// The outcome of reading a whole file.
+struct FileContent {
+    enum class Status {
+        kRead,        // `bytes` holds the file
+        kMissing,     // no file of that name, or a folder on the way is missing
+        kUnreadable,  // something is there but could not be read (a folder, no permission, ...)
+    };
+    Status status = Status::kMissing;
+    std::string bytes;
+};
+
+// Reads the whole file at `path`, following symbolic links. Never throws for a file system
+// failure; the status tells what happened.
+FileContent ReadWholeFile(const std::string& path);
+
+// Replaces the file at `path` with `bytes`, all or nothing: the bytes go to a temporary file in
+// the same folder, are flushed to the disk, and the temporary file is then renamed over the
+// original. An existing file keeps its permissions (and, where allowed, its owner). When
+// `path` is a symbolic link, the link stays and the file it points to is replaced.
+//
+// Refuses to replace anything that is not a regular file and a file that is read-only (no
+// write permission for anyone, or none for this process), since renaming would otherwise
+// slip past the protection. On any failure it throws FileError(failureMessage), removes the
+// temporary file and leaves the original as it was.
+void WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         const std::string& failureMessage);
+
+}  // namespace lomtrak

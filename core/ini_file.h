@@ -1,0 +1,140 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace lomtrak {
+
+// A value cannot be stored because it would break the file into extra lines (CR, LF) or be
+// cut short by the Windows programs that share these files (NUL). what() names the key.
+class IniValueError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An INI file held as its bytes, with the reading and writing rules of the Windows profile
+// functions that other programs use on the same files:
+//
+// - Lines end in LF, CR LF or a lone CR; a line break is never part of a line.
+// - "[name]" (blanks allowed around it and inside the brackets) opens a section; a line that
+//   starts with '[' but has no ']' is ignored. Lines starting with ';' are comments.
+// - "key=value" inside a section: the key ends at the first '='. Blanks (space, tab) around
+//   key and value are trimmed, then one pair of matching outer quotes ("..." or '...') is
+//   removed from the value. Lines before the first section belong to no section.
+// - Section and key names match without regard to the case of the letters A to Z only.
+// - When a section name or a key appears twice, the first occurrence is the one read and
+//   written; a later duplicate stays in the file untouched (Remove drops every duplicate so
+//   that a removed key cannot reappear).
+//
+// Writing changes only what it must and keeps every other byte of the file: a value is
+// replaced inside its own line (the key and the blanks around '=' keep their spelling, the
+// line keeps its line break), a new key goes after the last key of its section, a new section
+// goes at the end. New lines end in CR LF. A UTF-8 byte-order mark is kept but is never part
+// of the first line.
+//
+// Parsing builds an index, so each lookup costs about the same whatever the size of the file.
+// The file is limited to 4 GiB.
+class IniFile {
+public:
+    using SectionId = std::uint32_t;
+
+    // An empty file: no lines, no byte-order mark.
+    IniFile();
+    // Takes the file's bytes. Throws std::length_error for 4 GiB or more.
+    explicit IniFile(std::string bytes);
+
+    bool HasUtf8Bom() const { return hasBom_; }
+
+    // The section to pass to the lookups below; nullopt when the file has no such section.
+    std::optional<SectionId> FindSection(std::string_view name) const;
+
+    // The value of `key` as read (trimmed, outer quotes removed), or nullopt when the key is
+    // missing. The view stays valid until the next change of the file.
+    std::optional<std::string_view> Find(SectionId section, std::string_view key) const;
+    std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
+    // The value of `key`, or `fallback` when the section or key is missing.
+    std::string_view Read(std::string_view section, std::string_view key,
+                          std::string_view fallback = {}) const;
+
+    // Sets `key` of `section` so that it reads back exactly as `value`, creating the section
+    // or key when missing. A value with blanks at either end or with matching outer quotes is
+    // stored inside double quotes for that. Writing the value a key already reads as changes
+    // nothing. Throws IniValueError when the value holds CR, LF or NUL, and
+    // std::invalid_argument for a section or key name that the file could not hold; the file
+    // is unchanged then.
+    void Write(std::string_view section, std::string_view key, std::string_view value);
+
+    // Removes the key's line (and the lines of its duplicates in that section). Returns
+    // whether the key was there.
+    bool Remove(std::string_view section, std::string_view key);
+
+    // Whether any Write or Remove changed the file since it was parsed.
+    bool IsModified() const { return modified_; }
+
+    // The file's bytes with every change applied.
+    std::string Bytes() const;
+
+private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+    struct Line {
+        std::uint32_t begin = 0;   // offset of the text in base_ or, with kInArena, in arena_
+        std::uint32_t length = 0;  // bytes of text; the line break follows them there
+        std::uint32_t section = kNone;  // the section whose key this is, kNone when not a key
+        std::uint8_t eol = 0;           // bytes of line break: 0, 1 or 2
+        std::uint8_t flags = 0;
+    };
+    enum LineFlag : std::uint8_t { kInArena = 1, kRemoved = 2 };
+
+    struct Section {
+        std::uint32_t header = kNone;  // line of "[name]"
+        std::uint32_t anchor = kNone;  // line after which new keys go (last key, else header)
+        bool created = false;          // added by Write: goes at the end of the file
+        std::vector<std::uint32_t> appended;  // new key lines, in the order written
+    };
+
+    void Parse();
+    std::string_view Text(const Line& line) const;
+    std::string_view KeyOf(const Line& line) const;
+    std::string_view RawValueOf(const Line& line) const;
+
+    std::uint32_t FindLine(SectionId section, std::string_view key) const;
+    std::uint32_t FindLine(SectionId section, std::string_view key, std::uint64_t hash) const;
+    void IndexInsert(std::uint32_t line, std::uint64_t hash);
+    void IndexErase(std::uint32_t line);
+    void GrowIndex();
+    std::uint64_t HashOf(SectionId section, std::string_view key) const;
+
+    std::uint32_t AddArenaLine(std::string_view text, std::string_view eol, std::uint32_t section);
+    SectionId AddSection(std::string_view name);
+
+    std::string base_;   // the bytes as parsed
+    std::string arena_;  // text of changed and new lines
+    bool hasBom_ = false;
+    bool modified_ = false;
+    std::uint32_t parsedLines_ = 0;
+    std::vector<Line> lines_;
+    std::vector<Section> sections_;
+    // Folds A-Z while hashing and comparing, so a lookup needs no folded copy of the name.
+    struct FoldedHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const;
+    };
+    struct FoldedEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    std::unordered_map<std::string, SectionId, FoldedHash, FoldedEqual> sectionIds_;
+    // Open addressing over key lines: 0 empty, 1 removed, else line index + 2.
+    std::vector<std::uint32_t> slots_;
+    std::size_t slotsUsed_ = 0;  // live and removed slots
+    // Later duplicates of an indexed key line, by the indexed line.
+    std::unordered_multimap<std::uint32_t, std::uint32_t> duplicates_;
+};
+
+}  // namespace lomtrak
