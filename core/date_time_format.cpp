@@ -1,0 +1,257 @@
+#include "core/date_time_format.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace lomtrak {
+namespace {
+
+// The top-level format plus one level of regional formats, as Delphi allows; deeper
+// references give nothing. This is what keeps a regional format containing c or t finite.
+constexpr int kMaxNesting = 2;
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool StartsWithNoCase(std::string_view text, std::size_t pos, std::string_view prefix) {
+    if (text.size() - pos < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (ToUpperAscii(text[pos + i]) != prefix[i]) return false;
+    }
+    return true;
+}
+
+// 0 = Sunday, for the proleptic Gregorian calendar (Sakamoto's method).
+int DayOfWeek(int year, int month, int day) {
+    static constexpr int kOffsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (month < 1 || month > 12) return 0;
+    long long y = year;
+    if (month < 3) --y;
+    // Floor division keeps negative years right.
+    auto floor_div = [](long long a, long long b) { return a / b - ((a % b != 0) && (a < 0)); };
+    long long w =
+        y + floor_div(y, 4) - floor_div(y, 100) + floor_div(y, 400) + kOffsets[month - 1] + day;
+    return static_cast<int>(((w % 7) + 7) % 7);
+}
+
+class Formatter {
+public:
+    Formatter(const Moment& moment, const FormatSettings& settings)
+        : moment_(moment), settings_(settings) {}
+
+    std::string Run(std::string_view format) {
+        Append(format.empty() ? std::string_view("c") : format, 0);
+        return std::move(out_);
+    }
+
+private:
+    bool Full() const { return out_.size() >= kMaxFormattedLength; }
+
+    void Put(std::string_view text) {
+        out_.append(
+            text.substr(0, kMaxFormattedLength - std::min(out_.size(), kMaxFormattedLength)));
+    }
+
+    void PutNumber(long long value, std::size_t min_digits) {
+        std::string digits = std::to_string(value < 0 ? -value : value);
+        if (digits.size() < min_digits) digits.insert(0, min_digits - digits.size(), '0');
+        if (value < 0) digits.insert(0, 1, '-');
+        Put(digits);
+    }
+
+    static std::string_view Name(const auto& names, int one_based) {
+        if (one_based < 1 || one_based > static_cast<int>(names.size())) return {};
+        return names[static_cast<std::size_t>(one_based - 1)];
+    }
+
+    std::string_view ShortDayName() const {
+        return settings_.short_day_names[DayOfWeek(moment_.year, moment_.month, moment_.day)];
+    }
+    std::string_view LongDayName() const {
+        return settings_.long_day_names[DayOfWeek(moment_.year, moment_.month, moment_.day)];
+    }
+
+    // Whether an h run ending at `pos` is on the 12-hour clock: the first a outside quotes after
+    // it must begin am/pm, a/p or ampm, and no h (quoted or not) may come first.
+    static bool AmPmFollows(std::string_view format, std::size_t pos) {
+        char quote = 0;
+        for (; pos < format.size(); ++pos) {
+            char c = format[pos];
+            if (c == 'h' || c == 'H') return false;
+            if (quote != 0) {
+                if (c == quote) quote = 0;
+            } else if (c == '\'' || c == '"') {
+                quote = c;
+            } else if (c == 'a' || c == 'A') {
+                return StartsWithNoCase(format, pos, "AM/PM") ||
+                       StartsWithNoCase(format, pos, "A/P") ||
+                       StartsWithNoCase(format, pos, "AMPM");
+            }
+        }
+        return false;
+    }
+
+    void Append(std::string_view format, int level) {
+        if (level >= kMaxNesting) return;
+        char last_letter = ' ';    // upper case; only letters outside quotes count
+        bool twelve_hour = false;  // am/pm, a/p or ampm formatted earlier at this level
+        std::size_t pos = 0;
+        while (pos < format.size() && !Full()) {
+            const char starter = format[pos];
+            char token = ToUpperAscii(starter);
+            if (IsAsciiLetter(starter)) {
+                if (token == 'M' && last_letter == 'H') token = 'N';
+                last_letter = token;
+            }
+            // A run continues only while the very same byte repeats ("Dd" is two runs).
+            std::size_t count = 1;
+            while (pos + count < format.size() && format[pos + count] == starter) ++count;
+
+            switch (token) {
+                case 'Y':
+                    if (count <= 2) {
+                        PutNumber(((moment_.year % 100) + 100) % 100, 2);
+                    } else {
+                        PutNumber(moment_.year, 4);
+                    }
+                    break;
+                case 'M':
+                    if (count <= 2) {
+                        PutNumber(moment_.month, count);
+                    } else {
+                        Put(Name(
+                            count == 3 ? settings_.short_month_names : settings_.long_month_names,
+                            moment_.month));
+                    }
+                    break;
+                case 'D':
+                    switch (count) {
+                        case 1:
+                        case 2:
+                            PutNumber(moment_.day, count);
+                            break;
+                        case 3:
+                            Put(ShortDayName());
+                            break;
+                        case 4:
+                            Put(LongDayName());
+                            break;
+                        case 5:
+                            Append(settings_.short_date_format, level + 1);
+                            break;
+                        default:
+                            Append(settings_.long_date_format, level + 1);
+                            break;
+                    }
+                    break;
+                case 'E':
+                    PutNumber(moment_.year, count == 1 ? 1 : 2);
+                    break;
+                case 'G':
+                    Put(count == 1 ? settings_.short_era_name : settings_.long_era_name);
+                    break;
+                case 'H': {
+                    int hour = moment_.hour;
+                    if (twelve_hour || AmPmFollows(format, pos + count)) {
+                        if (hour == 0) {
+                            hour = 12;
+                        } else if (hour > 12) {
+                            hour -= 12;
+                        }
+                    }
+                    PutNumber(hour, std::min<std::size_t>(count, 2));
+                    break;
+                }
+                case 'N':
+                    PutNumber(moment_.minute, std::min<std::size_t>(count, 2));
+                    break;
+                case 'S':
+                    PutNumber(moment_.second, std::min<std::size_t>(count, 2));
+                    break;
+                case 'Z':
+                    PutNumber(moment_.millisecond, std::min<std::size_t>(count, 3));
+                    break;
+                case 'T':
+                    Append(count == 1 ? settings_.short_time_format : settings_.long_time_format,
+                           level + 1);
+                    break;
+                case 'C':
+                    Append(settings_.short_date_format, level + 1);
+                    if (moment_.hour != 0 || moment_.minute != 0 || moment_.second != 0) {
+                        Put(" ");
+                        Append(settings_.long_time_format, level + 1);
+                    }
+                    break;
+                case 'A':
+                    count = AppendAmPmOrDayName(format, pos, twelve_hour);
+                    break;
+                case '/':
+                    count = 1;
+                    Put(settings_.date_separator);
+                    break;
+                case ':':
+                    count = 1;
+                    Put(settings_.time_separator);
+                    break;
+                case '\'':
+                case '"': {
+                    // Up to the matching quote, or to the end when it is missing.
+                    std::size_t close = format.find(starter, pos + 1);
+                    std::size_t end = close == std::string_view::npos ? format.size() : close;
+                    Put(format.substr(pos + 1, end - pos - 1));
+                    count = close == std::string_view::npos ? end - pos : end - pos + 1;
+                    break;
+                }
+                default:
+                    count = 1;
+                    Put(format.substr(pos, 1));
+                    break;
+            }
+            pos += count;
+        }
+    }
+
+    // Handles an a at `pos`; returns how many bytes it used.
+    std::size_t AppendAmPmOrDayName(std::string_view format, std::size_t pos, bool& twelve_hour) {
+        const bool after_noon = moment_.hour >= 12;
+        if (StartsWithNoCase(format, pos, "AM/PM")) {
+            Put(format.substr(after_noon ? pos + 3 : pos, 2));  // the letters as written
+            twelve_hour = true;
+            return 5;
+        }
+        if (StartsWithNoCase(format, pos, "A/P")) {
+            Put(format.substr(after_noon ? pos + 2 : pos, 1));
+            twelve_hour = true;
+            return 3;
+        }
+        if (StartsWithNoCase(format, pos, "AMPM")) {
+            Put(after_noon ? settings_.time_pm_string : settings_.time_am_string);
+            twelve_hour = true;
+            return 4;
+        }
+        if (StartsWithNoCase(format, pos, "AAAA")) {
+            Put(LongDayName());
+            return 4;
+        }
+        if (StartsWithNoCase(format, pos, "AAA")) {
+            Put(ShortDayName());
+            return 3;
+        }
+        Put(format.substr(pos, 1));
+        return 1;
+    }
+
+    const Moment& moment_;
+    const FormatSettings& settings_;
+    std::string out_;
+};
+
+}  // namespace
+
+std::string FormatDateTime(std::string_view format, const Moment& moment,
+                           const FormatSettings& settings) {
+    return Formatter(moment, settings).Run(format);
+}
+
+}  // namespace lomtrak
