@@ -1,0 +1,498 @@
+#include "core/format_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace lomtrak {
+namespace {
+
+// Tuesday 5 March 2024, 13:07:09.045 in Prague (12:07:09 UTC).
+Moment Afternoon() { return {2024, 3, 5, 13, 7, 9, 45, 1709640429}; }
+Moment Morning() { return {2024, 3, 5, 9, 4, 3, 7, 1709625843}; }
+Moment Midnight() { return {2024, 3, 5, 0, 0, 0, 0, 1709593200}; }
+Moment MidnightWithMilliseconds() { return {2024, 3, 5, 0, 0, 0, 500, 1709593200}; }
+Moment SecondAfterMidnight() { return {2024, 3, 5, 0, 0, 1, 0, 1709593201}; }
+Moment Noon() { return {2024, 3, 5, 12, 0, 0, 0, 1709636400}; }
+Moment EarlyYear() { return {987, 6, 15, 8, 0, 0, 0, 0}; }
+
+struct FormatCase {
+    const char* name;
+    std::string format;
+    Moment moment;
+    std::string expected;
+};
+
+void CheckCases(const std::vector<FormatCase>& cases, const FormatSettings& settings) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": format \"" + c.format + "\"");
+        EXPECT_EQ(FormatDateTime(c.format, c.moment, settings), c.expected);
+    }
+}
+
+TEST(FormatDateTimeTest, DayMonthYearRuns) {
+    CheckCases(
+        {
+            {"d", "d", Afternoon(), "5"},
+            {"dd", "dd", Afternoon(), "05"},
+            {"upper case D", "DD", Afternoon(), "05"},
+            {"Dd is two runs", "Dd", Afternoon(), "55"},
+            {"dD is two runs", "dD", Afternoon(), "55"},
+            {"short day name", "ddd", Afternoon(), "\xFAt"},
+            {"long day name", "dddd", Afternoon(), "\xFAter\xFD"},
+            {"short date", "ddddd", Afternoon(), "5.3.2024"},
+            {"long date", "dddddd", Afternoon(),
+             "5. b\xF8"
+             "ezen 2024"},
+            {"d run of 8 is long date", "dddddddd", Afternoon(),
+             "5. b\xF8"
+             "ezen 2024"},
+            {"aaa", "aaa", Afternoon(), "\xFAt"},
+            {"aaaa", "AAAA", Afternoon(), "\xFAter\xFD"},
+            {"m", "m", Afternoon(), "3"},
+            {"mm", "mm", Afternoon(), "03"},
+            {"Mm is two runs", "Mm", Afternoon(), "33"},
+            {"mmm", "mmm", Afternoon(),
+             "b\xF8"
+             "e"},
+            {"mmmm", "mmmm", Afternoon(),
+             "b\xF8"
+             "ezen"},
+            {"m run of 6", "mmmmmm", Afternoon(),
+             "b\xF8"
+             "ezen"},
+            {"y run of 1 is yy", "y", Afternoon(), "24"},
+            {"yy", "yy", Afternoon(), "24"},
+            {"y run of 3 is yyyy", "yyy", Afternoon(), "2024"},
+            {"yyyy", "YYYY", Afternoon(), "2024"},
+            {"y run of 5", "yyyyy", Afternoon(), "2024"},
+            {"early year padded", "yyyy", EarlyYear(), "0987"},
+            {"early year two digits", "yy", EarlyYear(), "87"},
+            {"Sunday name", "dddd", {2024, 3, 3, 0, 0, 0, 0, 0}, "ned\xECle"},
+            {"Saturday name", "ddd", {2024, 3, 9, 0, 0, 0, 0, 0}, "so"},
+            {"day of week across a leap day", "ddd", {2000, 2, 29, 0, 0, 0, 0, 0}, "\xFAt"},
+            {"December name", "mmmm", {2024, 12, 1, 0, 0, 0, 0, 0}, "prosinec"},
+        },
+        FormatSettings::CzechDefaults());
+}
+
+TEST(FormatDateTimeTest, TimeRuns) {
+    CheckCases(
+        {
+            {"h", "h", Morning(), "9"},
+            {"hh", "hh", Morning(), "09"},
+            {"h run of 4", "hhhh", Morning(), "09"},
+            {"h in the afternoon", "h", Afternoon(), "13"},
+            {"n", "n", Afternoon(), "7"},
+            {"nn", "NN", Afternoon(), "07"},
+            {"n run of 3", "nnn", Afternoon(), "07"},
+            {"s", "s", Afternoon(), "9"},
+            {"ss", "ss", Afternoon(), "09"},
+            {"s run of 3", "sss", Afternoon(), "09"},
+            {"z", "z", Afternoon(), "45"},
+            {"zz", "zz", Morning(), "07"},
+            {"zzz", "zzz", Afternoon(), "045"},
+            {"z run of 5", "zzzzz", Morning(), "007"},
+            {"z alone", "z", Morning(), "7"},
+            {"t", "t", Afternoon(), "13:07"},
+            {"tt", "tt", Afternoon(), "13:07:09"},
+            {"t run of 3", "TTT", Afternoon(), "13:07:09"},
+        },
+        FormatSettings::CzechDefaults());
+}
+
+TEST(FormatDateTimeTest, MinuteAfterHour) {
+    CheckCases(
+        {
+            {"hh:mm shows minutes", "hh:mm", Afternoon(), "13:07"},
+            {"h.m shows minutes", "h.m", Afternoon(), "13.7"},
+            {"hh d mm shows the month", "hh d mm", Afternoon(), "13 5 03"},
+            {"a copied letter in between", "hxm", Afternoon(), "13x3"},
+            {"quoted letters do not count", "h'x'm", Afternoon(), "13x7"},
+            {"long m run after h is the minute", "h mmmm", Afternoon(), "13 07"},
+            {"second m run follows a minute", "h m m", Afternoon(), "13 7 3"},
+            {"after seconds it is the month", "hh:mm:ss mm", Afternoon(), "13:07:09 03"},
+            {"upper case H and M", "H:M", Afternoon(), "13:7"},
+            {"CP1250 letters are not specifiers", "h\xE8m", Afternoon(),
+             "13\xE8"
+             "7"},
+        },
+        FormatSettings::CzechDefaults());
+}
+
+TEST(FormatDateTimeTest, TwelveHourClock) {
+    CheckCases(
+        {
+            {"h without am/pm", "h", Afternoon(), "13"},
+            {"h am/pm at 13:00", "h am/pm", Afternoon(), "1 pm"},
+            {"h AM/PM at 13:00", "h AM/PM", Afternoon(), "1 PM"},
+            {"mixed case as written", "h Am/pM", Afternoon(), "1 pM"},
+            {"before noon", "h am/pm", Morning(), "9 am"},
+            {"noon is after noon", "h am/pm", Noon(), "12 pm"},
+            {"midnight is 12", "hh am/pm", Midnight(), "12 am"},
+            {"a/p", "h a/p", Afternoon(), "1 p"},
+            {"A/P", "h:nn A/P", Morning(), "9:04 A"},
+            {"ampm uses the regional strings", "hh:nn AMPM", Afternoon(), "01:07 odp."},
+            {"ampm before noon", "h ampm", Morning(), "9 dop."},
+            {"already formatted earlier", "am/pm h", Afternoon(), "pm 1"},
+            {"stays for later h runs", "h a/p h", Afternoon(), "1 p 1"},
+            {"a further h comes first", "h h am/pm", Afternoon(), "13 1 pm"},
+            {"a quoted h comes first", "h 'h' am/pm", Afternoon(), "13 h pm"},
+            {"a quoted a is skipped", "h 'a' am/pm", Afternoon(), "1 a pm"},
+            {"first a begins nothing", "h ab am/pm", Afternoon(), "13 ab pm"},
+            {"first a begins aaa", "h aaa am/pm", Afternoon(), "13 \xFAt pm"},
+            {"a lone a is copied", "a", Afternoon(), "a"},
+            {"am alone is copied", "am", Afternoon(), "a3"},
+            {"regional formats have their own clock", "am/pm t", Afternoon(), "pm 13:07"},
+        },
+        FormatSettings::CzechDefaults());
+}
+
+TEST(FormatDateTimeTest, QuotesSeparatorsAndOtherCharacters) {
+    CheckCases(
+        {
+            {"single quotes", "'dd mm'", Afternoon(), "dd mm"},
+            {"double quotes", "\"hh\"h", Afternoon(), "hh13"},
+            {"other quote inside", "\"it's\" d", Afternoon(), "it's 5"},
+            {"adjacent quotes", "'a''b'", Afternoon(), "ab"},
+            {"missing closing quote", "d 'yyyy", Afternoon(), "5 yyyy"},
+            {"lone quote at the end", "d\"", Afternoon(), "5"},
+            {"date separator", "d/m/yyyy", Afternoon(), "5.3.2024"},
+            {"the usual full format", "dd.mm.yyyy hh:nn:ss", Afternoon(), "05.03.2024 13:07:09"},
+            {"letters that begin nothing", "b x q", Afternoon(), "b x q"},
+            {"digits and punctuation", "12 ,;-_()[]!?", Afternoon(), "12 ,;-_()[]!?"},
+            {"upper half bytes pass through", "\x80\x8A\x9A\xA0\xE8\xFF", Afternoon(),
+             "\x80\x8A\x9A\xA0\xE8\xFF"},
+            {"upper half bytes between specifiers",
+             "d\xB0"
+             "m",
+             Afternoon(),
+             "5\xB0"
+             "3"},
+            {"upper half bytes quoted", "'\xE1'", Afternoon(), "\xE1"},
+        },
+        FormatSettings::CzechDefaults());
+}
+
+TEST(FormatDateTimeTest, DateAndTimeOfC) {
+    CheckCases(
+        {
+            {"c", "c", Afternoon(), "5.3.2024 13:07:09"},
+            {"C run of 3", "CCC", Afternoon(), "5.3.2024 13:07:09"},
+            {"empty format", "", Afternoon(), "5.3.2024 13:07:09"},
+            {"empty format at midnight", "", Midnight(), "5.3.2024"},
+            {"milliseconds do not count", "c", MidnightWithMilliseconds(), "5.3.2024"},
+            {"a second after midnight", "", SecondAfterMidnight(), "5.3.2024 0:00:01"},
+            {"c among text", "[c]", Midnight(), "[5.3.2024]"},
+        },
+        FormatSettings::CzechDefaults());
+}
+
+TEST(FormatDateTimeTest, ErasAreTheCommonEra) {
+    CheckCases(
+        {
+            {"e", "e", Afternoon(), "2024"},
+            {"ee", "ee", Afternoon(), "2024"},
+            {"e early", "e", {5, 1, 1, 0, 0, 0, 0, 0}, "5"},
+            {"ee early", "EE", {5, 1, 1, 0, 0, 0, 0, 0}, "05"},
+            {"g", "g", Afternoon(), "n. l."},
+            {"gg", "gg", Afternoon(),
+             "na\x9A"
+             "eho letopo\xE8tu"},
+            {"g run of 3", "ggg", Afternoon(),
+             "na\x9A"
+             "eho letopo\xE8tu"},
+        },
+        FormatSettings::CzechDefaults());
+}
+
+TEST(FormatDateTimeTest, RegionalFormatsFollowTheRules) {
+    FormatSettings settings = FormatSettings::CzechDefaults();
+    settings.date_separator = "-";
+    settings.time_separator = "/";
+    settings.short_date_format = "yyyy/mm/dd";
+    settings.long_time_format = "hh:mm:ss am/pm";
+    settings.short_time_format = "h:nn";
+    CheckCases(
+        {
+            {"separators come from the settings", "d/m h:n", Afternoon(), "5-3 13/7"},
+            {"short date with its separator", "ddddd", Afternoon(), "2024-03-05"},
+            {"m after h in a long time", "tt", Afternoon(), "01/07/09 pm"},
+            {"c uses both", "c", Afternoon(), "2024-03-05 01/07/09 pm"},
+        },
+        settings);
+}
+
+TEST(FormatDateTimeTest, RegionalFormatsNamingThemselvesStop) {
+    FormatSettings settings = FormatSettings::CzechDefaults();
+    settings.short_date_format = "d.m.yyyy c";
+    settings.long_date_format = "dddddd ddddd";
+    settings.short_time_format = "t tt h";
+    settings.long_time_format = "c tt";
+    CheckCases(
+        {
+            {"short date naming c", "ddddd", Afternoon(), "5.3.2024  "},
+            {"long date naming itself", "dddddd", Afternoon(), " "},
+            {"short time naming t", "t", Afternoon(), "  13"},
+            {"c through both", "c", Afternoon(), "5.3.2024     "},
+        },
+        settings);
+}
+
+TEST(FormatDateTimeTest, ResultIsCutTo256Characters) {
+    const std::string x300(300, 'x');
+    EXPECT_EQ(FormatDateTime(x300, Afternoon(), FormatSettings::CzechDefaults()),
+              std::string(256, 'x'));
+
+    // The cut may fall inside what a specifier produces.
+    EXPECT_EQ(FormatDateTime(std::string(255, 'x') + "yyyy", Afternoon(),
+                             FormatSettings::CzechDefaults()),
+              std::string(255, 'x') + "2");
+
+    // Regional formats count toward the cut too; empty quotes keep the year runs apart.
+    std::string years;
+    for (int i = 0; i < 70; ++i) years += "yyyy''";
+    std::string expected;
+    for (int i = 0; i < 64; ++i) expected += "2024";
+    EXPECT_EQ(FormatDateTime(years, Afternoon(), FormatSettings::CzechDefaults()), expected);
+    const std::string dates = "c" + std::string(240, ' ') + "c";
+    EXPECT_EQ(FormatDateTime(dates, Afternoon(), FormatSettings::CzechDefaults()),
+              ("5.3.2024 13:07:09" + std::string(240, ' ') + "5.3.2024 13:07:09").substr(0, 256));
+}
+
+// --- Evaluation -------------------------------------------------------------------------
+
+Clock FixedClock(Moment moment) {
+    return [moment] { return moment; };
+}
+
+TEST(EvaluateFormatTest, UnixTimeAndPresentMoment) {
+    const FormatSettings czech = FormatSettings::CzechDefaults();
+    struct Case {
+        const char* name;
+        std::string format;
+        Moment moment;
+        std::string expected;
+    };
+    const Moment after2038{2040, 1, 1, 1, 0, 0, 0, 2208988800};
+    const Moment before1970{1969, 12, 31, 23, 59, 59, 0, -1};
+    const std::vector<Case> cases = {
+        {"U", "U", Afternoon(), "1709640429"},
+        {"u", "u", Afternoon(), "1709640429"},
+        {"U after January 2038", "U", after2038, "2208988800"},
+        {"U before 1970", "u", before1970, "-1"},
+        {"U inside quotes", "'Ulice'", Afternoon(), "1709640429lice"},
+        {"digits become ordinary characters", "yyUyy", Afternoon(), "24170964042924"},
+        {"U next to a specifier", "Ud", Afternoon(), "17096404295"},
+        {"the usual full format", "dd.mm.yyyy hh:nn:ss", Afternoon(), "05.03.2024 13:07:09"},
+        {"empty format", "", Afternoon(), "5.3.2024 13:07:09"},
+        {"empty format at midnight", "", Midnight(), "5.3.2024"},
+        {"Dd on the 5th", "Dd", Afternoon(), "55"},
+        {"h am/pm at 13:00", "h am/pm", Afternoon(), "1 pm"},
+        {"milliseconds of the moment", "ss.zzz", Afternoon(), "09.045"},
+        {"the appended quote specifier", AppendSpecifier("", 32), Afternoon(), "xx.xx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": format \"" + c.format + "\"");
+        EXPECT_EQ(EvaluateFormat(c.format, czech, FixedClock(c.moment)), c.expected);
+    }
+}
+
+TEST(EvaluateFormatTest, CutAppliesAfterReplacement) {
+    std::string expected;
+    while (expected.size() < 256) expected += "1709640429";
+    expected.resize(256);
+    EXPECT_EQ(EvaluateFormat(std::string(30, 'U'), FormatSettings::CzechDefaults(),
+                             FixedClock(Afternoon())),
+              expected);
+}
+
+TEST(EvaluateFormatTest, ReadsTheClockOnce) {
+    int reads = 0;
+    Clock counting = [&reads] {
+        ++reads;
+        return Afternoon();
+    };
+    EXPECT_EQ(EvaluateFormat("U c U", FormatSettings::CzechDefaults(), counting),
+              "1709640429 5.3.2024 13:07:09 1709640429");
+    EXPECT_EQ(reads, 1);
+}
+
+TEST(EvaluateFormatTest, SystemClockMomentMatchesItsUnixTime) {
+    const Moment now = SystemClock();
+    const std::time_t seconds = static_cast<std::time_t>(now.unix_time);
+    std::tm local{};
+    ASSERT_NE(localtime_r(&seconds, &local), nullptr);
+    EXPECT_EQ(now.year, local.tm_year + 1900);
+    EXPECT_EQ(now.month, local.tm_mon + 1);
+    EXPECT_EQ(now.day, local.tm_mday);
+    EXPECT_EQ(now.hour, local.tm_hour);
+    EXPECT_EQ(now.minute, local.tm_min);
+    EXPECT_GE(now.millisecond, 0);
+    EXPECT_LE(now.millisecond, 999);
+}
+
+// --- Catalogue --------------------------------------------------------------------------
+
+TEST(FormatSpecifiersTest, CatalogueTexts) {
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"c",
+         "Displays the date using the format given by the ShortDateFormat global variable, "
+         "followed by the time using the format given by the LongTimeFormat global variable. The "
+         "time is not displayed if the date-time value indicates midnight precisely."},
+        {"d", "day as a number without a leading zero (1-31)."},
+        {"dd", "day as a number with a leading zero (01-31)."},
+        {"ddd",
+         "Displays the day as an abbreviation (Sun-Sat) using the strings given by the "
+         "ShortDayNames global variable"},
+        {"dddd",
+         "Displays the day as a full name (Sunday-Saturday) using the strings given by the "
+         "LongDayNames global variable."},
+        {"ddddd",
+         "Displays the date using the format given by the ShortDateFormat global variable."},
+        {"dddddd",
+         "Displays the date using the format given by the LongDateFormat global variable."},
+        {"e",
+         "Displays the year in the current period/era as a number without a leading zero "
+         "(Japanese, Korean and Taiwanese locales only)."},
+        {"ee",
+         "Displays the year in the current period/era as a number with a leading zero "
+         "(Japanese, Korean and Taiwanese locales only)."},
+        {"g", "Displays the period/era as an abbreviation (Japanese and Taiwanese locales only)."},
+        {"gg", "Displays the period/era as a full name. (Japanese and Taiwanese locales only)."},
+        {"m",
+         "Displays the month as a number without a leading zero (1-12). If the m specifier "
+         "immediately follows an h or hh specifier, the minute rather than the month is "
+         "displayed."},
+        {"mm",
+         "Displays the month as a number with a leading zero (01-12). If the mm specifier "
+         "immediately follows an h or hh specifier, the minute rather than the month is "
+         "displayed."},
+        {"mmm",
+         "Displays the month as an abbreviation (Jan-Dec) using the strings given by the "
+         "ShortMonthNames global variable."},
+        {"mmmm",
+         "Displays the month as a full name (January-December) using the strings given by the "
+         "LongMonthNames global variable."},
+        {"yy", "year as a two-digit number (00-99)."},
+        {"yyyy", "year as a four-digit number (0000-9999)."},
+        {"h", "hour without a leading zero (0-23)."},
+        {"hh", "hour with a leading zero (00-23)."},
+        {"n", "minute without a leading zero (0-59)."},
+        {"nn", "minute with a leading zero (00-59)."},
+        {"s", "second without a leading zero (0-59)."},
+        {"ss", "second with a leading zero (00-59)."},
+        {"z", "millisecond without a leading zero (0-999)."},
+        {"zzz", "millisecond with a leading zero (000-999)."},
+        {"t", "time using the format given by the ShortTimeFormat global variable."},
+        {"tt", "time using the format given by the LongTimeFormat global variable."},
+        {"am/pm",
+         "Uses the 12-hour clock for the preceding h or hh specifier, and displays 'am' for any "
+         "hour before noon, and 'pm' for any hour after noon. The am/pm specifier can use lower, "
+         "upper, or mixed case, and the result is displayed accordingly."},
+        {"a/p",
+         "Uses the 12-hour clock for the preceding h or hh specifier, and displays 'a' for any "
+         "hour before noon, and 'p' for any hour after noon. The a/p specifier can use lower, "
+         "upper, or mixed case, and the result is displayed accordingly."},
+        {"ampm",
+         "Uses the 12-hour clock for the preceding h or hh specifier, and displays the contents "
+         "of the TimeAMString global variable for any hour before noon, and the contents of the "
+         "TimePMString global variable for any hour after noon."},
+        {"/", "Displays the date separator character given by the DateSeparator global variable."},
+        {":", "Displays the time separator character given by the TimeSeparator global variable."},
+        {"'xx'/\"xx\"",
+         "Characters enclosed in single or double quotes are displayed as-is, and do not affect "
+         "formatting."},
+    };
+    ASSERT_EQ(FormatSpecifiers.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        EXPECT_EQ(FormatSpecifiers[i].specifier, expected[i].first);
+        EXPECT_EQ(FormatSpecifiers[i].help, expected[i].second);
+        EXPECT_EQ(SpecifierHelp(static_cast<int>(i)), expected[i].second);
+    }
+}
+
+TEST(FormatSpecifiersTest, HelpWithoutAChoice) {
+    EXPECT_EQ(SpecifierHelp(-1), "Zobrazi napovedu k vybrane zkratce");
+    EXPECT_EQ(SpecifierHelp(-2), "Zobrazi napovedu k vybrane zkratce");
+    EXPECT_EQ(SpecifierHelp(33), "Zobrazi napovedu k vybrane zkratce");
+    EXPECT_NE(SpecifierHelp(3).back(), '.');
+}
+
+TEST(FormatSpecifiersTest, Append) {
+    struct Case {
+        std::string format;
+        int index;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"dd.mm.", -1, "dd.mm."},
+        {"", -1, ""},
+        {"dd.mm.", 33, "dd.mm."},
+        {"dd.mm.", -7, "dd.mm."},
+        {"", 0, "c"},
+        {"dd.mm.", 16, "dd.mm.yyyy"},
+        {"hh ", 27, "hh am/pm"},
+        {"x", 32, "x'xx'/\"xx\""},
+        {"d", 1, "dd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.format + "\" + row " + std::to_string(c.index));
+        EXPECT_EQ(AppendSpecifier(c.format, c.index), c.expected);
+    }
+}
+
+// The appended specifier shows what its help describes; guards the order of the catalogue.
+TEST(FormatSpecifiersTest, EachSpecifierFormatsAsItsRowSays) {
+    const std::vector<std::string> expected = {"5.3.2024 13:07:09",
+                                               "5",
+                                               "05",
+                                               "\xFAt",
+                                               "\xFAter\xFD",
+                                               "5.3.2024",
+                                               "5. b\xF8"
+                                               "ezen 2024",
+                                               "2024",
+                                               "2024",
+                                               "n. l.",
+                                               "na\x9A"
+                                               "eho letopo\xE8tu",
+                                               "3",
+                                               "03",
+                                               "b\xF8"
+                                               "e",
+                                               "b\xF8"
+                                               "ezen",
+                                               "24",
+                                               "2024",
+                                               "13",
+                                               "13",
+                                               "7",
+                                               "07",
+                                               "9",
+                                               "09",
+                                               "45",
+                                               "045",
+                                               "13:07",
+                                               "13:07:09",
+                                               "pm",
+                                               "p",
+                                               "odp.",
+                                               ".",
+                                               ":",
+                                               "xx.xx"};
+    ASSERT_EQ(expected.size(), FormatSpecifiers.size());
+    for (int i = 0; i < kFormatSpecifierCount; ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        EXPECT_EQ(
+            FormatDateTime(AppendSpecifier("", i), Afternoon(), FormatSettings::CzechDefaults()),
+            expected[static_cast<std::size_t>(i)]);
+    }
+}
+
+}  // namespace
+}  // namespace lomtrak
