@@ -1,0 +1,365 @@
+#include "core/data_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/file_error.h"
+#include "core/ini_file.h"
+
+namespace lomtrak {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Fixture(const std::string& name) {
+    return ReadBytes(fs::path(LOMTRAK_TEST_DATA) / name);
+}
+
+// Entries as rows of the four fields.
+using Entries = std::vector<std::vector<std::string>>;
+
+Entries EntriesOf(const EntryTable& table) {
+    Entries out;
+    for (int row = 1; row < table.RowCount(); ++row) {
+        EXPECT_EQ(table.Cell(kNumber, row), std::to_string(row));
+        out.push_back({table.Cell(kName, row), table.Cell(kPath, row), table.Cell(kCam, row),
+                       table.Cell(kFormat, row)});
+    }
+    return out;
+}
+
+EntryTable TableOf(const Entries& entries) {
+    EntryTable table;
+    table.SetRowCount(static_cast<int>(entries.size()) + 1);
+    for (int row = 1; row <= static_cast<int>(entries.size()); ++row) {
+        table.SetCell(kNumber, row, std::to_string(row));
+        for (int col = kName; col <= kFormat; ++col) {
+            table.SetCell(col, row, entries[row - 1][col - kName]);
+        }
+    }
+    return table;
+}
+
+Entries Load(const fs::path& path) {
+    EntryTable table;
+    LoadEntries(table, path.string());
+    return EntriesOf(table);
+}
+
+class DataFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("lomtrak-data-file-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+    fs::path FromFixture(const std::string& name) {
+        const fs::path path = dir_ / name;
+        fs::copy_file(fs::path(LOMTRAK_TEST_DATA) / name, path);
+        return path;
+    }
+
+    fs::path dir_;
+};
+
+TEST(DefaultDataFileTest, AppendsDataFolderAndName) {
+    EXPECT_EQ(DefaultDataFile("/home/eva"), "/home/eva/Data/vkl.ini");
+}
+
+struct LoadCase {
+    const char* name;
+    const char* fixture;
+    Entries expected;
+};
+
+class LoadTest : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadTest, ReadsTheRunOfEntries) {
+    EXPECT_EQ(Load(fs::path(LOMTRAK_TEST_DATA) / GetParam().fixture), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, LoadTest,
+    testing::Values(LoadCase{"StopsAtFirstGap", "gap.ini", {{"a", "", "", ""}, {"b", "", "", ""}}},
+                    LoadCase{"NamesIgnoreCase", "lowercase.ini", {{"a", "", "", ""}}},
+                    LoadCase{"LeadingZeroIsNotEntryOne", "leading_zero.ini", {}},
+                    LoadCase{"MissingFieldsAreEmpty", "name_only.ini", {{"only", "", "", ""}}},
+                    LoadCase{"NoSuchFile", "does-not-exist.ini", {}},
+                    LoadCase{"AllFourFields",
+                             "cleared_fields.ini",
+                             {{"a", "pa", "", ""}, {"b", "pb", "x", "dd.mm.yyyy"},
+                              {"c", "pc", "", ""}}}),
+    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DataFileTest, LoadWritesHeadingsAndKeepsCurrentCellAndSnapshot) {
+    EntryTable table;
+    table.SetRowCount(4);
+    table.MoveCurrentCell(kPath, 3);
+    table.SetRowCount(2);  // what Open does before loading
+    table.SetCell(kPath, 1, "typed");
+    table.SelectCell(kPath, 1);
+
+    const LoadInfo info = LoadEntries(table, (fs::path(LOMTRAK_TEST_DATA) / "gap.ini").string());
+    EXPECT_FALSE(info.utf8Bom);
+    EXPECT_EQ(table.RowCount(), 3);
+    EXPECT_EQ(table.Cell(kName, 0), "Nazev");
+    EXPECT_EQ(table.Cell(kPath, 0), "Cesta");
+    EXPECT_EQ(table.Cell(kCam, 0), "Cam");
+    EXPECT_EQ(table.Cell(kFormat, 0), "Form\xE1t D/T");
+    EXPECT_EQ(table.Cell(kPath, 1), "");
+    EXPECT_EQ(table.Col(), kPath);
+    EXPECT_EQ(table.Row(), 1);
+    EXPECT_EQ(table.LastCol(), kPath);
+    EXPECT_EQ(table.LastRow(), 1);
+    EXPECT_EQ(table.LastCellText(), "typed");
+}
+
+TEST_F(DataFileTest, LoadWithoutEntriesLeavesOnlyTheHeading) {
+    EntryTable table;
+    table.SetCell(kName, 1, "old");
+    LoadEntries(table, (dir_ / "missing.ini").string());
+    EXPECT_EQ(table.RowCount(), 1);
+    EXPECT_EQ(table.Cell(kCam, 0), "Cam");
+    table.SetRowCount(2);
+    EXPECT_EQ(table.Cell(kName, 1), "");
+
+    fs::create_directory(dir_ / "dir.ini");
+    EXPECT_EQ(Load(dir_ / "dir.ini"), Entries{});
+}
+
+TEST_F(DataFileTest, LoadReportsUtf8Bom) {
+    EntryTable table;
+    EXPECT_TRUE(LoadEntries(table, (fs::path(LOMTRAK_TEST_DATA) / "bom.ini").string()).utf8Bom);
+    EXPECT_EQ(EntriesOf(table), (Entries{{"x", "", "", ""}}));
+}
+
+TEST_F(DataFileTest, SaveCreatesNewFileWithSectionMainAndCrLf) {
+    const fs::path path = dir_ / "new.ini";
+    SaveEntries(TableOf({{"a", "p", "", "yyyy"}, {"b", "", "c", ""}}), path.string());
+    EXPECT_EQ(ReadBytes(path), "[Main]\r\n1N=a\r\n1C=p\r\n1F=yyyy\r\n2N=b\r\n2C=\r\n2T=c\r\n");
+}
+
+TEST_F(DataFileTest, SaveKeepsOtherLinesAndBom) {
+    const fs::path path = FromFixture("comments.ini");
+    const std::string before = ReadBytes(path);
+    SaveEntries(TableOf({{"Kamera \xE8.1", "http://example.cz/a.jpg", "cam1", "hh"}}),
+                path.string());
+    std::string expected = before;
+    expected.insert(expected.find("1T=cam1\r\n") + 9, "1F=hh\r\n");
+    EXPECT_EQ(ReadBytes(path), expected);
+
+    const fs::path bom = FromFixture("bom.ini");
+    SaveEntries(TableOf({{"y", "", "", ""}}), bom.string());
+    EXPECT_EQ(ReadBytes(bom), "\xEF\xBB\xBF[Main]\r\n1N=y\r\n1C=\r\n");
+}
+
+TEST_F(DataFileTest, SavingWhatWasLoadedLeavesFileAsItWas) {
+    for (const char* name : {"stale.ini", "cleared_fields.ini"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = FromFixture(name);
+        EntryTable table;
+        LoadEntries(table, path.string());
+        SaveEntries(table, path.string());
+        EXPECT_EQ(ReadBytes(path), Fixture(name));
+    }
+}
+
+// Fault mended: the keys of a longer earlier list stayed and came back on the next load.
+TEST_F(DataFileTest, SaveRemovesEntriesBeyondTheListOnly) {
+    const fs::path path = FromFixture("stale.ini");
+    SaveEntries(TableOf({{"name1", "path1", "cam1", "yyyy1"},
+                         {"name3", "path3", "cam3", "yyyy3"},
+                         {"name4", "path4", "cam4", "yyyy4"}}),
+                path.string());
+    const IniFile ini(ReadBytes(path));
+    for (const char* key : {"4N", "4C", "4T", "4F", "5N", "5C", "5T", "5F"}) {
+        EXPECT_FALSE(ini.Find("Main", key)) << key;
+    }
+    EXPECT_EQ(ini.Read("Main", "7N"), "after gap");
+    EXPECT_EQ(ini.Read("Main", "7C"), "after gap path");
+    EXPECT_EQ(ini.Read("Main", "01N"), "leading zero");
+    EXPECT_EQ(ini.Read("Other", "4N"), "other section");
+    EXPECT_EQ(Load(path), (Entries{{"name1", "path1", "cam1", "yyyy1"},
+                                   {"name3", "path3", "cam3", "yyyy3"},
+                                   {"name4", "path4", "cam4", "yyyy4"}}));
+
+    SaveEntries(TableOf({}), path.string());
+    const IniFile emptied(ReadBytes(path));
+    EXPECT_FALSE(emptied.Find("Main", "1N"));
+    EXPECT_FALSE(emptied.Find("Main", "3F"));
+    EXPECT_EQ(emptied.Read("Main", "7N"), "after gap");
+    EXPECT_EQ(Load(path), Entries{});
+}
+
+// Fault mended: an emptied Cam or format cell kept the key's old value.
+TEST_F(DataFileTest, EmptyCamOrFormatCellRemovesItsKey) {
+    const fs::path path = FromFixture("cleared_fields.ini");
+    const Entries entries = {{"a", "pa", "", ""}, {"b", "pb", "", ""}, {"c", "", "", ""}};
+    SaveEntries(TableOf(entries), path.string());
+    EXPECT_EQ(ReadBytes(path), "[Main]\r\n1N=a\r\n1C=pa\r\n2N=b\r\n2C=pb\r\n3N=c\r\n3C=\r\n");
+    EXPECT_EQ(Load(path), entries);
+}
+
+// Values are read whole: no cut at 2047 characters.
+TEST_F(DataFileTest, LongValueSurvivesSaveAndLoad) {
+    const fs::path path = dir_ / "long.ini";
+    const std::string longPath = "http://example.cz/" + std::string(3000, 'x');
+    const Entries entries = {{std::string(2047, 'n') + "N", longPath, "c", "f"}};
+    SaveEntries(TableOf(entries), path.string());
+    EXPECT_EQ(Load(path), entries);
+}
+
+class TrickyValueTest : public DataFileTest, public testing::WithParamInterface<std::string> {};
+
+TEST_P(TrickyValueTest, EveryFieldRoundTrips) {
+    const fs::path path = FromFixture("comments.ini");
+    const std::string& v = GetParam();
+    const Entries entries = {{"x" + v, v, v.empty() ? "c" : v, v}, {"second", v, "", v}};
+    SaveEntries(TableOf(entries), path.string());
+    EXPECT_EQ(Load(path), entries);
+    EXPECT_EQ(IniFile(ReadBytes(path)).Read("Other", "key"), "value");
+}
+
+std::string HighBytes() {
+    std::string s;
+    for (int c = 0x80; c <= 0xFF; ++c) s.push_back(static_cast<char>(c));
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, TrickyValueTest,
+                         testing::Values("", " ", " lead", "trail ", "\tboth\t", "\"q\"", "'q'",
+                                         "\"", " \"x\" ", "a=b", "=", ";c", "[Main]", "x]",
+                                         "Kamera \x8A\x9A\xE8\xF8 \xA7t", HighBytes()));
+
+TEST_F(DataFileTest, ValueWithLineBreakIsRefusedAndFileUnchanged) {
+    const fs::path path = FromFixture("gap.ini");
+    const std::string before = ReadBytes(path);
+    try {
+        SaveEntries(TableOf({{"a", "p", "", ""}, {"b", "line\r\n2N=injected", "", ""}}),
+                    path.string());
+        ADD_FAILURE() << "no error";
+    } catch (const IniValueError& e) {
+        EXPECT_NE(std::string(e.what()).find("2C"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(DataFileTest, ProgressRunsOverTheRowsThenHides) {
+    std::vector<std::string> calls;
+    SaveProgress progress;
+    progress.setMaximum = [&](int n) { calls.push_back("max " + std::to_string(n)); };
+    progress.setPosition = [&](int n) { calls.push_back("pos " + std::to_string(n)); };
+    progress.show = [&] { calls.push_back("show"); };
+    progress.hide = [&] { calls.push_back("hide"); };
+    SaveEntries(TableOf({{"a", "", "", ""}, {"b", "", "", ""}}), (dir_ / "p.ini").string(),
+                progress);
+    EXPECT_EQ(calls, (std::vector<std::string>{"max 3", "show", "pos 1", "pos 2", "hide"}));
+}
+
+TEST_F(DataFileTest, SaveKeepsPermissionsAndSymbolicLink) {
+    const fs::path target = FromFixture("gap.ini");
+    ::chmod(target.c_str(), 0640);
+    const fs::path link = dir_ / "link.ini";
+    fs::create_symlink("gap.ini", link);
+
+    SaveEntries(TableOf({{"via link", "", "", ""}}), link.string());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Load(target), (Entries{{"via link", "", "", ""}}));
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+// Fault mended: a failed save used to leave a half-written file. Each case must fail with the
+// message naming the file and leave whatever was at the path as it was.
+TEST_F(DataFileTest, FailedSaveReportsFileAndChangesNothing) {
+    const EntryTable table = TableOf({{"new", "p", "", ""}});
+
+    struct Case {
+        const char* name;
+        fs::path path;
+        std::function<void(const fs::path&)> prepare;
+    };
+    const fs::path plainFile = dir_ / "plain.ini";
+    const std::vector<Case> cases = {
+        {"MissingFolder", dir_ / "Data" / "vkl.ini", [](const fs::path&) {}},
+        {"PathUnderRegularFile", plainFile / "vkl.ini",
+         [&](const fs::path&) { WriteBytes(plainFile, "x"); }},
+        {"DataFileIsFolder", dir_ / "folder.ini",
+         [](const fs::path& p) { fs::create_directory(p); }},
+        {"ReadOnlyFile", dir_ / "readonly.ini",
+         [](const fs::path& p) {
+             WriteBytes(p, "[Main]\r\n1N=old\r\n");
+             ::chmod(p.c_str(), 0444);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare(c.path);
+        const bool existed = fs::exists(c.path);
+        const bool wasFile = fs::is_regular_file(c.path);
+        const std::string before = wasFile ? ReadBytes(c.path) : "";
+        try {
+            SaveEntries(table, c.path.string());
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + c.path.string());
+        }
+        EXPECT_EQ(fs::exists(c.path), existed);
+        EXPECT_EQ(fs::is_regular_file(c.path), wasFile);
+        if (wasFile) {
+            EXPECT_EQ(ReadBytes(c.path), before);
+        }
+    }
+}
+
+TEST_F(DataFileTest, FailedSaveIntoReadOnlyFolderChangesNothing) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may write into a folder without write permission";
+    }
+    const fs::path path = FromFixture("gap.ini");
+    const std::string before = ReadBytes(path);
+    fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_THROW(SaveEntries(TableOf({{"new", "", "", ""}}), path.string()), FileError);
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(DataFileTest, UnreadableFileIsNotReplaced) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads files without read permission (the folder case covers it)";
+    }
+    const fs::path path = FromFixture("gap.ini");
+    ::chmod(path.c_str(), 0200);
+    EXPECT_EQ(Load(path), Entries{});
+    EXPECT_THROW(SaveEntries(TableOf({{"new", "", "", ""}}), path.string()), FileError);
+    ::chmod(path.c_str(), 0600);
+    EXPECT_EQ(ReadBytes(path), Fixture("gap.ini"));
+}
+
+}  // namespace
+}  // namespace lomtrak
