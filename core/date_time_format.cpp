@@ -104,9 +104,12 @@ private:
                 if (token == 'M' && last_letter == 'H') token = 'N';
                 last_letter = token;
             }
-            // A run continues only while the very same byte repeats ("Dd" is two runs).
+            // A run continues only while the very same byte repeats ("Dd" is two runs). Only
+            // letters form runs; measuring others would make a long run of "/" quadratic.
             std::size_t count = 1;
-            while (pos + count < format.size() && format[pos + count] == starter) ++count;
+            if (IsAsciiLetter(starter)) {
+                while (pos + count < format.size() && format[pos + count] == starter) ++count;
+            }
 
             switch (token) {
                 case 'Y':
@@ -187,11 +190,9 @@ private:
                     count = AppendAmPmOrDayName(format, pos, twelve_hour);
                     break;
                 case '/':
-                    count = 1;
                     Put(settings_.date_separator);
                     break;
                 case ':':
-                    count = 1;
                     Put(settings_.time_separator);
                     break;
                 case '\'':
@@ -204,7 +205,7 @@ private:
                     break;
                 }
                 default:
-                    count = 1;
+                    count = 1;  // a letter that begins no specifier is copied on its own
                     Put(format.substr(pos, 1));
                     break;
             }
