@@ -1,0 +1,137 @@
+#include "Unit2.h"
+
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+
+#include "DialogFont.h"
+#include "Links.h"
+
+namespace lomtrak::ui {
+
+LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setCursor(Qt::PointingHandCursor);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::blue);
+    setPalette(pal);
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+namespace {
+
+template <typename T>
+T* Named(T* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLabel* AutoSizedLabel(const QString& text, QWidget* parent, int x, int y) {
+    auto* label = new QLabel(text, parent);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+}  // namespace
+
+TAboutBox::TAboutBox(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("O programu..."));
+    setFont(DialogFont());
+    setFixedSize(258, 194);
+
+    Panel1 = Named(new QFrame(this), "Panel1");
+    Panel1->setGeometry(8, 8, 241, 145);
+    // Lowered outer and raised inner bevel: an etched frame.
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+
+    // Children are stacked in creation order, so the dark title drawn later lies over the
+    // white one and leaves it showing 2 pixels right and below as a highlight.
+    ProgramIcon = Named(new QLabel(Panel1), "ProgramIcon");
+    ProgramIcon->setGeometry(15, 12, 47, 48);
+    ProgramIcon->setPixmap(QIcon(QStringLiteral(":/lomtrak.svg")).pixmap(QSize(47, 48)));
+    ProgramIcon->setAttribute(Qt::WA_TranslucentBackground);
+
+    QFont titleFont(QStringLiteral("Arial"));
+    titleFont.setPixelSize(27);
+    titleFont.setBold(true);
+
+    // The two title layers are 88 pixels wide unless the name needs more: a clipped program
+    // name would be worse than a wider label.
+    const int titleWidth =
+        std::max(88, QFontMetrics(titleFont).horizontalAdvance(QStringLiteral("Lomtrak")) + 2);
+
+    ProductName = Named(new QLabel(QStringLiteral("Lomtrak"), Panel1), "ProductName");
+    ProductName->setGeometry(82, 10, titleWidth, 32);
+    ProductName->setFont(titleFont);
+    ProductName->setAutoFillBackground(true);  // opaque in the panel's colour
+    {
+        QPalette pal = ProductName->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        ProductName->setPalette(pal);
+    }
+
+    Version = Named(AutoSizedLabel(QStringLiteral("Verze 1.0.0.0 ze dne 9. 1. 2005"), Panel1, 80, 57),
+                    "Version");
+
+    Copyright = Named(new LinkLabel(links::CopyrightText(), Panel1), "Copyright");
+    Copyright->move(54, 104);
+    Copyright->adjustSize();
+
+    Label2 = Named(new QLabel(QStringLiteral("Lomtrak"), Panel1), "Label2");
+    Label2->setGeometry(80, 8, titleWidth, 32);
+    Label2->setFont(titleFont);
+
+    // Transparent, so it stays readable where it overlaps the lower edge of the title.
+    Label1 = Named(AutoSizedLabel(QStringLiteral("Editor datových INI souborů"), Panel1, 81, 35),
+                   "Label1");
+
+    Label3 = Named(new LinkLabel(links::SupportAddress(), Panel1), "Label3");
+    Label3->move(80, 120);
+    Label3->adjustSize();
+
+    OKButton = Named(new QPushButton(QStringLiteral("OK"), this), "OKButton");
+    OKButton->setGeometry(91, 161, 75, 25);
+    OKButton->setDefault(true);
+
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Copyright, &LinkLabel::clicked, this, &TAboutBox::CopyrightClick);
+    connect(Label3, &LinkLabel::clicked, this, &TAboutBox::Label3Click);
+}
+
+void TAboutBox::CopyrightClick() { OpenLink(this, links::SiteUrl()); }
+
+// The address is taken from the label itself, so the message always goes where the box says.
+void TAboutBox::Label3Click() {
+    OpenLink(this, links::MailUrl(Label3->text()));
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+    // Only the first showing centres the box; afterwards it keeps the place the user left it
+    // (a moved dialog is not re-positioned by Qt).
+    if (!placed_) {
+        placed_ = true;
+        QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+}  // namespace lomtrak::ui

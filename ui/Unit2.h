@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+
+class QFrame;
+class QPushButton;
+
+namespace lomtrak::ui {
+
+// A label that reads as a web link (blue, hand cursor) and reports a left click.
+class LinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit LinkLabel(const QString& text, QWidget* parent = nullptr);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// "O programu...": the program's name, version and date, with links to the maker's site and to
+// support by e-mail. Created hidden at start-up and only shown modally afterwards; it is centred
+// on the screen the first time and later reappears where the user left it.
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+
+    QFrame* Panel1 = nullptr;
+    QLabel* ProgramIcon = nullptr;
+    QLabel* ProductName = nullptr;
+    QLabel* Version = nullptr;
+    LinkLabel* Copyright = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label1 = nullptr;
+    LinkLabel* Label3 = nullptr;
+    QPushButton* OKButton = nullptr;
+
+public slots:
+    void CopyrightClick();
+    void Label3Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool placed_ = false;
+};
+
+}  // namespace lomtrak::ui
