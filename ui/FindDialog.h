@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace lomtrak::ui {
+
+class TextCodec;
+
+// FindDialog1: the modeless find dialog of the main window. It only collects the find text
+// and the match-case option; each press of "Najít další" asks the window to search.
+class FindDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxTextLength = 255;
+
+    // `codec` limits the find text to characters a name in the list can hold.
+    FindDialog(const TextCodec& codec, QWidget* parent);
+
+    QString findText() const;
+    bool matchCase() const;
+
+    QLineEdit* textField() const { return text_; }
+    QCheckBox* matchCaseBox() const { return matchCase_; }
+    QPushButton* findNextButton() const { return findNext_; }
+    QPushButton* closeButton() const { return close_; }
+
+signals:
+    void find();
+
+private:
+    QLineEdit* text_;
+    QCheckBox* matchCase_;
+    QPushButton* findNext_;
+    QPushButton* close_;
+};
+
+}  // namespace lomtrak::ui

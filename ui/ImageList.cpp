@@ -1,0 +1,14 @@
+#include "ui/ImageList.h"
+
+#include <QFile>
+
+namespace lomtrak::ui {
+
+QIcon ImageList::Picture(int index) {
+    if (index < 0 || index >= kCount) return {};
+    const QString path = QStringLiteral(":/icons/%1.svg").arg(index, 2, 10, QLatin1Char('0'));
+    if (!QFile::exists(path)) return {};
+    return QIcon(path);
+}
+
+}  // namespace lomtrak::ui

@@ -1,0 +1,265 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "core/entry_table.h"
+#include "core/name_search.h"
+#include "ui/Dialogs.h"
+#include "ui/TextCodec.h"
+
+class QAction;
+class QComboBox;
+class QFileDialog;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+
+namespace lomtrak::ui {
+
+class EditField;
+class EntryGrid;
+class EntryTableModel;
+class FindDialog;
+class MenuKeyFilter;
+class TAboutBox;
+class TNahled;
+
+// The main window: the entry list in the grid StringGrid1, the edit bar mirroring the selected
+// row, the format panel, the text view and every command of the main menu. It owns the entry
+// table; the rules of the list live in the core, this class wires them to the controls.
+//
+// Handlers keep the names of the controls and events they serve. File commands and the text
+// view live in Unit1Files.cpp, the format panel in Unit1Format.cpp, preview, help and links in
+// Unit1Preview.cpp.
+class TMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // `dialogs` answers every message box and file dialog; nullptr uses the real ones.
+    explicit TMain(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    ~TMain() override;
+
+    // The preview window and the about box are created after the main window.
+    void SetCompanions(TAboutBox* aboutBox, TNahled* nahled);
+    TAboutBox* aboutBox() const { return aboutBox_; }
+    TNahled* nahled() const { return nahled_; }
+
+    EntryTable& table() { return table_; }
+    const EntryTable& table() const { return table_; }
+    EntryTableModel* model() const { return model_; }
+    NameSearch& search() { return search_; }
+    Dialogs* dialogs() const { return dialogs_; }
+
+    // CurrentFile: the data file in use (a native path).
+    const QString& currentFile() const { return currentFile_; }
+    void setCurrentFile(const QString& path) { currentFile_ = path; }
+    // The core takes file names as bytes in the system's file-name encoding.
+    std::string currentFilePath() const;
+
+    // Texts of the list as shown: CP1250, or UTF-8 for a file with a byte-order mark.
+    const TextCodec& codec() const { return codec_; }
+    void setCodec(const TextCodec& codec) { codec_ = codec; }
+
+    // NaplnStringGrid: loads CurrentFile into the table, which the caller has set to 2 rows,
+    // and takes the file's text encoding. A load is one model reset, not a signal per row.
+    void NaplnStringGrid();
+    // The usual way to (re)load: row count 2, then NaplnStringGrid.
+    void loadCurrentFile();
+
+    // Runs a handler body; an exception skips its remaining steps and its text is shown in an
+    // error box. The program keeps running.
+    void runGuarded(const std::function<void()>& body);
+
+    // The edit bar field bound to a table column (1 -> Edit5 ... 4 -> Edit2), nullptr for 0.
+    QLineEdit* editFieldForColumn(int col) const;
+
+    // Controls, named as in the window's layout (objectName carries the same name).
+    EntryGrid* StringGrid1 = nullptr;
+    QPlainTextEdit* TextEdit = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    EditField* Edit2 = nullptr;
+    EditField* Edit3 = nullptr;
+    EditField* Edit4 = nullptr;
+    EditField* Edit5 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QToolBar* ToolBar3 = nullptr;
+    QToolButton* ToolButton1 = nullptr;  // Open
+    QToolButton* ToolButton2 = nullptr;  // Save
+    QToolButton* ToolButton4 = nullptr;  // Add row
+    QToolButton* ToolButton5 = nullptr;  // Remove row
+    QToolButton* ToolButton7 = nullptr;  // Find
+    QStatusBar* StatusBar1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
+    FindDialog* FindDialog1 = nullptr;
+
+    // Main menu MainMenu1: menus, then entries in menu order.
+    QMenu* Program1 = nullptr;
+    QMenu* Soubor1 = nullptr;
+    QMenu* pravy1 = nullptr;      // "Úpravy"
+    QMenu* Vloit2 = nullptr;      // "Vložit" (the menu)
+    QMenu* dek2 = nullptr;        // "Vložit" > "Řádek"
+    QMenu* Text1 = nullptr;       // "Vložit" > "Text"
+    QMenu* Zobrazit1 = nullptr;
+    QMenu* Npovda1 = nullptr;     // "Nápověda"
+
+    QAction* Textoveditor1 = nullptr;
+    QAction* Konec1 = nullptr;
+    QAction* Nov1 = nullptr;
+    QAction* Otevt1 = nullptr;
+    QAction* Uloit1 = nullptr;
+    QAction* Uloitjako1 = nullptr;
+    QAction* Tisk1 = nullptr;
+    QAction* Zpt1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Vyjmout1 = nullptr;
+    QAction* Koprovat1 = nullptr;
+    QAction* Vloit1 = nullptr;    // "Úpravy" > "Vložit"
+    QAction* Smazat1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* Najt1 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* Pidatdek1 = nullptr;
+    QAction* Odebratdek1 = nullptr;
+    QAction* dek1 = nullptr;      // "Na aktuální pozici"
+    QAction* Nakonec1 = nullptr;
+    QAction* Timestamp1 = nullptr;
+    QAction* Formtasu1 = nullptr; // "Vložit" > "Formát času"
+    QAction* Kamera1 = nullptr;
+    QAction* Paneltlatek1 = nullptr;
+    QAction* PanelTS1 = nullptr;  // "Panel Formát času"
+    QAction* Stavovdek1 = nullptr;
+    QAction* Nhled1 = nullptr;
+    QAction* Obsah1 = nullptr;
+    QAction* Rejstk1 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* MultiportlVyk1 = nullptr;
+    QAction* Domovskstrnka1 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* Oprogramu1 = nullptr;
+
+    // Pop-up menu PopupMenu1 (no keys, no pictures).
+    QAction* Pidatdek2 = nullptr;
+    QAction* Odebratdek2 = nullptr;
+    QAction* N6 = nullptr;
+    QAction* Zpt2 = nullptr;
+    QAction* Vyjmout2 = nullptr;
+    QAction* Koprovat2 = nullptr;
+    QAction* Vloit3 = nullptr;
+
+public slots:
+    // Program and file commands, text view (Unit1Files.cpp).
+    void Textoveditor1Click();
+    void Konec1Click();
+    void Nov1Click();
+    void Otevt1Click();
+    void Uloit1Click();
+    void Uloitjako1Click();
+    void Tisk1Click();
+
+    // List editing (Unit1.cpp).
+    void Zpt1Click();
+    void Vyjmout1Click();
+    void Koprovat1Click();
+    void Vloit1Click();
+    void Smazat1Click();
+    void Najt1Click();
+    void FindDialog1Find();
+    void dek1Click();
+    void Nakonec1Click();
+    void Odebratdek2Click();
+    void Timestamp1Click();
+    void Kamera1Click();
+
+    // View toggles (Unit1.cpp).
+    void Paneltlatek1Click();
+    void PanelTS1Click();
+    void Stavovdek1Click();
+
+    // Format panel (Unit1Format.cpp).
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+
+    // Preview, help, about and links (Unit1Preview.cpp).
+    void Nhled1Click();
+    void StringGrid1DblClick();
+    void Obsah1Click();
+    void Rejstk1Click();
+    void Oprogramu1Click();
+    void MultiportlVyk1Click();
+    void Domovskstrnka1Click();
+
+    // Grid events (Unit1.cpp).
+    // Selection event: the table has taken its snapshot of (col, row); fill the edit bar.
+    void StringGrid1SelectCell(int col, int row);
+    void StringGrid1Click();
+    void StringGrid1Exit();
+
+    // Edit bar: each field writes its whole text into row LastRow.
+    void Edit5Change(const QString& text);
+    void Edit4Change(const QString& text);
+    void Edit3Change(const QString& text);
+    void Edit2Change(const QString& text);
+
+protected:
+    void FormCreate();
+    void FormShow();
+    void FormResize();
+
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Closing the main window (Unit1Files.cpp).
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createGridPopupMenu();
+    void createToolBars();
+    void createButtonBar();
+    void createFormatPanel();
+    void createEditBar();
+    void createCentralArea();
+    void createStatusBar();
+    void createDialogs();
+    void connectGrid();
+    // Fills ComboBox1 and prepares the format panel's controls (Unit1Format.cpp).
+    void setupFormatPanel();
+
+    QAction* makeAction(const char* name, const QString& text, const QKeySequence& key = {},
+                        int picture = -1);
+    void writeEditField(int col, const QString& text);
+
+    std::unique_ptr<Dialogs> ownDialogs_;
+    Dialogs* dialogs_ = nullptr;
+    EntryTable table_;
+    NameSearch search_;
+    TextCodec codec_;
+    QString currentFile_;
+    EntryTableModel* model_ = nullptr;
+    MenuKeyFilter* menuKeyFilter_ = nullptr;
+    TAboutBox* aboutBox_ = nullptr;
+    TNahled* nahled_ = nullptr;
+    bool shown_ = false;
+};
+
+}  // namespace lomtrak::ui
