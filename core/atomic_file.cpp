@@ -106,11 +106,13 @@ FileContent ReadWholeFile(const std::string& path) {
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return content;
 
+    // One byte more than the size lets the read see the end of the file without growing the
+    // buffer, which would briefly need twice the memory.
     std::string bytes;
-    bytes.resize(static_cast<std::size_t>(st.st_size));
+    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t have = 0;
     for (;;) {
-        if (have == bytes.size()) bytes.resize(have + 65536);  // the file grew meanwhile
+        if (have == bytes.size()) bytes.resize(have * 2);  // the file grew meanwhile
         const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
         if (n < 0) {
             if (errno == EINTR) continue;

@@ -1,6 +1,9 @@
 #include "core/data_file.h"
 
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <vector>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -14,6 +17,9 @@ namespace lomtrak {
 namespace {
 
 constexpr std::string_view kSection = "Main";
+// Offsets into the file are kept in 32 bits, as the INI codec keeps them.
+constexpr std::size_t kMaxFileSize = 0xFFFFFFFEu;
+constexpr std::uint32_t kNoSpan = 0xFFFFFFFFu;
 
 // The key of one field of entry n: the number without leading zeros, then the field letter.
 class EntryKey {
@@ -32,6 +38,27 @@ private:
 
 constexpr char kLetters[] = {'N', 'C', 'T', 'F'};  // columns 1 to 4
 
+struct EntryField {
+    std::size_t number;  // 0 when the key is no entry's key
+    std::size_t field;   // 0 to 3 for N, C, T, F
+};
+
+// "<n><letter>" with n in decimal without leading zeros, the letter in either case; keys such
+// as "01N" or "1 N" belong to no entry.
+EntryField ParseEntryKey(std::string_view key) {
+    if (key.size() < 2 || key.size() > 10 || key.front() < '1' || key.front() > '9') return {0, 0};
+    std::size_t number = 0;
+    for (char c : key.substr(0, key.size() - 1)) {
+        if (c < '0' || c > '9') return {0, 0};
+        number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    const char letter = static_cast<char>(key.back() & ~0x20);
+    for (std::size_t field = 0; field < 4; ++field) {
+        if (kLetters[field] == letter) return {number, field};
+    }
+    return {0, 0};
+}
+
 void Call(const std::function<void(int)>& f, int value) {
     if (f) f(value);
 }
@@ -47,34 +74,49 @@ LoadInfo LoadEntries(EntryTable& table, const std::string& path) {
     table.WriteHeadings();
 
     FileContent content = ReadWholeFile(path);
-    IniFile ini;
-    if (content.status == FileContent::Status::kRead) {
-        try {
-            ini = IniFile(std::move(content.bytes));
-        } catch (const std::length_error&) {
-            // Too large to hold: read like any other unreadable file, as an empty list.
-        }
+    // Unreadable and oversized files read as an empty list, like a missing one.
+    if (content.status != FileContent::Status::kRead || content.bytes.size() > kMaxFileSize) {
+        content.bytes.clear();
     }
+    const std::string_view bytes = content.bytes;
 
-    const auto section = ini.FindSection(kSection);
-    const auto value = [&](int n, char letter) -> std::string_view {
-        if (!section) return {};
-        return ini.Find(*section, EntryKey(n, letter)).value_or(std::string_view());
+    // One pass over the section notes where each field's value lies; the first occurrence of a
+    // key counts, as it does for a lookup. An entry needs at least "nN=x", which bounds n.
+    struct Span {
+        std::uint32_t offset = kNoSpan;
+        std::uint32_t length = 0;
     };
+    std::vector<std::array<Span, 4>> fields;
+    const std::size_t maxEntry = bytes.size() / 4;
+    IniFile::ScanSection(bytes, kSection, [&](std::string_view key, std::string_view value) {
+        const auto [n, field] = ParseEntryKey(key);
+        if (n == 0 || n > maxEntry) return;
+        if (n > fields.size()) fields.resize(n);
+        Span& span = fields[n - 1][field];
+        if (span.offset != kNoSpan) return;
+        span.offset = static_cast<std::uint32_t>(value.data() - bytes.data());
+        span.length = static_cast<std::uint32_t>(value.size());
+    });
 
-    // Counting first sets the row count once: the same end state as raising it row by row
-    // and dropping the spare row at the end, without a view following every step.
-    int count = 0;
-    while (!value(count + 1, 'N').empty()) ++count;
-    table.SetRowCount(count + 1);
+    // The list is the run of entries up to the first missing or empty name.
+    std::size_t count = 0;
+    while (count < fields.size() && fields[count][0].length > 0) ++count;
 
-    for (int n = 1; n <= count; ++n) {
-        table.SetCell(kNumber, n, std::to_string(n));
+    // Setting the row count once ends where raising it row by row and dropping the spare row
+    // would, without a view following every step.
+    table.SetRowCount(static_cast<int>(count) + 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int row = static_cast<int>(i) + 1;
+        table.SetCell(kNumber, row, std::to_string(row));
         for (int col = kName; col <= kFormat; ++col) {
-            table.SetCell(col, n, std::string(value(n, kLetters[col - kName])));
+            const Span& span = fields[i][static_cast<std::size_t>(col - kName)];
+            table.SetCell(col, row,
+                          span.offset == kNoSpan
+                              ? std::string()
+                              : std::string(bytes.substr(span.offset, span.length)));
         }
     }
-    return LoadInfo{ini.HasUtf8Bom()};
+    return LoadInfo{IniFile::StartsWithUtf8Bom(bytes)};
 }
 
 void SaveEntries(const EntryTable& table, const std::string& path, const SaveProgress& progress) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace lomtrak {
@@ -76,6 +77,68 @@ void CheckKeyName(std::string_view key) {
     }
 }
 
+// One line of the file: its text without the line break, where it starts, the break's length.
+struct RawLine {
+    std::string_view text;
+    std::size_t begin;
+    std::uint8_t eol;
+};
+
+// Calls onLine for every line after a byte-order mark; LF, CR LF and a lone CR end a line.
+// onLine may return false to stop.
+template <class OnLine>
+void ForEachLine(std::string_view bytes, OnLine&& onLine) {
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t pos = bytes.substr(0, kBom.size()) == kBom ? kBom.size() : 0;
+    while (pos < size) {
+        const char* const start = data + pos;
+        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', size - pos));
+        const std::size_t end = lf ? static_cast<std::size_t>(lf - data) : size;
+        const auto* cr = static_cast<const char*>(std::memchr(start, '\r', end - pos));
+        RawLine line{{}, pos, 0};
+        std::size_t next;
+        if (cr) {  // CR LF, or a lone CR
+            line.text = std::string_view(start, static_cast<std::size_t>(cr - start));
+            line.eol = (lf && cr + 1 == lf) ? 2 : 1;
+            next = static_cast<std::size_t>(cr - data) + line.eol;
+        } else {
+            line.text = std::string_view(start, end - pos);
+            line.eol = lf ? 1 : 0;
+            next = lf ? end + 1 : size;
+        }
+        if constexpr (std::is_same_v<decltype(onLine(line)), bool>) {
+            if (!onLine(line)) return;
+        } else {
+            onLine(line);
+        }
+        pos = next;
+    }
+}
+
+// What a line means: a section header with its name, a key with its name and the text after
+// '=', or anything else (blank, comment, broken header, text without '=').
+struct Parsed {
+    enum Kind { kOther, kHeader, kKey } kind = kOther;
+    std::string_view name;
+    std::string_view rest;
+};
+
+Parsed ParseLine(std::string_view line) {
+    const std::string_view text = TrimLeft(line);
+    if (text.empty() || text.front() == ';') return {};
+    if (text.front() == '[') {
+        const std::size_t close = text.find(']');
+        if (close == std::string_view::npos) return {};
+        return {Parsed::kHeader, Trim(text.substr(1, close - 1)), {}};
+    }
+    const std::size_t eq = text.find('=');
+    if (eq == std::string_view::npos) return {};
+    const std::string_view key = TrimRight(text.substr(0, eq));
+    if (key.empty()) return {};
+    return {Parsed::kKey, key, text.substr(eq + 1)};
+}
+
 std::size_t SlotCountFor(std::size_t keys) {
     std::size_t n = 16;
     while (n < keys * 2) n *= 2;
@@ -105,82 +168,66 @@ IniFile::IniFile(std::string bytes) : base_(std::move(bytes)) {
 }
 
 void IniFile::Parse() {
-    const char* const data = base_.data();
-    const std::size_t size = base_.size();
-    std::size_t pos = 0;
-    if (std::string_view(base_).substr(0, kBom.size()) == kBom) {
-        hasBom_ = true;
-        pos = kBom.size();
-    }
-
+    hasBom_ = StartsWithUtf8Bom(base_);
     const auto lineEstimate =
         static_cast<std::size_t>(std::count(base_.begin(), base_.end(), '\n')) + 1;
     lines_.reserve(lineEstimate);
     slots_.assign(SlotCountFor(lineEstimate), 0);
 
     SectionId current = kNone;
-    while (pos < size) {
-        const char* const start = data + pos;
-        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', size - pos));
-        const std::size_t end = lf ? static_cast<std::size_t>(lf - data) : size;
-        const auto* cr = static_cast<const char*>(std::memchr(start, '\r', end - pos));
-
+    ForEachLine(base_, [&](const RawLine& raw) {
         Line line;
-        line.begin = static_cast<std::uint32_t>(pos);
-        std::size_t next;
-        if (cr && lf && cr + 1 == lf) {  // CR LF
-            line.length = static_cast<std::uint32_t>(cr - start);
-            line.eol = 2;
-            next = end + 1;
-        } else if (cr) {  // a lone CR ends the line as well
-            line.length = static_cast<std::uint32_t>(cr - start);
-            line.eol = 1;
-            next = static_cast<std::size_t>(cr - data) + 1;
-        } else {
-            line.length = static_cast<std::uint32_t>(end - pos);
-            line.eol = lf ? 1 : 0;
-            next = lf ? end + 1 : size;
-        }
-
+        line.begin = static_cast<std::uint32_t>(raw.begin);
+        line.length = static_cast<std::uint32_t>(raw.text.size());
+        line.eol = raw.eol;
         const auto index = static_cast<std::uint32_t>(lines_.size());
-        const std::string_view text = TrimLeft(std::string_view(start, line.length));
-        if (!text.empty() && text.front() == '[') {
-            const std::size_t close = text.find(']');
-            if (close != std::string_view::npos) {
-                std::string name(Trim(text.substr(1, close - 1)));
-                const auto [it, added] =
-                    sectionIds_.try_emplace(std::move(name), static_cast<SectionId>(sections_.size()));
-                if (added) {
-                    sections_.push_back(Section{index, index, false, {}});
-                    current = it->second;
-                } else {
-                    current = kNone;  // a later block of the same name is never read
-                }
+        const Parsed parsed = ParseLine(raw.text);
+        if (parsed.kind == Parsed::kHeader) {
+            const auto [it, added] = sectionIds_.try_emplace(
+                std::string(parsed.name), static_cast<SectionId>(sections_.size()));
+            if (added) {
+                sections_.push_back(Section{index, index, false, {}});
+                current = it->second;
+            } else {
+                current = kNone;  // a later block of the same name is never read
             }
-        } else if (!text.empty() && text.front() != ';' && current != kNone) {
-            const std::size_t eq = text.find('=');
-            if (eq != std::string_view::npos) {
-                const std::string_view key = TrimRight(text.substr(0, eq));
-                if (!key.empty()) {
-                    line.section = current;
-                    sections_[current].anchor = index;
-                    lines_.push_back(line);
-                    const std::uint64_t hash = HashOf(current, key);
-                    const std::uint32_t first = FindLine(current, key, hash);
-                    if (first == kNone) {
-                        IndexInsert(index, hash);
-                    } else {
-                        duplicates_.emplace(first, index);
-                    }
-                    pos = next;
-                    continue;
-                }
+        } else if (parsed.kind == Parsed::kKey && current != kNone) {
+            line.section = current;
+            sections_[current].anchor = index;
+            const std::uint64_t hash = HashOf(current, parsed.name);
+            const std::uint32_t first = FindLine(current, parsed.name, hash);
+            lines_.push_back(line);
+            if (first == kNone) {
+                IndexInsert(index, hash);
+            } else {
+                lines_.back().flags |= kDuplicate;
+                duplicates_.emplace(first, index);
             }
+            return;
         }
         lines_.push_back(line);
-        pos = next;
-    }
+    });
     parsedLines_ = static_cast<std::uint32_t>(lines_.size());
+}
+
+bool IniFile::StartsWithUtf8Bom(std::string_view bytes) {
+    return bytes.substr(0, kBom.size()) == kBom;
+}
+
+void IniFile::ScanSection(std::string_view bytes, std::string_view section,
+                          const std::function<void(std::string_view, std::string_view)>& visit) {
+    bool inside = false;
+    ForEachLine(bytes, [&](const RawLine& raw) {
+        const Parsed parsed = ParseLine(raw.text);
+        if (parsed.kind == Parsed::kHeader) {
+            // Only the first block of the section is read; nothing after it matters.
+            if (inside) return false;
+            inside = EqualFolded(parsed.name, section);
+        } else if (parsed.kind == Parsed::kKey && inside) {
+            visit(parsed.name, Unquote(Trim(parsed.rest)));
+        }
+        return true;
+    });
 }
 
 std::string_view IniFile::Text(const Line& line) const {
@@ -204,7 +251,12 @@ std::uint64_t IniFile::HashOf(SectionId section, std::string_view key) const {
         h ^= static_cast<unsigned char>(Fold(c));
         h *= 1099511628211ull;
     }
-    return h ^ (h >> 29);
+    // FNV leaves the low bits, which pick the slot, poorly mixed for keys that differ only
+    // in a digit or two; a final avalanche spreads them.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
 }
 
 std::uint32_t IniFile::FindLine(SectionId section, std::string_view key) const {
@@ -213,6 +265,18 @@ std::uint32_t IniFile::FindLine(SectionId section, std::string_view key) const {
 
 std::uint32_t IniFile::FindLine(SectionId section, std::string_view key,
                                 std::uint64_t hash) const {
+    // Keys are mostly read and written in file order, so the line after the last one found
+    // is tried first; it saves a random visit to the index. A line that is neither removed
+    // nor a duplicate is the one the index holds for its key.
+    const std::uint32_t next = lastFound_ + 1;
+    if (next < lines_.size()) {
+        const Line& line = lines_[next];
+        if (line.section == section && (line.flags & (kRemoved | kDuplicate)) == 0 &&
+            EqualFolded(KeyOf(line), key)) {
+            lastFound_ = next;
+            return next;
+        }
+    }
     if (slots_.empty()) return kNone;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -220,7 +284,10 @@ std::uint32_t IniFile::FindLine(SectionId section, std::string_view key,
         if (slot == 0) return kNone;
         if (slot == 1) continue;
         const Line& line = lines_[slot - 2];
-        if (line.section == section && EqualFolded(KeyOf(line), key)) return slot - 2;
+        if (line.section == section && EqualFolded(KeyOf(line), key)) {
+            lastFound_ = slot - 2;
+            return slot - 2;
+        }
     }
 }
 
@@ -430,7 +497,7 @@ std::string IniFile::Bytes() const {
 
     for (std::uint32_t i = 0; i < parsedLines_; ++i) {
         const Line& line = lines_[i];
-        if (line.flags == 0) {
+        if ((line.flags & (kInArena | kRemoved)) == 0) {
             if (runEnd != line.begin) {
                 flushRun();
                 runBegin = line.begin;

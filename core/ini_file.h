@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,7 +39,8 @@ public:
 // of the first line.
 //
 // Parsing builds an index, so each lookup costs about the same whatever the size of the file.
-// The file is limited to 4 GiB.
+// The file is limited to 4 GiB. Lookups remember where they last found a key, so even the
+// const members must not run on one object from several threads at once.
 class IniFile {
 public:
     using SectionId = std::uint32_t;
@@ -49,6 +51,15 @@ public:
     explicit IniFile(std::string bytes);
 
     bool HasUtf8Bom() const { return hasBom_; }
+    static bool StartsWithUtf8Bom(std::string_view bytes);
+
+    // Reads a whole section once, the cheap way: visits the keys of the first block of
+    // `section` in file order with their values as read, straight from `bytes`, without
+    // building lines or an index. A key written more than once is visited each time; its first
+    // visit has the value that Find would give.
+    static void ScanSection(std::string_view bytes, std::string_view section,
+                            const std::function<void(std::string_view key,
+                                                     std::string_view value)>& visit);
 
     // The section to pass to the lookups below; nullopt when the file has no such section.
     std::optional<SectionId> FindSection(std::string_view name) const;
@@ -89,7 +100,7 @@ private:
         std::uint8_t eol = 0;           // bytes of line break: 0, 1 or 2
         std::uint8_t flags = 0;
     };
-    enum LineFlag : std::uint8_t { kInArena = 1, kRemoved = 2 };
+    enum LineFlag : std::uint8_t { kInArena = 1, kRemoved = 2, kDuplicate = 4 };
 
     struct Section {
         std::uint32_t header = kNone;  // line of "[name]"
@@ -135,6 +146,7 @@ private:
     std::size_t slotsUsed_ = 0;  // live and removed slots
     // Later duplicates of an indexed key line, by the indexed line.
     std::unordered_multimap<std::uint32_t, std::uint32_t> duplicates_;
+    mutable std::uint32_t lastFound_ = kNone;  // where the next lookup looks first
 };
 
 }  // namespace lomtrak

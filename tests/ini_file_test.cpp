@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -75,6 +76,25 @@ TEST(IniFileTest, ParsingAloneChangesNoByte) {
         const IniFile ini(bytes);
         EXPECT_FALSE(ini.IsModified());
         EXPECT_EQ(ini.Bytes(), bytes);
+    }
+}
+
+TEST(IniFileTest, ScanSectionAgreesWithLookups) {
+    for (const char* name : {"comments.ini", "bom.ini", "cr_only.ini", "no_final_break.ini",
+                             "duplicates.ini", "quoted.ini", "bad_section.ini", "lowercase.ini"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = Fixture(name);
+        const IniFile ini(bytes);
+        std::vector<std::string> seen;
+        IniFile::ScanSection(bytes, "MAIN", [&](std::string_view key, std::string_view value) {
+            const bool first = std::find(seen.begin(), seen.end(), key) == seen.end();
+            if (first) {
+                seen.emplace_back(key);
+                EXPECT_EQ(ini.Find("Main", key), value) << key;
+            }
+        });
+        EXPECT_FALSE(seen.empty());
+        EXPECT_EQ(IniFile::StartsWithUtf8Bom(bytes), ini.HasUtf8Bom());
     }
 }
 

@@ -1,0 +1,239 @@
+// Load and save of generated data files of 1,000 to 100,000 entries, the name search over
+// 100,000 rows, and libinih parsing the same files as the yardstick for the load.
+//
+// Targets: a load of 100,000 entries within 1.5 x inih's parse of the same file, a save within
+// 2 x the load, and a load's peak heap use (the counter peak_x_file) within 4 x the file size.
+
+#include <benchmark/benchmark.h>
+#include <ini.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <new>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/data_file_generator.h"
+#include "core/data_file.h"
+#include "core/entry_table.h"
+#include "core/name_search.h"
+
+// Heap use seen through operator new: every block carries its size in a header so that
+// delete can subtract it. Counts requested bytes (not the allocator's own overhead).
+namespace {
+std::size_t gLiveBytes = 0;
+std::size_t gPeakBytes = 0;
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+void* CountedAlloc(std::size_t size) {
+    void* block = std::malloc(size + kHeader);
+    if (!block) throw std::bad_alloc();
+    *static_cast<std::size_t*>(block) = size;
+    gLiveBytes += size;
+    if (gLiveBytes > gPeakBytes) gPeakBytes = gLiveBytes;
+    return static_cast<char*>(block) + kHeader;
+}
+
+void CountedFree(void* p) {
+    if (!p) return;
+    void* block = static_cast<char*>(p) - kHeader;
+    gLiveBytes -= *static_cast<std::size_t*>(block);
+    std::free(block);
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAlloc(size); }
+void* operator new[](std::size_t size) { return CountedAlloc(size); }
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Generated files live in one temporary folder for the run and are removed at its end.
+class BenchFolder {
+public:
+    BenchFolder()
+        : dir_(fs::temp_directory_path() /
+               ("lomtrak-bench-" + std::to_string(::getpid()))) {
+        fs::create_directories(dir_);
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    fs::path Path(const std::string& name) const { return dir_ / name; }
+
+private:
+    fs::path dir_;
+};
+
+BenchFolder& Folder() {
+    static BenchFolder folder;
+    return folder;
+}
+
+struct DataFile {
+    std::string path;
+    std::size_t size = 0;
+};
+
+const DataFile& FileWithEntries(int entries) {
+    static std::map<int, DataFile> files;
+    auto [it, added] = files.try_emplace(entries);
+    if (added) {
+        const std::string bytes = lomtrak::bench::GenerateDataFile(entries);
+        it->second.path = Folder().Path("entries-" + std::to_string(entries) + ".ini").string();
+        it->second.size = bytes.size();
+        std::ofstream(it->second.path, std::ios::binary) << bytes;
+    }
+    return it->second;
+}
+
+lomtrak::EntryTable LoadedTable(int entries) {
+    lomtrak::EntryTable table;
+    lomtrak::LoadEntries(table, FileWithEntries(entries).path);
+    return table;
+}
+
+void BM_Load(benchmark::State& state) {
+    const DataFile& file = FileWithEntries(static_cast<int>(state.range(0)));
+    auto table = std::make_unique<lomtrak::EntryTable>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        table = std::make_unique<lomtrak::EntryTable>();
+        state.ResumeTiming();
+        lomtrak::LoadEntries(*table, file.path);
+        benchmark::DoNotOptimize(table->RowCount());
+    }
+    if (table->RowCount() != state.range(0) + 1) state.SkipWithError("wrong entry count");
+
+    table = std::make_unique<lomtrak::EntryTable>();
+    const std::size_t before = gLiveBytes;
+    gPeakBytes = gLiveBytes;
+    lomtrak::LoadEntries(*table, file.path);
+    const auto peak = static_cast<double>(gPeakBytes - before);
+    state.counters["file_MB"] = static_cast<double>(file.size) / 1e6;
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["peak_x_file"] = peak / static_cast<double>(file.size);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size));
+}
+BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// inih reports every key of every section; the reference handlers do the least a loader
+// must: one ignores the values, the other keeps those of section Main as strings.
+int IgnoreValue(void* count, const char*, const char*, const char*) {
+    ++*static_cast<std::size_t*>(count);
+    return 1;
+}
+
+int KeepMainValue(void* values, const char* section, const char*, const char* value) {
+    if (std::strcmp(section, "Main") == 0) {
+        static_cast<std::vector<std::string>*>(values)->emplace_back(value);
+    }
+    return 1;
+}
+
+void BM_InihParse(benchmark::State& state) {
+    const DataFile& file = FileWithEntries(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::size_t count = 0;
+        if (ini_parse(file.path.c_str(), IgnoreValue, &count) != 0) {
+            state.SkipWithError("inih failed");
+        }
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size));
+}
+BENCHMARK(BM_InihParse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_InihParseKeepingValues(benchmark::State& state) {
+    const DataFile& file = FileWithEntries(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<std::string> values;
+        values.reserve(static_cast<std::size_t>(state.range(0)) * 4);
+        if (ini_parse(file.path.c_str(), KeepMainValue, &values) != 0) {
+            state.SkipWithError("inih failed");
+        }
+        benchmark::DoNotOptimize(values.data());
+        state.PauseTiming();
+        values = {};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size));
+}
+BENCHMARK(BM_InihParseKeepingValues)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+// Save into a file that does not exist yet: every key is new.
+void BM_SaveNewFile(benchmark::State& state) {
+    const auto table = LoadedTable(static_cast<int>(state.range(0)));
+    const fs::path target = Folder().Path("save-new.ini");
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(target);
+        state.ResumeTiming();
+        lomtrak::SaveEntries(table, target.string());
+    }
+}
+BENCHMARK(BM_SaveNewFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Save over the file the list was loaded from after every name and path was edited: each
+// key is replaced in place, as after a large edit.
+void BM_SaveEditedList(benchmark::State& state) {
+    const DataFile& file = FileWithEntries(static_cast<int>(state.range(0)));
+    auto table = LoadedTable(static_cast<int>(state.range(0)));
+    for (int row = 1; row < table.RowCount(); ++row) {
+        table.SetCell(lomtrak::kName, row, table.Cell(lomtrak::kName, row) + " (nov\xE1)");
+        table.SetCell(lomtrak::kPath, row, table.Cell(lomtrak::kPath, row) + "?v=2");
+    }
+    const fs::path target = Folder().Path("save-edited.ini");
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::copy_file(file.path, target, fs::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        lomtrak::SaveEntries(table, target.string());
+    }
+}
+BENCHMARK(BM_SaveEditedList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Save of the list as loaded: the file already holds it, so it is only read and compared.
+void BM_SaveUnchangedList(benchmark::State& state) {
+    const DataFile& file = FileWithEntries(static_cast<int>(state.range(0)));
+    const auto table = LoadedTable(static_cast<int>(state.range(0)));
+    for (auto _ : state) lomtrak::SaveEntries(table, file.path);
+}
+BENCHMARK(BM_SaveUnchangedList)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+// The worst case of a search: the only match is the last of 100,000 rows.
+void BM_FindNext(benchmark::State& state) {
+    auto table = LoadedTable(100000);
+    const int last = table.RowCount() - 1;
+    table.SetCell(lomtrak::kName, last, "Kamera Hledan\xE1 lokalita");
+    lomtrak::NameSearch search;
+    for (auto _ : state) {
+        search.Restart();
+        if (search.FindNext(table, "HLEDAN\xE1", false) != last) state.SkipWithError("not found");
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * last);
+}
+BENCHMARK(BM_FindNext)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
