@@ -10,6 +10,7 @@
 #include "core/name_search.h"
 #include "ui/Dialogs.h"
 #include "ui/TextCodec.h"
+#include "ui/TextView.h"
 
 class QAction;
 class QComboBox;
@@ -245,6 +246,18 @@ private:
     // Fills ComboBox1 and prepares the format panel's controls (Unit1Format.cpp).
     void setupFormatPanel();
 
+    // File commands and text view (Unit1Files.cpp).
+    void setupFileCommands();
+    bool textMode() const;
+    void showTextMode(bool on);
+    // The list changed since it was last loaded or saved, or the text view holds edits.
+    bool hasUnsavedChanges() const;
+    // Runs a configured data file dialog; a choice makes its folder the working directory.
+    QString chooseDataFile(QFileDialog* dialog, bool forSaving);
+    // Save in the present mode. False when the user declined or the text cannot be stored;
+    // a failed write throws and leaves the file as it was.
+    bool saveCurrentFile();
+
     QAction* makeAction(const char* name, const QString& text, const QKeySequence& key = {},
                         int picture = -1);
     void writeEditField(int col, const QString& text);
@@ -260,6 +273,8 @@ private:
     TAboutBox* aboutBox_ = nullptr;
     TNahled* nahled_ = nullptr;
     bool shown_ = false;
+    std::uint64_t savedRevision_ = 0;  // table revision when the list was last loaded or saved
+    TextView textView_;                // how the text view's file was read
 };
 
 }  // namespace lomtrak::ui

@@ -1,24 +1,188 @@
 // File commands of the main window and its text view.
+#include <QAbstractItemModel>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QTextDocument>
 
+#include "core/data_file.h"
+#include "core/save_check.h"
+#include "core/text_file.h"
+#include "ui/EntryGrid.h"
+#include "ui/EntryTableModel.h"
+#include "ui/FileDialogs.h"
 #include "ui/Unit1.h"
 
 namespace lomtrak::ui {
 
-void TMain::Textoveditor1Click() {}
+namespace {
+const char kDialogReady[] = "lomtrakDataFileDialog";
 
-void TMain::Konec1Click() {}
+// Hides the progress bar when a save ends, however it ends.
+class ProgressBarHider {
+public:
+    explicit ProgressBarHider(QProgressBar* bar) : bar_(bar) {}
+    ~ProgressBarHider() { bar_->hide(); }
+    ProgressBarHider(const ProgressBarHider&) = delete;
+    ProgressBarHider& operator=(const ProgressBarHider&) = delete;
 
-void TMain::Nov1Click() {}
+private:
+    QProgressBar* bar_;
+};
+}  // namespace
 
-void TMain::Otevt1Click() {}
+void TMain::setupFileCommands() {
+    // Every load of the list is one model reset (NaplnStringGrid), so the list counts as
+    // unchanged right after it.
+    connect(model_, &QAbstractItemModel::modelReset, this,
+            [this] { savedRevision_ = table_.Revision(); });
+}
 
-void TMain::Uloit1Click() {}
+bool TMain::textMode() const { return Textoveditor1->isChecked(); }
 
-void TMain::Uloitjako1Click() {}
+bool TMain::hasUnsavedChanges() const {
+    // In text mode the hidden list is reloaded from the file on the way back, so only the
+    // text view's edits can be lost.
+    if (textMode()) return TextEdit->document()->isModified();
+    return table_.Revision() != savedRevision_;
+}
 
-void TMain::Tisk1Click() {}
+QString TMain::chooseDataFile(QFileDialog* dialog, bool forSaving) {
+    if (!dialog->property(kDialogReady).toBool()) {
+        // The start-up folder was given to the dialog when the window was created.
+        SetUpDataFileDialog(dialog, forSaving, dialog->directory().absolutePath());
+        dialog->setProperty(kDialogReady, true);
+    }
+    const QString file = dialogs_->ChooseFile(dialog);
+    if (!file.isEmpty()) EnterFolderOf(file);
+    return file;
+}
 
-void TMain::closeEvent(QCloseEvent* event) { event->accept(); }
+void TMain::showTextMode(bool on) {
+    if (on) {
+        // Hiding the grid while it has the focus would let Qt move its current cell.
+        TextEdit->setFocus();
+        StringGrid1->hide();
+    } else {
+        StringGrid1->show();
+        StringGrid1->setFocus();
+    }
+    Tisk1->setVisible(on);
+    Textoveditor1->setChecked(on);
+}
+
+bool TMain::saveCurrentFile() {
+    const std::string path = currentFilePath();
+    if (textMode()) {
+        const std::optional<std::string> bytes = textView_.Bytes(TextEdit);
+        if (!bytes) {
+            dialogs_->Message(this, Dialogs::Kind::Warning,
+                              QStringLiteral("Text obsahuje znaky, které nelze uložit do souboru "
+                                             "%1. Soubor nebyl změněn.")
+                                  .arg(currentFile_));
+            return false;
+        }
+        WriteTextFile(path, *bytes);
+        TextEdit->document()->setModified(false);
+        return true;
+    }
+
+    if (const int row = FirstRowLostOnSave(table_); row != 0) {
+        const QString question = QStringLiteral(
+            "Řádek %1 nemá název. Při příštím otevření seznam skončí před ním. Přesto uložit?");
+        if (dialogs_->Message(this, Dialogs::Kind::Confirmation, question.arg(row),
+                              Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes) {
+            return false;
+        }
+    }
+    ProgressBarHider hider(ProgressBar1);
+    SaveProgress progress;
+    progress.setMaximum = [this](int maximum) { ProgressBar1->setMaximum(maximum); };
+    progress.setPosition = [this](int position) { ProgressBar1->setValue(position); };
+    progress.show = [this] { ProgressBar1->show(); };
+    progress.hide = [this] { ProgressBar1->hide(); };
+    SaveEntries(table_, path, progress);
+    savedRevision_ = table_.Revision();
+    return true;
+}
+
+void TMain::Textoveditor1Click() {
+    if (!textMode()) {
+        TextView::SetUp(TextEdit);
+        TextEdit->clear();
+        textView_.Load(TextEdit, currentFilePath());
+        showTextMode(true);
+    } else {
+        showTextMode(false);
+        TextEdit->document()->setModified(false);
+        loadCurrentFile();
+    }
+}
+
+void TMain::Konec1Click() { close(); }
+
+void TMain::Nov1Click() {
+    if (dialogs_->Message(this, Dialogs::Kind::Confirmation,
+                          QStringLiteral("Opravdu nový seznam? Ztratíte tím neuložené změny!"),
+                          Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes) {
+        return;
+    }
+    table_.SetRowCount(2);
+    for (int col = kName; col <= kFormat; ++col) table_.SetCell(col, 1, std::string());
+}
+
+void TMain::Otevt1Click() {
+    const QString file = chooseDataFile(OpenDialog1, false);
+    if (file.isEmpty()) return;
+    currentFile_ = QDir::toNativeSeparators(file);
+    loadCurrentFile();
+    if (!textMode()) return;
+    // The text view follows the new file, so Save never writes one file's text into another.
+    try {
+        TextEdit->clear();
+        textView_.Load(TextEdit, currentFilePath());
+    } catch (...) {
+        showTextMode(false);
+        throw;
+    }
+}
+
+void TMain::Uloit1Click() { saveCurrentFile(); }
+
+void TMain::Uloitjako1Click() {
+    const QString file = chooseDataFile(SaveDialog1, true);
+    if (file.isEmpty()) return;
+    currentFile_ = QDir::toNativeSeparators(file);
+    saveCurrentFile();
+}
+
+void TMain::Tisk1Click() {
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    TextEdit->print(&printer);
+}
+
+void TMain::closeEvent(QCloseEvent* event) {
+    if (!hasUnsavedChanges()) {
+        event->accept();
+        return;
+    }
+    const Dialogs::Answer answer = dialogs_->Message(
+        this, Dialogs::Kind::Confirmation,
+        QStringLiteral("Seznam obsahuje neuložené změny. Uložit je před ukončením?"),
+        Dialogs::Buttons::YesNoCancel);
+    bool close = answer == Dialogs::Answer::No;
+    if (answer == Dialogs::Answer::Yes) runGuarded([&] { close = saveCurrentFile(); });
+    if (close) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
 
 }  // namespace lomtrak::ui

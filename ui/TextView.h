@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/TextCodec.h"
+
+class QPlainTextEdit;
+
+namespace lomtrak::ui {
+
+// The text view's side of the data file: the file's bytes become the view's text and go back
+// as bytes in the same encoding, with every line break CR LF. Only the line breaks may differ
+// after a load and a save; a character the encoding cannot hold is refused, never replaced.
+class TextView {
+public:
+    // The view's fixed look: "Courier New" where installed, else the system's fixed font, 13
+    // pixels high; no wrapping; both scroll bars always shown.
+    static void SetUp(QPlainTextEdit* view);
+
+    // Puts the text of the file at `path` into the view and marks it unmodified. Throws
+    // FileError("Cannot open file <path>"); the view and this object keep what they held then.
+    void Load(QPlainTextEdit* view, const std::string& path);
+
+    // The view's text as the file's bytes, or nothing when it holds a character the file's
+    // encoding cannot store.
+    std::optional<std::string> Bytes(const QPlainTextEdit* view) const;
+
+    // How the loaded file was read: code page 1250, or UTF-8 behind a byte-order mark (such a
+    // file is written back the same way).
+    const TextCodec& codec() const { return codec_; }
+    bool utf8Bom() const { return utf8Bom_; }
+
+    // The conversions themselves. `bytes` is file content with CR LF breaks.
+    static QString ViewTextOf(std::string_view bytes, const TextCodec& codec);
+    // Plain text with '\n', U+2029 or U+2028 between lines, as a document holds it.
+    static std::optional<std::string> BytesOf(const QString& text, const TextCodec& codec);
+
+private:
+    TextCodec codec_;
+    bool utf8Bom_ = false;
+};
+
+}  // namespace lomtrak::ui
