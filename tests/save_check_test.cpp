@@ -39,19 +39,22 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCheckCase{"NoDataRows", {}, 0},
         SaveCheckCase{"AllNamed", {{"a", "p", "", ""}, {"b", "", "", ""}}, 0},
         SaveCheckCase{"JustAddedEmptyLastRow", {{"a", "p", "1", "f"}, {"", "", "", ""}}, 0},
-        SaveCheckCase{"SeveralEmptyRowsAtTheEnd",
-                      {{"a", "", "", ""}, {"", "", "", ""}, {"", "", "", ""}}, 0},
+        SaveCheckCase{
+            "SeveralEmptyRowsAtTheEnd", {{"a", "", "", ""}, {"", "", "", ""}, {"", "", "", ""}}, 0},
         SaveCheckCase{"OnlyRowWhollyEmpty", {{"", "", "", ""}}, 0},
         SaveCheckCase{"LastRowWithPathOnly", {{"a", "", "", ""}, {"", "p", "", ""}}, 2},
         SaveCheckCase{"FirstRowWithCamOnly", {{"", "", "3", ""}}, 1},
         SaveCheckCase{"FormatOnly", {{"a", "", "", ""}, {"", "", "", "hh"}}, 2},
-        SaveCheckCase{"EmptyRowBeforeNamedRow", {{"a", "", "", ""}, {"", "", "", ""}, {"c", "", "", ""}}, 2},
+        SaveCheckCase{
+            "EmptyRowBeforeNamedRow", {{"a", "", "", ""}, {"", "", "", ""}, {"c", "", "", ""}}, 2},
         SaveCheckCase{"FirstOfTwoEmptyRowsBeforeNamedRow",
-                      {{"", "", "", ""}, {"", "", "", ""}, {"c", "", "", ""}}, 1},
+                      {{"", "", "", ""}, {"", "", "", ""}, {"c", "", "", ""}},
+                      1},
         SaveCheckCase{"EmptyRowBeforeRowWithPathOnly",
-                      {{"a", "", "", ""}, {"", "", "", ""}, {"", "p", "", ""}}, 2},
-        SaveCheckCase{"FirstNamelessRowWins",
-                      {{"a", "", "", ""}, {"", "p", "", ""}, {"", "q", "", ""}}, 2}),
+                      {{"a", "", "", ""}, {"", "", "", ""}, {"", "p", "", ""}},
+                      2},
+        SaveCheckCase{
+            "FirstNamelessRowWins", {{"a", "", "", ""}, {"", "p", "", ""}, {"", "q", "", ""}}, 2}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

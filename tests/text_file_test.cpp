@@ -27,18 +27,16 @@ TEST_P(ToCrLfTest, MakesEveryBreakCrLf) { EXPECT_EQ(ToCrLf(GetParam().in), GetPa
 
 INSTANTIATE_TEST_SUITE_P(
     Breaks, ToCrLfTest,
-    ::testing::Values(
-        CrLfCase{"Empty", "", ""},
-        CrLfCase{"NoBreak", "[Main]", "[Main]"},
-        CrLfCase{"CrLfKept", "a\r\nb\r\n", "a\r\nb\r\n"},
-        CrLfCase{"LfOnlyWithFinalBreak", "a\nb\n", "a\r\nb\r\n"},
-        CrLfCase{"LfOnlyWithoutFinalBreak", "a\nb", "a\r\nb"},
-        CrLfCase{"CrOnly", "a\rb\r", "a\r\nb\r\n"},
-        CrLfCase{"LfCrIsTwoBreaks", "a\n\rb", "a\r\n\r\nb"},
-        CrLfCase{"EmptyLinesStay", "\n\n\r\n\r\r", "\r\n\r\n\r\n\r\n\r\n"},
-        CrLfCase{"Mixed", "1N=a\r\n2N=b\n3N=c\r4N=d", "1N=a\r\n2N=b\r\n3N=c\r\n4N=d"},
-        CrLfCase{"OtherBytesUntouched", std::string("\x8A\xE1\0\x1A\xFF\n", 6),
-                 std::string("\x8A\xE1\0\x1A\xFF\r\n", 7)}),
+    ::testing::Values(CrLfCase{"Empty", "", ""}, CrLfCase{"NoBreak", "[Main]", "[Main]"},
+                      CrLfCase{"CrLfKept", "a\r\nb\r\n", "a\r\nb\r\n"},
+                      CrLfCase{"LfOnlyWithFinalBreak", "a\nb\n", "a\r\nb\r\n"},
+                      CrLfCase{"LfOnlyWithoutFinalBreak", "a\nb", "a\r\nb"},
+                      CrLfCase{"CrOnly", "a\rb\r", "a\r\nb\r\n"},
+                      CrLfCase{"LfCrIsTwoBreaks", "a\n\rb", "a\r\n\r\nb"},
+                      CrLfCase{"EmptyLinesStay", "\n\n\r\n\r\r", "\r\n\r\n\r\n\r\n\r\n"},
+                      CrLfCase{"Mixed", "1N=a\r\n2N=b\n3N=c\r4N=d", "1N=a\r\n2N=b\r\n3N=c\r\n4N=d"},
+                      CrLfCase{"OtherBytesUntouched", std::string("\x8A\xE1\0\x1A\xFF\n", 6),
+                               std::string("\x8A\xE1\0\x1A\xFF\r\n", 7)}),
     [](const auto& info) { return info.param.name; });
 
 class TextFileTest : public ::testing::Test {
@@ -79,7 +77,9 @@ TEST_F(TextFileTest, ReadGivesCrLfAndKeepsTheFinalBreakAsItWas) {
 
 TEST_F(TextFileTest, RoundTripOfAnLfOnlyFileChangesOnlyItsBreaks) {
     const std::string path = PathOf("lf.ini");
-    const std::string bytes = "[Main]\n1N=\xC8" "esk\xE1 \xA0 Kamera\n1C=x\n";
+    const std::string bytes =
+        "[Main]\n1N=\xC8"
+        "esk\xE1 \xA0 Kamera\n1C=x\n";
     Put(path, bytes);
     WriteTextFile(path, ReadTextFile(path));
     EXPECT_EQ(Get(path), ToCrLf(bytes));

@@ -1,7 +1,7 @@
 #include <QAbstractItemView>
 #include <QAction>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
-
 #include <memory>
 
 #include "FakeDialogs.h"
@@ -232,10 +231,14 @@ private slots:
         dialog.selectNameFilter(dialog.nameFilters().at(2));
         QTRY_VERIFY(dialog.findChild<QAbstractItemView*>(QStringLiteral("listView")) != nullptr);
         auto* model = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"))->model();
-        QTRY_VERIFY(!model->match(model->index(0, 0, dialog.findChild<QAbstractItemView*>(
-                                                         QStringLiteral("listView"))->rootIndex()),
-                                  Qt::DisplayRole, QStringLiteral("README"))
-                         .isEmpty());
+        QTRY_VERIFY(
+            !model
+                 ->match(
+                     model->index(0, 0,
+                                  dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"))
+                                      ->rootIndex()),
+                     Qt::DisplayRole, QStringLiteral("README"))
+                 .isEmpty());
         dialog.hide();
     }
 
@@ -466,16 +469,21 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QByteArray>("saved");
-        QTest::newRow("LF only, final break")
-            << QByteArray("[Main]\n1N=\xC8" "esk\xFD\n1C=a\xA0" "b\n")
-            << QStringLiteral("[Main]\n1N=Český\n1C=a\u00A0b\n")
-            << QByteArray("[Main]\r\n1N=\xC8" "esk\xFD\r\n1C=a\xA0" "b\r\n");
+        QTest::newRow("LF only, final break") << QByteArray(
+                                                     "[Main]\n1N=\xC8"
+                                                     "esk\xFD\n1C=a\xA0"
+                                                     "b\n")
+                                              << QStringLiteral("[Main]\n1N=Český\n1C=a\u00A0b\n")
+                                              << QByteArray(
+                                                     "[Main]\r\n1N=\xC8"
+                                                     "esk\xFD\r\n1C=a\xA0"
+                                                     "b\r\n");
         QTest::newRow("LF only, no final break")
             << QByteArray("[Main]\n1N=x") << QStringLiteral("[Main]\n1N=x")
             << QByteArray("[Main]\r\n1N=x");
-        QTest::newRow("CR alone and CR LF") << QByteArray("[Main]\r1N=x\r\n\r\n")
-                                            << QStringLiteral("[Main]\n1N=x\n\n")
-                                            << QByteArray("[Main]\r\n1N=x\r\n\r\n");
+        QTest::newRow("CR alone and CR LF")
+            << QByteArray("[Main]\r1N=x\r\n\r\n") << QStringLiteral("[Main]\n1N=x\n\n")
+            << QByteArray("[Main]\r\n1N=x\r\n\r\n");
         QTest::newRow("UTF-8 behind a byte-order mark")
             << QByteArray("\xEF\xBB\xBF[Main]\n1N=\xC5\xBElu\xC5\xA5\n")
             << QStringLiteral("[Main]\n1N=žluť\n")

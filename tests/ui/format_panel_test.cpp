@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <ctime>
 #include <memory>
 
@@ -46,9 +45,8 @@ private slots:
         startDir_ = QDir::currentPath();
         QDir::setCurrent(dir_->path());
         QDir().mkpath(QStringLiteral("Data"));
-        WriteIni(QStringLiteral("Data/vkl.ini"), {{"Brno", "a", "", "hh"},
-                                                  {"Praha", "b", "", ""},
-                                                  {"Most", "c", "", "dd.mm"}});
+        WriteIni(QStringLiteral("Data/vkl.ini"),
+                 {{"Brno", "a", "", "hh"}, {"Praha", "b", "", ""}, {"Most", "c", "", "dd.mm"}});
         dialogs_ = std::make_unique<FakeDialogs>();
         window_ = std::make_unique<TMain>(dialogs_.get());
         window_->show();
