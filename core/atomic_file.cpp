@@ -129,6 +129,13 @@ FileContent ReadWholeFile(const std::string& path) {
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes,
                          const std::string& failureMessage) {
+    WriteFileAtomically(
+        path, [bytes](const ByteSink& sink) { sink(bytes); }, failureMessage);
+}
+
+void WriteFileAtomically(const std::string& path,
+                         const std::function<void(const ByteSink&)>& produce,
+                         const std::string& failureMessage) {
     std::string target = path;
     if (!ResolveLinks(target)) throw FileError(failureMessage);
 
@@ -152,7 +159,33 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes,
         if (ok && ::fchown(temp.get(), st.st_uid, st.st_gid) != 0) {
         }
     }
-    ok = ok && WriteAll(temp.get(), bytes) && ::fsync(temp.get()) == 0;
+
+    // Small pieces are gathered so that the disk sees few large writes.
+    constexpr std::size_t kBufferSize = 1 << 20;
+    std::string buffer;
+    buffer.reserve(kBufferSize);
+    const auto flush = [&] {
+        ok = ok && WriteAll(temp.get(), buffer);
+        buffer.clear();
+    };
+    const ByteSink sink = [&](std::string_view piece) {
+        if (!ok) return;
+        if (buffer.size() + piece.size() > kBufferSize) flush();
+        if (piece.size() >= kBufferSize) {
+            ok = ok && WriteAll(temp.get(), piece);
+        } else {
+            buffer.append(piece);
+        }
+    };
+    try {
+        produce(sink);
+    } catch (...) {
+        ::unlink(tempPath.c_str());
+        throw;
+    }
+    flush();
+
+    ok = ok && ::fsync(temp.get()) == 0;
     ok = temp.Close() && ok;
     ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
     if (!ok) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,13 @@ FileContent ReadWholeFile(const std::string& path);
 // slip past the protection. On any failure it throws FileError(failureMessage), removes the
 // temporary file and leaves the original as it was.
 void WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         const std::string& failureMessage);
+
+// The same for content handed out in pieces: `produce` is called once and passes each piece,
+// in order, to the sink it gets. Spares the caller building the whole file in memory first.
+using ByteSink = std::function<void(std::string_view)>;
+void WriteFileAtomically(const std::string& path,
+                         const std::function<void(const ByteSink&)>& produce,
                          const std::string& failureMessage);
 
 }  // namespace lomtrak

@@ -160,7 +160,10 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
     }
 
     // An unchanged file already holds what would be written.
-    if (ini.IsModified()) WriteFileAtomically(path, ini.Bytes(), failure);
+    if (ini.IsModified()) {
+        WriteFileAtomically(
+            path, [&ini](const ByteSink& sink) { ini.WriteTo(sink); }, failure);
+    }
     Call(progress.hide);
 }
 

@@ -60,7 +60,9 @@ bool EqualFolded(std::string_view a, std::string_view b) {
 
 
 bool HasLineBreakOrNul(std::string_view s) {
-    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+    bool found = false;
+    for (char c : s) found |= (c == '\r') | (c == '\n') | (c == '\0');
+    return found;
 }
 
 void CheckSectionName(std::string_view name) {
@@ -172,7 +174,7 @@ void IniFile::Parse() {
     const auto lineEstimate =
         static_cast<std::size_t>(std::count(base_.begin(), base_.end(), '\n')) + 1;
     lines_.reserve(lineEstimate);
-    slots_.assign(SlotCountFor(lineEstimate), 0);
+    slots_.assign(SlotCountFor(lineEstimate), kEmptySlot);
 
     SectionId current = kNone;
     ForEachLine(base_, [&](const RawLine& raw) {
@@ -231,8 +233,7 @@ void IniFile::ScanSection(std::string_view bytes, std::string_view section,
 }
 
 std::string_view IniFile::Text(const Line& line) const {
-    const std::string& store = (line.flags & kInArena) ? arena_ : base_;
-    return std::string_view(store.data() + line.begin, line.length);
+    return std::string_view(Data(line), line.length);
 }
 
 std::string_view IniFile::KeyOf(const Line& line) const {
@@ -251,12 +252,22 @@ std::uint64_t IniFile::HashOf(SectionId section, std::string_view key) const {
         h ^= static_cast<unsigned char>(Fold(c));
         h *= 1099511628211ull;
     }
-    // FNV leaves the low bits, which pick the slot, poorly mixed for keys that differ only
-    // in a digit or two; a final avalanche spreads them.
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
     h ^= h >> 33;
-    return h;
+
+    // The upper half is the tag. The lower half picks the slot: for a key that starts with a
+    // number ("12N") it is the number times 8, so that keys read or written in the order of
+    // their numbers visit neighbouring slots instead of a random place of a large index each.
+    std::size_t digits = 0;
+    std::uint32_t number = 0;
+    while (digits < key.size() && digits < 9 && key[digits] >= '0' && key[digits] <= '9') {
+        number = number * 10 + static_cast<std::uint32_t>(key[digits] - '0');
+        ++digits;
+    }
+    if (digits == 0) return h;
+    const std::uint32_t slot = (number + section * 0x9E3779B1u) * 8 + (static_cast<std::uint32_t>(h) & 7);
+    return (h & kTagMask) | slot;
 }
 
 std::uint32_t IniFile::FindLine(SectionId section, std::string_view key) const {
@@ -279,14 +290,17 @@ std::uint32_t IniFile::FindLine(SectionId section, std::string_view key,
     }
     if (slots_.empty()) return kNone;
     const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t tag = Tag(hash);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const std::uint32_t slot = slots_[i];
-        if (slot == 0) return kNone;
-        if (slot == 1) continue;
-        const Line& line = lines_[slot - 2];
+        const std::uint64_t slot = slots_[i];
+        if (slot == kEmptySlot) return kNone;
+        // The tag spares a visit to the line (a likely cache miss) for almost every other key.
+        if ((slot & kTagMask) != tag || slot == kRemovedSlot) continue;
+        const auto index = static_cast<std::uint32_t>(slot) - 2;
+        const Line& line = lines_[index];
         if (line.section == section && EqualFolded(KeyOf(line), key)) {
-            lastFound_ = slot - 2;
-            return slot - 2;
+            lastFound_ = index;
+            return index;
         }
     }
 }
@@ -297,42 +311,50 @@ void IniFile::IndexInsert(std::uint32_t line, std::uint64_t hash) {
     }
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash & mask;
-    while (slots_[i] > 1) i = (i + 1) & mask;
-    if (slots_[i] == 0) ++slotsUsed_;
-    slots_[i] = line + 2;
+    while (slots_[i] != kEmptySlot && slots_[i] != kRemovedSlot) i = (i + 1) & mask;
+    if (slots_[i] == kEmptySlot) ++slotsUsed_;
+    slots_[i] = Tag(hash) | (std::uint64_t{line} + 2);
 }
 
 void IniFile::IndexErase(std::uint32_t line) {
     const std::size_t mask = slots_.size() - 1;
     const Line& l = lines_[line];
     for (std::size_t i = HashOf(l.section, KeyOf(l)) & mask;; i = (i + 1) & mask) {
-        if (slots_[i] == line + 2) {
-            slots_[i] = 1;
+        if (slots_[i] == kEmptySlot) return;
+        if ((slots_[i] & ~kTagMask) == std::uint64_t{line} + 2) {
+            slots_[i] = kRemovedSlot;
             return;
         }
-        if (slots_[i] == 0) return;
     }
 }
 
 void IniFile::GrowIndex() {
     std::vector<std::uint32_t> live;
-    for (std::uint32_t slot : slots_) {
-        if (slot > 1) live.push_back(slot - 2);
+    for (std::uint64_t slot : slots_) {
+        if (slot != kEmptySlot && slot != kRemovedSlot) {
+            live.push_back(static_cast<std::uint32_t>(slot) - 2);
+        }
     }
-    slots_.assign(SlotCountFor(live.size() * 2 + 1), 0);
+    slots_.assign(SlotCountFor(live.size() * 2 + 1), kEmptySlot);
     slotsUsed_ = 0;
     const std::size_t mask = slots_.size() - 1;
     for (std::uint32_t line : live) {
-        std::size_t i = HashOf(lines_[line].section, KeyOf(lines_[line])) & mask;
-        while (slots_[i] != 0) i = (i + 1) & mask;
-        slots_[i] = line + 2;
+        const std::uint64_t hash = HashOf(lines_[line].section, KeyOf(lines_[line]));
+        std::size_t i = hash & mask;
+        while (slots_[i] != kEmptySlot) i = (i + 1) & mask;
+        slots_[i] = Tag(hash) | (std::uint64_t{line} + 2);
         ++slotsUsed_;
     }
 }
 
 std::optional<IniFile::SectionId> IniFile::FindSection(std::string_view name) const {
+    // A save names the same section for every key; sections never go away, so the last
+    // answer stays right.
+    if (lastSectionId_ != kNone && name == lastSectionName_) return lastSectionId_;
     const auto it = sectionIds_.find(name);
     if (it == sectionIds_.end()) return std::nullopt;
+    lastSectionName_.assign(name);
+    lastSectionId_ = it->second;
     return it->second;
 }
 
@@ -354,18 +376,44 @@ std::string_view IniFile::Read(std::string_view section, std::string_view key,
     return Find(section, key).value_or(fallback);
 }
 
+const char* IniFile::Data(const Line& line) const {
+    if (!(line.flags & kInArena)) return base_.data() + line.begin;
+    return chunks_[line.begin >> kChunkBits].get() + (line.begin & (kChunkSize - 1));
+}
+
+char* IniFile::ArenaAlloc(std::size_t size, std::uint32_t& address) {
+    // Chunks never move, so a line's old text stays readable while its new one is written,
+    // and growing the arena copies nothing. A line larger than a chunk gets one of its own.
+    if (chunks_.empty() || chunkUsed_ + size > chunkCapacity_) {
+        if (chunks_.size() >= (std::size_t{1} << (32 - kChunkBits)) - 1) {
+            throw std::length_error("INI file too large");
+        }
+        chunkCapacity_ = std::max(kChunkSize, size);
+        chunks_.emplace_back(new char[chunkCapacity_]);  // no zero fill: every byte is written
+        chunkUsed_ = 0;
+    }
+    address = static_cast<std::uint32_t>(((chunks_.size() - 1) << kChunkBits) | chunkUsed_);
+    char* out = chunks_.back().get() + chunkUsed_;
+    chunkUsed_ += size;
+    arenaBytes_ += size;
+    return out;
+}
+
+namespace {
+char* Put(char* out, std::string_view piece) {
+    std::memcpy(out, piece.data(), piece.size());
+    return out + piece.size();
+}
+}  // namespace
+
 std::uint32_t IniFile::AddArenaLine(std::string_view text, std::string_view eol,
                                     std::uint32_t section) {
-    if (arena_.size() + text.size() + eol.size() > kMaxBytes) {
-        throw std::length_error("INI file too large");
-    }
     Line line;
-    line.begin = static_cast<std::uint32_t>(arena_.size());
+    Put(Put(ArenaAlloc(text.size() + eol.size(), line.begin), text), eol);
     line.length = static_cast<std::uint32_t>(text.size());
     line.eol = static_cast<std::uint8_t>(eol.size());
     line.section = section;
     line.flags = kInArena;
-    arena_.append(text).append(eol);
     lines_.push_back(line);
     return static_cast<std::uint32_t>(lines_.size() - 1);
 }
@@ -387,30 +435,30 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
                             std::string(section) +
                             "] holds a line break or a NUL character and cannot be saved");
     }
-    CheckSectionName(section);
-    CheckKeyName(key);
-
     const auto found = FindSection(section);
+    const std::uint32_t existing = found ? FindLine(*found, key) : kNone;
+    // Names already in the file are fine as they are; new ones are checked before anything
+    // changes.
+    if (!found) CheckSectionName(section);
+    if (existing == kNone) CheckKeyName(key);
+
     const SectionId id = found ? *found : AddSection(section);
     const bool quote = NeedsQuotes(value);
     const std::size_t encodedSize = value.size() + (quote ? 2 : 0);
-    const std::uint32_t existing = FindLine(id, key);
 
     if (existing == kNone) {
-        if (arena_.size() + key.size() + 1 + encodedSize + 2 > kMaxBytes) {
-            throw std::length_error("INI file too large");
-        }
         Line line;
-        line.begin = static_cast<std::uint32_t>(arena_.size());
+        char* out = ArenaAlloc(key.size() + 1 + encodedSize + kCrLf.size(), line.begin);
+        out = Put(out, key);
+        *out++ = '=';
+        if (quote) *out++ = '"';
+        out = Put(out, value);
+        if (quote) *out++ = '"';
+        Put(out, kCrLf);
         line.length = static_cast<std::uint32_t>(key.size() + 1 + encodedSize);
         line.eol = 2;
         line.section = id;
         line.flags = kInArena;
-        arena_.append(key).push_back('=');
-        if (quote) arena_.push_back('"');
-        arena_.append(value);
-        if (quote) arena_.push_back('"');
-        arena_.append(kCrLf);
         const auto index = static_cast<std::uint32_t>(lines_.size());
         lines_.push_back(line);
         sections_[id].appended.push_back(index);
@@ -423,24 +471,19 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
     if (Unquote(RawValueOf(line)) == value) return;
 
     // Keep the key and the blanks around '=' as they were spelled; only the value changes.
-    std::string_view text = Text(line);
+    const std::string_view text = Text(line);
     const std::size_t eq = text.find('=');
     std::size_t valueStart = eq + 1;
     while (valueStart < text.size() && IsBlank(text[valueStart])) ++valueStart;
     const std::size_t newLength = valueStart + encodedSize;
-    if (arena_.size() + newLength + line.eol > kMaxBytes) {
-        throw std::length_error("INI file too large");
-    }
-    // Reserve first: the old text may live in the arena, and appending must not move it.
-    arena_.reserve(arena_.size() + newLength + line.eol);
-    text = Text(line);
     const std::string_view eol(text.data() + text.size(), line.eol);
-    const auto begin = static_cast<std::uint32_t>(arena_.size());
-    arena_.append(text.substr(0, valueStart));
-    if (quote) arena_.push_back('"');
-    arena_.append(value);
-    if (quote) arena_.push_back('"');
-    arena_.append(eol);
+    std::uint32_t begin = 0;
+    char* out = ArenaAlloc(newLength + eol.size(), begin);
+    out = Put(out, text.substr(0, valueStart));
+    if (quote) *out++ = '"';
+    out = Put(out, value);
+    if (quote) *out++ = '"';
+    Put(out, eol);
     line.begin = begin;
     line.length = static_cast<std::uint32_t>(newLength);
     line.flags |= kInArena;
@@ -463,8 +506,13 @@ bool IniFile::Remove(std::string_view section, std::string_view key) {
 
 std::string IniFile::Bytes() const {
     std::string out;
-    out.reserve((hasBom_ ? kBom.size() : 0) + base_.size() + arena_.size() + kCrLf.size());
-    if (hasBom_) out.append(kBom);
+    out.reserve((hasBom_ ? kBom.size() : 0) + base_.size() + arenaBytes_ + kCrLf.size());
+    WriteTo([&out](std::string_view piece) { out.append(piece); });
+    return out;
+}
+
+void IniFile::WriteTo(const std::function<void(std::string_view)>& sink) const {
+    if (hasBom_) sink(kBom);
 
     // Appended keys of sections that were in the file, by the line they follow.
     std::vector<std::pair<std::uint32_t, SectionId>> anchors;
@@ -481,14 +529,13 @@ std::string IniFile::Bytes() const {
     std::size_t runEnd = 0;
     bool lastHadBreak = true;
     const auto flushRun = [&] {
-        out.append(base_, runBegin, runEnd - runBegin);
+        if (runEnd > runBegin) sink(std::string_view(base_).substr(runBegin, runEnd - runBegin));
         runBegin = runEnd = 0;
     };
     const auto emit = [&](const Line& line) {
         if (line.flags & kRemoved) return;
-        if (!lastHadBreak) out.append(kCrLf);
-        const std::string& store = (line.flags & kInArena) ? arena_ : base_;
-        out.append(store, line.begin, line.length + line.eol);
+        if (!lastHadBreak) sink(kCrLf);
+        sink(std::string_view(Data(line), line.length + line.eol));
         lastHadBreak = line.eol != 0;
     };
     const auto emitAppended = [&](const Section& section) {
@@ -520,7 +567,6 @@ std::string IniFile::Bytes() const {
         emit(lines_[section.header]);
         emitAppended(section);
     }
-    return out;
 }
 
 }  // namespace lomtrak

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -89,12 +90,14 @@ public:
 
     // The file's bytes with every change applied.
     std::string Bytes() const;
+    // The same bytes handed out in pieces, in order, without holding them all at once.
+    void WriteTo(const std::function<void(std::string_view)>& sink) const;
 
 private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
     struct Line {
-        std::uint32_t begin = 0;   // offset of the text in base_ or, with kInArena, in arena_
+        std::uint32_t begin = 0;   // offset of the text in base_ or, with kInArena, its arena address
         std::uint32_t length = 0;  // bytes of text; the line break follows them there
         std::uint32_t section = kNone;  // the section whose key this is, kNone when not a key
         std::uint8_t eol = 0;           // bytes of line break: 0, 1 or 2
@@ -121,11 +124,19 @@ private:
     void GrowIndex();
     std::uint64_t HashOf(SectionId section, std::string_view key) const;
 
+    const char* Data(const Line& line) const;
+    char* ArenaAlloc(std::size_t size, std::uint32_t& address);
     std::uint32_t AddArenaLine(std::string_view text, std::string_view eol, std::uint32_t section);
     SectionId AddSection(std::string_view name);
 
     std::string base_;   // the bytes as parsed
-    std::string arena_;  // text of changed and new lines
+    // Text of changed and new lines, in chunks; an arena address is chunk << kChunkBits | offset.
+    static constexpr unsigned kChunkBits = 20;
+    static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    std::size_t chunkUsed_ = 0;
+    std::size_t chunkCapacity_ = 0;
+    std::size_t arenaBytes_ = 0;
     bool hasBom_ = false;
     bool modified_ = false;
     std::uint32_t parsedLines_ = 0;
@@ -141,12 +152,19 @@ private:
         bool operator()(std::string_view a, std::string_view b) const;
     };
     std::unordered_map<std::string, SectionId, FoldedHash, FoldedEqual> sectionIds_;
-    // Open addressing over key lines: 0 empty, 1 removed, else line index + 2.
-    std::vector<std::uint32_t> slots_;
+    // Open addressing over key lines. A slot holds the upper half of the key's hash as a tag
+    // and, below it, the line index + 2; 0 is empty and 1 a removed key.
+    static constexpr std::uint64_t kEmptySlot = 0;
+    static constexpr std::uint64_t kRemovedSlot = 1;
+    static constexpr std::uint64_t kTagMask = 0xFFFFFFFF00000000ull;
+    static std::uint64_t Tag(std::uint64_t hash) { return hash & kTagMask; }
+    std::vector<std::uint64_t> slots_;
     std::size_t slotsUsed_ = 0;  // live and removed slots
     // Later duplicates of an indexed key line, by the indexed line.
     std::unordered_multimap<std::uint32_t, std::uint32_t> duplicates_;
     mutable std::uint32_t lastFound_ = kNone;  // where the next lookup looks first
+    mutable std::string lastSectionName_;      // the last section found, as it was asked for
+    mutable SectionId lastSectionId_ = kNone;
 };
 
 }  // namespace lomtrak
