@@ -1,20 +1,80 @@
 // Preview window, help pages, about box and web links, as reached from the main window.
+#include <QAction>
+#include <QDir>
+#include <QUrl>
+
+#include "ui/Links.h"
 #include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
 
 namespace lomtrak::ui {
 
-void TMain::Nhled1Click() {}
+namespace {
 
-void TMain::StringGrid1DblClick() {}
+// Every command that shows the preview goes through here first, so the window always knows
+// whose row to name and whose tick to clear, whichever command showed it.
+TNahled* WiredPreview(TMain* main) {
+    TNahled* nahled = main->nahled();
+    if (!nahled) return nullptr;
+    nahled->SetCurrentRowName([main] {
+        const EntryTable& table = main->table();
+        return main->codec().Decode(table.Cell(kName, table.Row()));
+    });
+    nahled->SetOnCloseQuery([main] { main->Nhled1->setChecked(false); });
+    return nahled;
+}
 
-void TMain::Obsah1Click() {}
+// Shows a help page: the working directory is read anew each time, because the open and save
+// dialogs move it to the folder of the file chosen there.
+void ShowHelp(TMain* main, const QString& page) {
+    TNahled* nahled = WiredPreview(main);
+    if (!nahled) return;
+    if (main->Nhled1->isChecked()) nahled->close();
+    nahled->ShowWindow();
+    nahled->Panel1->hide();
+    nahled->setWindowTitle(QStringLiteral("Nápověda programu Lomtrak"));
+    nahled->NavigateUrl(QUrl::fromLocalFile(QDir::currentPath() + QStringLiteral("/Data/") + page));
+}
 
-void TMain::Rejstk1Click() {}
+}  // namespace
 
-void TMain::Oprogramu1Click() {}
+// The tick does not follow the window: a preview or a help page shows the window with the tick
+// clear, and the first "Náhled" after that only sets it.
+void TMain::Nhled1Click() {
+    TNahled* nahled = WiredPreview(this);
+    if (!nahled) return;
+    if (Nhled1->isChecked()) {
+        nahled->close();
+        Nhled1->setChecked(false);
+    } else {
+        nahled->ShowWindow();
+        Nhled1->setChecked(true);
+    }
+}
 
-void TMain::MultiportlVyk1Click() {}
+// Opens the text the current path cell held when it was last selected (LastCellText), not
+// what it holds now: a path changed since opens in its new form after selecting it again.
+void TMain::StringGrid1DblClick() {
+    if (table_.Col() != kPath) return;
+    TNahled* nahled = WiredPreview(this);
+    if (!nahled) return;
+    if (Nhled1->isChecked()) nahled->close();
+    nahled->ShowWindow();
+    nahled->Panel1->show();
+    nahled->Navigate(codec_.Decode(table_.LastCellText()));
+}
 
-void TMain::Domovskstrnka1Click() {}
+void TMain::Obsah1Click() { ShowHelp(this, QStringLiteral("lomtrak.html")); }
+
+void TMain::Rejstk1Click() { ShowHelp(this, QStringLiteral("lomtrako.html")); }
+
+void TMain::Oprogramu1Click() {
+    if (aboutBox_) aboutBox_->exec();
+}
+
+void TMain::MultiportlVyk1Click() { OpenLink(this, links::PortalUrl()); }
+
+void TMain::Domovskstrnka1Click() { OpenLink(this, links::HomePageUrl()); }
 
 }  // namespace lomtrak::ui

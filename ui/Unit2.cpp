@@ -1,7 +1,5 @@
 #include "Unit2.h"
 
-#include <algorithm>
-
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -9,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "DialogFont.h"
 #include "Links.h"
@@ -84,8 +83,9 @@ TAboutBox::TAboutBox(QWidget* parent)
         ProductName->setPalette(pal);
     }
 
-    Version = Named(AutoSizedLabel(QStringLiteral("Verze 1.0.0.0 ze dne 9. 1. 2005"), Panel1, 80, 57),
-                    "Version");
+    Version =
+        Named(AutoSizedLabel(QStringLiteral("Verze 1.0.0.0 ze dne 9. 1. 2005"), Panel1, 80, 57),
+              "Version");
 
     Copyright = Named(new LinkLabel(links::CopyrightText(), Panel1), "Copyright");
     Copyright->move(54, 104);
@@ -115,16 +115,15 @@ TAboutBox::TAboutBox(QWidget* parent)
 void TAboutBox::CopyrightClick() { OpenLink(this, links::SiteUrl()); }
 
 // The address is taken from the label itself, so the message always goes where the box says.
-void TAboutBox::Label3Click() {
-    OpenLink(this, links::MailUrl(Label3->text()));
-}
+void TAboutBox::Label3Click() { OpenLink(this, links::MailUrl(Label3->text())); }
 
 void TAboutBox::showEvent(QShowEvent* event) {
     // Only the first showing centres the box; afterwards it keeps the place the user left it
     // (a moved dialog is not re-positioned by Qt).
     if (!placed_) {
         placed_ = true;
-        QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        QScreen* screen =
+            parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             QRect frame = frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());

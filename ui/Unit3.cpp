@@ -85,7 +85,9 @@ void TNahled::ShowWindow() {
     activateWindow();
 }
 
-void TNahled::Navigate(const QString& path) { NavigateUrl(PreviewAddress(path, QDir::currentPath())); }
+void TNahled::Navigate(const QString& path) {
+    NavigateUrl(PreviewAddress(path, QDir::currentPath()));
+}
 
 void TNahled::NavigateUrl(const QUrl& url) { CppWebBrowser1()->setUrl(url); }
 
@@ -108,7 +110,8 @@ bool TNahled::FormCloseQuery() {
 void TNahled::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
-        QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        QScreen* screen =
+            parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             QRect frame = frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());

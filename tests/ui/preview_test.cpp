@@ -1,0 +1,435 @@
+// The preview window with the real web view: previews of entries' paths, the help pages, the
+// caption and panel rules, the tick of "Náhled" and the close query.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+#include <memory>
+
+#include "FakeDialogs.h"
+#include "IniFixture.h"
+#include "core/entry_table.h"
+#include "ui/EditField.h"
+#include "ui/EntryGrid.h"
+#include "ui/EntryTableModel.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+
+using lomtrak::kCam;
+using lomtrak::kFormat;
+using lomtrak::kName;
+using lomtrak::kPath;
+using lomtrak::ui::PreviewAddress;
+using lomtrak::ui::TAboutBox;
+using lomtrak::ui::TMain;
+using lomtrak::ui::TNahled;
+using lomtrak::ui::test::Entry;
+using lomtrak::ui::test::FakeDialogs;
+
+namespace {
+// As the program does before its application object exists: the web view shares OpenGL contexts.
+void ShareOpenGLContexts() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+Q_CONSTRUCTOR_FUNCTION(ShareOpenGLContexts)
+
+const QString kHelpCaption = QStringLiteral("Nápověda programu Lomtrak");
+const QString kConnecting = QStringLiteral("Připojuji se...");
+const QString kDownloading = QStringLiteral("Stahuji...");
+
+void WriteFile(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+// What the window looked like when a download began.
+struct Sample {
+    bool panelVisible;
+    QString panelText;
+    QString caption;
+};
+}  // namespace
+
+class PreviewTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<FakeDialogs> dialogs_;
+    std::unique_ptr<TMain> main_;
+    std::unique_ptr<TAboutBox> about_;
+    std::unique_ptr<TNahled> nahled_;
+    QList<Sample> atDownloadBegin_;
+    int finished_ = 0;
+
+    QString page(const QString& name) { return dir_.filePath(QStringLiteral("pages/") + name); }
+
+    // Starts the program's windows in the program's order, on a list of four entries whose
+    // paths are local pages (so the real browser loads them quickly), one without a path.
+    void start() {
+        dialogs_ = std::make_unique<FakeDialogs>();
+        main_ = std::make_unique<TMain>(dialogs_.get());
+        about_ = std::make_unique<TAboutBox>(main_.get());
+        nahled_ = std::make_unique<TNahled>(main_.get());
+        main_->SetCompanions(about_.get(), nahled_.get());
+        main_->show();
+        main_->activateWindow();
+        if (!QTest::qWaitForWindowActive(main_.get())) qWarning("main window not active");
+    }
+
+    QWebEngineView* browser() { return nahled_->CppWebBrowser1(); }
+
+    // Records the window's state at each download begin (after its own handler ran) and counts
+    // the completed downloads. Called right after the command that created the browser, before
+    // the event loop has run, so no event is missed.
+    void recordDownloads() {
+        atDownloadBegin_.clear();
+        finished_ = 0;
+        connect(browser(), &QWebEngineView::loadStarted, this, [this] {
+            atDownloadBegin_.append(
+                {nahled_->Panel1->isVisible(), nahled_->Panel1->text(), nahled_->windowTitle()});
+        });
+        connect(browser(), &QWebEngineView::loadFinished, this, [this] { ++finished_; });
+    }
+
+    // Waits until one more download has completed, on `url`, and the panel is gone.
+    bool waitLoaded(const QUrl& url) {
+        const int before = finished_;
+        const bool done = QTest::qWaitFor(
+            [&] {
+                return finished_ > before && browser()->url() == url &&
+                       !nahled_->Panel1->isVisible();
+            },
+            20000);
+        if (!done)
+            qWarning() << "browser at" << browser()->url() << "wanted" << url << "finished"
+                       << finished_ - before;
+        return done;
+    }
+
+    QPoint cellCenter(int col, int row) {
+        return main_->StringGrid1->visualRect(main_->model()->indexOfCell(col, row)).center();
+    }
+    void click(int col, int row) {
+        QTest::mouseClick(main_->StringGrid1->viewport(), Qt::LeftButton, {}, cellCenter(col, row));
+    }
+    void doubleClick(int col, int row) {
+        QTest::mouseDClick(main_->StringGrid1->viewport(), Qt::LeftButton, {},
+                           cellCenter(col, row));
+    }
+    // The user closes the editor a double-click on the current cell may have opened.
+    void settle() {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && main_->StringGrid1->isAncestorOf(focus) &&
+            focus != main_->StringGrid1->viewport())
+            QTest::keyClick(focus, Qt::Key_Escape);
+    }
+
+    QUrl previewOf(int row) {
+        return QUrl::fromLocalFile(page(QStringLiteral("p%1.html").arg(row)));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        for (int i = 1; i <= 3; ++i)
+            WriteFile(page(QStringLiteral("p%1.html").arg(i)),
+                      QStringLiteral("<html><body>Obrázek %1</body></html>").arg(i).toUtf8());
+        WriteFile(dir_.filePath(QStringLiteral("Data/lomtrak.html")),
+                  "<html><body>Obsah</body></html>");
+        WriteFile(dir_.filePath(QStringLiteral("Data/lomtrako.html")),
+                  "<html><body>Rejstřík</body></html>");
+        QVERIFY(lomtrak::ui::test::WriteIni(dir_.filePath(QStringLiteral("Data/vkl.ini")),
+                                            {{"Kamera Náměstí", page("p1.html"), "1", "dd"},
+                                             {"Kamera Nádraží", page("p2.html"), "", ""},
+                                             {"Kamera Most", page("p3.html"), "3", "U"},
+                                             {"Bez cesty", "", "", ""}})
+                    .size() > 0);
+    }
+
+    void init() {
+        // Start-up reads Data/vkl.ini below the working directory.
+        QVERIFY(QDir::setCurrent(dir_.path()));
+    }
+
+    void cleanup() {
+        nahled_.reset();
+        about_.reset();
+        main_.reset();
+        dialogs_.reset();
+    }
+
+    void addressIsHandedOverAsWritten_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("web address") << "http://kamery.example.com/a.jpg"
+                                     << "http://kamery.example.com/a.jpg";
+        QTest::newRow("web address with query") << "https://www.example.com/?soft;lomtrak"
+                                                << "https://www.example.com/?soft;lomtrak";
+        QTest::newRow("ftp") << "ftp://example.com/x.jpg"
+                             << "ftp://example.com/x.jpg";
+        QTest::newRow("file address") << "file:///srv/a.jpg"
+                                      << "file:///srv/a.jpg";
+        QTest::newRow("empty path") << ""
+                                    << "about:blank";
+        QTest::newRow("absolute path") << "/srv/kamery/p_§t.jpg"
+                                       << "file:///srv/kamery/p_%C2%A7t.jpg";
+        QTest::newRow("path with # and ?") << "/srv/a#1?.jpg"
+                                           << "file:///srv/a%231%3F.jpg";
+        QTest::newRow("relative path") << "obrazky/a.jpg"
+                                       << "file:///work/dir/obrazky/a.jpg";
+        QTest::newRow("windows drive path") << "C:\\kamery\\a.jpg"
+                                            << "file:///C:/kamery/a.jpg";
+    }
+    void addressIsHandedOverAsWritten() {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(PreviewAddress(path, QStringLiteral("/work/dir")).toString(QUrl::FullyEncoded),
+                 expected);
+    }
+
+    void startUpCreatesNoBrowser() {
+        start();
+        QVERIFY(!nahled_->isVisible());
+        QVERIFY(!nahled_->Panel1->isVisible());
+        QCOMPARE(nahled_->Panel1->text(), kConnecting);
+        QCOMPARE(nahled_->windowTitle(), QString());
+        QCOMPARE(nahled_->size(), QSize(482, 352));
+        QVERIFY(!main_->Nhled1->isChecked());
+        QVERIFY(!nahled_->HasBrowser());
+    }
+
+    void doubleClickOutsideThePathColumnDoesNothing_data() {
+        QTest::addColumn<int>("col");
+        QTest::newRow("name") << int(kName);
+        QTest::newRow("cam") << int(kCam);
+        QTest::newRow("format") << int(kFormat);
+    }
+    void doubleClickOutsideThePathColumnDoesNothing() {
+        QFETCH(int, col);
+        start();
+        doubleClick(col, 2);
+        QCOMPARE(main_->table().Col(), col);  // the first click still selected the cell
+        QCOMPARE(main_->table().LastRow(), 2);
+        QVERIFY(!nahled_->isVisible());
+        QVERIFY(!nahled_->HasBrowser());
+        QVERIFY(!main_->Nhled1->isChecked());
+    }
+
+    void firstPreviewShowsPanelThenEntry() {
+        start();
+        doubleClick(kPath, 2);
+        // Before the first download of the run begins the panel reads "Připojuji se...".
+        QVERIFY(nahled_->isVisible());
+        QVERIFY(nahled_->Panel1->isVisible());
+        QCOMPARE(nahled_->Panel1->text(), kConnecting);
+        recordDownloads();
+        QVERIFY(waitLoaded(previewOf(2)));
+        const Sample begin = atDownloadBegin_.first();
+        QVERIFY(begin.panelVisible);
+        QCOMPARE(begin.panelText, kDownloading);
+        QCOMPARE(begin.caption, QStringLiteral("Kamera Nádraží"));
+        QCOMPARE(nahled_->windowTitle(), QStringLiteral("Kamera Nádraží"));
+        QVERIFY(!main_->Nhled1->isChecked());  // visible, yet not ticked
+        // The panel never reads "Připojuji se..." again in this run.
+        QVERIFY(QMetaObject::invokeMethod(main_.get(), "Obsah1Click"));
+        QVERIFY(!nahled_->Panel1->isVisible());
+        QVERIFY(
+            waitLoaded(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Data/lomtrak.html")))));
+        QCOMPARE(atDownloadBegin_.last().panelText, kDownloading);
+    }
+
+    void doubleClickOnHeadingsOpensTheCurrentPath_data() {
+        QTest::addColumn<bool>("numberColumn");
+        QTest::newRow("number column") << true;
+        QTest::newRow("heading row") << false;
+    }
+    void doubleClickOnHeadingsOpensTheCurrentPath() {
+        QFETCH(bool, numberColumn);
+        start();
+        click(kPath, 3);
+        QHeaderView* header = numberColumn ? main_->StringGrid1->verticalHeader()
+                                           : main_->StringGrid1->horizontalHeader();
+        const QPoint where =
+            numberColumn ? QPoint(header->width() / 2, header->sectionViewportPosition(1) + 4)
+                         : QPoint(header->sectionViewportPosition(kName) + 8, header->height() / 2);
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, where);
+        QVERIFY(nahled_->isVisible());
+        recordDownloads();
+        QVERIFY(waitLoaded(previewOf(3)));
+        QCOMPARE(nahled_->windowTitle(), QStringLiteral("Kamera Most"));
+    }
+
+    void laterPreviewsKeepTheCaptionUntilClosed() {
+        start();
+        doubleClick(kPath, 1);
+        recordDownloads();
+        QVERIFY(waitLoaded(previewOf(1)));
+        QCOMPARE(nahled_->windowTitle(), QStringLiteral("Kamera Náměstí"));
+
+        settle();
+        doubleClick(kPath, 3);
+        QVERIFY(waitLoaded(previewOf(3)));
+        QCOMPARE(nahled_->windowTitle(), QStringLiteral("Kamera Náměstí"));
+
+        nahled_->close();
+        QCOMPARE(nahled_->windowTitle(), QString());
+        settle();
+        doubleClick(kPath, 2);
+        QVERIFY(waitLoaded(previewOf(2)));
+        QCOMPARE(nahled_->windowTitle(), QStringLiteral("Kamera Nádraží"));
+    }
+
+    void helpPages_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("contents") << "Obsah1"
+                                  << "lomtrak.html";
+        QTest::newRow("index") << "Rejstk1"
+                               << "lomtrako.html";
+    }
+    void helpPages() {
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        start();
+        QAction* action = main_->findChild<QAction*>(command);
+        QVERIFY(action);
+        action->trigger();
+        QVERIFY(nahled_->isVisible());
+        QCOMPARE(nahled_->windowTitle(), kHelpCaption);
+        recordDownloads();
+        QVERIFY(waitLoaded(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Data/") + file))));
+        QCOMPARE(atDownloadBegin_.first().caption, kHelpCaption);
+        QVERIFY(!main_->Nhled1->isChecked());
+
+        // The working directory is read anew: after a file dialog moved it, help is looked for
+        // there.
+        QTemporaryDir other;
+        QVERIFY(QDir::setCurrent(other.path()));
+        action->trigger();
+        QVERIFY(waitLoaded(QUrl::fromLocalFile(other.filePath(QStringLiteral("Data/") + file))));
+        QCOMPARE(nahled_->windowTitle(), kHelpCaption);
+    }
+
+    void previewAfterHelpKeepsHelpCaption() {
+        start();
+        main_->Obsah1->trigger();
+        recordDownloads();
+        QVERIFY(
+            waitLoaded(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Data/lomtrak.html")))));
+        doubleClick(kPath, 1);
+        QVERIFY(waitLoaded(previewOf(1)));
+        QCOMPARE(nahled_->windowTitle(), kHelpCaption);
+        nahled_->close();
+        settle();
+        doubleClick(kPath, 2);
+        QVERIFY(waitLoaded(previewOf(2)));
+        QCOMPARE(nahled_->windowTitle(), QStringLiteral("Kamera Nádraží"));
+    }
+
+    void opensThePathAsItWasWhenSelected() {
+        start();
+        click(kPath, 1);
+        const QString changed = page(QStringLiteral("p3.html"));
+        main_->Edit4->setText(changed);
+        QCOMPARE(main_->codec().Decode(main_->table().Cell(kPath, 1)), changed);
+        doubleClick(kPath, 1);  // the current cell: no new selection
+        recordDownloads();
+        QVERIFY(waitLoaded(previewOf(1)));
+
+        settle();
+        click(kName, 2);
+        doubleClick(kPath, 1);  // selected again: the new path
+        QVERIFY(waitLoaded(previewOf(3)));
+    }
+
+    void emptyPathOpensAnEmptyPage() {
+        start();
+        doubleClick(kPath, 4);
+        recordDownloads();
+        QVERIFY(waitLoaded(QUrl(QStringLiteral("about:blank"))));
+        QCOMPARE(nahled_->windowTitle(), QStringLiteral("Bez cesty"));
+    }
+
+    void tickRules() {
+        start();
+        // From start: "Náhled" shows the (empty) window and ticks; again closes and clears.
+        main_->Nhled1->trigger();
+        QVERIFY(nahled_->isVisible());
+        QVERIFY(main_->Nhled1->isChecked());
+        QVERIFY(!nahled_->Panel1->isVisible());
+        main_->Nhled1->trigger();
+        QVERIFY(!nahled_->isVisible());
+        QVERIFY(!main_->Nhled1->isChecked());
+
+        // After a preview the window is visible with the tick clear: the first "Náhled" only
+        // ticks, the second closes and clears the caption.
+        doubleClick(kPath, 1);
+        recordDownloads();
+        QVERIFY(waitLoaded(previewOf(1)));
+        QVERIFY(!main_->Nhled1->isChecked());
+        main_->Nhled1->trigger();
+        QVERIFY(nahled_->isVisible());
+        QVERIFY(main_->Nhled1->isChecked());
+        QCOMPARE(browser()->url(), previewOf(1));  // no navigation
+        QCOMPARE(nahled_->windowTitle(), QStringLiteral("Kamera Náměstí"));
+
+        // A preview while ticked closes the window first: new caption, tick cleared.
+        settle();
+        doubleClick(kPath, 2);
+        QVERIFY(!main_->Nhled1->isChecked());
+        QVERIFY(waitLoaded(previewOf(2)));
+        QCOMPARE(nahled_->windowTitle(), QStringLiteral("Kamera Nádraží"));
+
+        main_->Nhled1->trigger();
+        main_->Nhled1->trigger();
+        QVERIFY(!nahled_->isVisible());
+        QCOMPARE(nahled_->windowTitle(), QString());
+
+        // "Náhled" shows again the page the browser showed last.
+        main_->Nhled1->trigger();
+        QCOMPARE(browser()->url(), previewOf(2));
+    }
+
+    void closeQueryRunsOnEveryClose() {
+        start();
+        main_->Nhled1->trigger();
+        nahled_->setWindowTitle(QStringLiteral("Kamera"));
+        nahled_->Panel1->show();
+        // The user's close button.
+        QVERIFY(nahled_->close());
+        QVERIFY(!nahled_->isVisible());
+        QVERIFY(!nahled_->Panel1->isVisible());
+        QVERIFY(!main_->Nhled1->isChecked());
+        QCOMPARE(nahled_->windowTitle(), QString());
+        // The window lives on and opens again.
+        main_->Nhled1->trigger();
+        QVERIFY(nahled_->isVisible());
+        QVERIFY(main_->Nhled1->isChecked());
+    }
+
+    void centredFirstThenWhereLeft() {
+        start();
+        main_->Nhled1->trigger();
+        const QRect screen = nahled_->screen()->availableGeometry();
+        QVERIFY(qAbs(nahled_->frameGeometry().center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(nahled_->frameGeometry().center().y() - screen.center().y()) <= 1);
+        nahled_->move(30, 40);
+        const QPoint left = nahled_->pos();
+        main_->Nhled1->trigger();
+        main_->Nhled1->trigger();
+        QCOMPARE(nahled_->pos(), left);
+    }
+};
+
+QTEST_MAIN(PreviewTest)
+#include "preview_test.moc"
