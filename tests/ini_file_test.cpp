@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lomtrak {
 namespace {
@@ -252,6 +253,33 @@ INSTANTIATE_TEST_SUITE_P(Values, IniRoundTripTest, testing::ValuesIn(TrickyValue
                          [](const testing::TestParamInfo<TrickyValue>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST(IniFileTest, DuplicateRightAfterItsKeyIsNeverTakenForIt) {
+    IniFile ini(Fixture("duplicates.ini"));
+    EXPECT_EQ(ini.Read("Main", "1N"), "first");
+    EXPECT_EQ(ini.Read("Main", "1N"), "first");
+    ini.Write("Main", "1N", "changed");
+    EXPECT_EQ(ini.Read("Main", "1N"), "changed");
+    EXPECT_EQ(ini.Bytes(),
+              "[Main]\r\n1N=changed\r\n1N=second\r\n[Other]\r\n1N=other\r\n[MAIN]\r\n"
+              "2N=shadowed\r\n");
+}
+
+TEST(IniFileTest, ValuesLargerThanArenaChunksAndManyChunks) {
+    IniFile ini(Fixture("gap.ini"));
+    std::vector<std::string> values;
+    for (int i = 0; i < 6; ++i) {
+        values.push_back(std::string(i % 2 ? 700'000 : 1'500'000, static_cast<char>('a' + i)));
+        ini.Write("Main", std::to_string(i + 1) + "C", values.back());
+    }
+    ini.Write("Main", "1C", values[5]);  // replaces a line that itself lives in the arena
+    values[0] = values[5];
+    const IniFile reread(ini.Bytes());
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(reread.Read("Main", std::to_string(i + 1) + "C"), values[i]) << i;
+    }
+    EXPECT_EQ(reread.Read("Main", "4N"), "d");
+}
 
 TEST(IniFileTest, IndexFollowsManyWritesAndRemovals) {
     IniFile ini;
