@@ -61,7 +61,6 @@ TAboutBox::TAboutBox(QWidget* parent)
     // white one and leaves it showing 2 pixels right and below as a highlight.
     ProgramIcon = Named(new QLabel(Panel1), "ProgramIcon");
     ProgramIcon->setGeometry(15, 12, 47, 48);
-    ProgramIcon->setPixmap(QIcon(QStringLiteral(":/lomtrak.svg")).pixmap(QSize(47, 48)));
     ProgramIcon->setAttribute(Qt::WA_TranslucentBackground);
 
     QFont titleFont(QStringLiteral("Arial"));
@@ -122,6 +121,8 @@ void TAboutBox::showEvent(QShowEvent* event) {
     // (a moved dialog is not re-positioned by Qt).
     if (!placed_) {
         placed_ = true;
+        // Rendered on first showing, not at start-up: most runs never open the box.
+        ProgramIcon->setPixmap(QIcon(QStringLiteral(":/lomtrak.svg")).pixmap(QSize(47, 48)));
         QScreen* screen =
             parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
         if (screen) {

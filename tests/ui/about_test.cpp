@@ -117,6 +117,7 @@ private slots:
         QCOMPARE(about_->minimumSize(), about_->maximumSize());
         QCOMPARE(about_->Panel1->geometry(), QRect(8, 8, 241, 145));
         QCOMPARE(about_->ProgramIcon->geometry(), QRect(15, 12, 47, 48));
+        about_->show();
         QVERIFY(!about_->ProgramIcon->pixmap().isNull());
         QCOMPARE(about_->OKButton->geometry(), QRect(91, 161, 75, 25));
         QCOMPARE(about_->OKButton->text(), QStringLiteral("OK"));
