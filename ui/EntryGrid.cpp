@@ -149,6 +149,20 @@ void EntryGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
     userMove_ = false;
 }
 
+void EntryGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                            const QList<int>& roles) {
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    // Qt refreshes an open editor only for a one-cell change; rows shifted by an insert or a
+    // delete must reach it too, or closing it would write the old text into the moved row.
+    auto* delegate = qobject_cast<CellEditorDelegate*>(itemDelegate());
+    if (delegate == nullptr || delegate->openEditor() == nullptr || topLeft == bottomRight) return;
+    const QModelIndex index = delegate->openEditorIndex();
+    if (index.isValid() && index.row() >= topLeft.row() && index.row() <= bottomRight.row() &&
+        index.column() >= topLeft.column() && index.column() <= bottomRight.column()) {
+        delegate->setEditorData(delegate->openEditor(), index);
+    }
+}
+
 void EntryGrid::wheelEvent(QWheelEvent* event) {
     // Like the keyboard, each notch of the wheel moves the current cell one row.
     wheelRemainder_ += event->angleDelta().y();
@@ -189,8 +203,10 @@ CellEditorDelegate::CellEditorDelegate(const TextCodec& codec, QObject* menuKeys
     : QStyledItemDelegate(grid), codec_(codec), menuKeys_(menuKeys), grid_(grid) {}
 
 QWidget* CellEditorDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& /*option*/,
-                                          const QModelIndex& /*index*/) const {
+                                          const QModelIndex& index) const {
     auto* editor = new QLineEdit(parent);
+    editor_ = editor;
+    editorIndex_ = index;
     editor->setFrame(false);
     editor->setValidator(new CodecValidator(codec_, editor));
     if (menuKeys_ != nullptr) editor->installEventFilter(menuKeys_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -29,6 +31,8 @@ public:
     void setEntryModel(EntryTableModel* model);
     EntryTableModel* entryModel() const { return entryModel_; }
 
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+
     // Follows a move of the table's current cell (table coordinates) and scrolls to it.
     void followCurrentCell(int col, int row);
 
@@ -46,6 +50,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -77,10 +83,16 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
 
+    // The open cell editor (nullptr when none) and the cell it edits.
+    QWidget* openEditor() const { return editor_; }
+    QModelIndex openEditorIndex() const { return editorIndex_; }
+
 private:
     const TextCodec& codec_;
     QObject* menuKeys_;
     EntryGrid* grid_;
+    mutable QPointer<QWidget> editor_;
+    mutable QPersistentModelIndex editorIndex_;
 };
 
 }  // namespace lomtrak::ui

@@ -6,6 +6,12 @@
 
 namespace lomtrak::ui {
 
+QString HeadingText(const EntryTable& table, int col) {
+    // The headings are the program's own CP1250 texts, whatever encoding the file uses.
+    static const TextCodec cp1250(TextCodec::Encoding::Cp1250);
+    return cp1250.Decode(table.Cell(col, 0));
+}
+
 EntryTableModel::EntryTableModel(EntryTable& table, const TextCodec& codec, QObject* parent)
     : QAbstractTableModel(parent), table_(table), codec_(codec) {
     table_.SetListener(this);
@@ -40,7 +46,7 @@ QVariant EntryTableModel::headerData(int section, Qt::Orientation orientation, i
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal) {
         if (section < 0 || section >= columnCount()) return {};
-        return codec_.Decode(table_.Cell(section + 1, 0));
+        return HeadingText(table_, section + 1);
     }
     if (section < 0 || section >= rowCount()) return {};
     return codec_.Decode(table_.Cell(kNumber, section + 1));

@@ -75,7 +75,12 @@ TMain::TMain(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(
 
 TMain::~TMain() {
     qApp->removeEventFilter(menuKeyFilter_);
-    table_.SetListener(nullptr);
+    // The controls hold the table and the codec (an open cell editor writes back when it
+    // closes), so they go before those members do, not later with the window's children.
+    delete centralWidget();
+    delete FindDialog1;
+    for (QToolBar* band : {ToolBar1, ToolBar2, ToolBar3}) delete band;
+    delete model_;
 }
 
 void TMain::SetCompanions(TAboutBox* aboutBox, TNahled* nahled) {
@@ -86,11 +91,10 @@ void TMain::SetCompanions(TAboutBox* aboutBox, TNahled* nahled) {
 std::string TMain::currentFilePath() const { return QFile::encodeName(currentFile_).toStdString(); }
 
 void TMain::NaplnStringGrid() {
-    LoadInfo info;
-    model_->resetAround([&] { info = LoadEntries(table_, currentFilePath()); });
-    codec_ = TextCodec(info.utf8Bom ? TextCodec::Encoding::Utf8 : TextCodec::Encoding::Cp1250);
-    // The headings are decoded with the new codec too.
-    emit model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
+    model_->resetAround([this] {
+        const LoadInfo info = LoadEntries(table_, currentFilePath());
+        codec_ = TextCodec(info.utf8Bom ? TextCodec::Encoding::Utf8 : TextCodec::Encoding::Cp1250);
+    });
 }
 
 void TMain::loadCurrentFile() {
@@ -490,11 +494,14 @@ void TMain::PanelTS1Click() {
 // ---- Grid events ---------------------------------------------------------------------------
 
 void TMain::StringGrid1SelectCell(int /*col*/, int row) {
+    const auto text = [this, row](int col) {
+        return row == 0 ? HeadingText(table_, col) : codec_.Decode(table_.Cell(col, row));
+    };
     // Order matters: each field's change writes into row `row`, which the snapshot has set.
-    Edit5->setText(codec_.Decode(table_.Cell(kName, row)));
-    Edit4->setText(codec_.Decode(table_.Cell(kPath, row)));
-    Edit3->setText(codec_.Decode(table_.Cell(kCam, row)));
-    Edit2->setText(codec_.Decode(table_.Cell(kFormat, row)));
+    Edit5->setText(text(kName));
+    Edit4->setText(text(kPath));
+    Edit3->setText(text(kCam));
+    Edit2->setText(text(kFormat));
 }
 
 void TMain::StringGrid1Click() { table_.SetGridClicked(true); }

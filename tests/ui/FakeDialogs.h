@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "ui/Dialogs.h"
+
+namespace lomtrak::ui::test {
+
+// Answers message boxes and file dialogs from queues filled by the test, and records every
+// message shown, so no test ever waits on a real dialog.
+class FakeDialogs : public Dialogs {
+public:
+    struct Shown {
+        Kind kind;
+        QString text;
+        Buttons buttons;
+    };
+
+    Answer Message(QWidget* /*parent*/, Kind kind, const QString& text, Buttons buttons) override {
+        shown.append({kind, text, buttons});
+        if (!answers.isEmpty()) return answers.takeFirst();
+        return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+    }
+
+    QString ChooseFile(QFileDialog* /*dialog*/) override {
+        return files.isEmpty() ? QString() : files.takeFirst();
+    }
+
+    QList<Shown> shown;
+    QList<Answer> answers;
+    QList<QString> files;
+};
+
+}  // namespace lomtrak::ui::test

@@ -1,0 +1,119 @@
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/entry_table.h"
+#include "ui/EntryTableModel.h"
+#include "ui/TextCodec.h"
+
+using lomtrak::EntryTable;
+using lomtrak::ui::EntryTableModel;
+using lomtrak::ui::TextCodec;
+
+namespace {
+void Fill(EntryTable& table, int entries) {
+    table.WriteHeadings();
+    table.SetRowCount(entries + 1);
+    for (int n = 1; n <= entries; ++n) {
+        table.SetCell(lomtrak::kNumber, n, std::to_string(n));
+        table.SetCell(lomtrak::kName, n, "name" + std::to_string(n));
+        table.SetCell(lomtrak::kPath, n, "path" + std::to_string(n));
+    }
+}
+}  // namespace
+
+class EntryTableModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void mapsHeadingAndNumbersToHeaders() {
+        EntryTable table;
+        TextCodec codec;
+        EntryTableModel model(table, codec);
+        Fill(table, 3);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.columnCount(), 4);
+        QCOMPARE(model.rowCount(model.index(0, 0)), 0);
+        QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("name1"));
+        QCOMPARE(model.data(model.index(2, 1)).toString(), QStringLiteral("path3"));
+        QCOMPARE(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Formát D/T"));
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nazev"));
+        QCOMPARE(model.headerData(2, Qt::Vertical).toString(), QStringLiteral("3"));
+        QCOMPARE(model.indexOfCell(lomtrak::kPath, 2), model.index(1, 1));
+        QVERIFY(!model.indexOfCell(lomtrak::kName, 0).isValid());
+        QVERIFY(!model.indexOfCell(lomtrak::kNumber, 1).isValid());
+    }
+
+    // The tester checks every signal against the model's answers while the table changes.
+    void keepsModelContractThroughRowCommands() {
+        EntryTable table;
+        TextCodec codec;
+        EntryTableModel model(table, codec);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Fill(table, 6);
+        table.SetGridClicked(true);
+        table.MoveCurrentCell(lomtrak::kName, 2);
+        table.InsertRow();
+        QCOMPARE(model.rowCount(), 7);
+        QCOMPARE(model.data(model.index(1, 0)).toString(), QString());
+        QCOMPARE(model.data(model.index(2, 0)).toString(), QStringLiteral("name2"));
+        table.DeleteRow();
+        table.InsertRowAtEnd();
+        table.SetCell(lomtrak::kCam, 0, "Kam");  // a heading changes: header signal
+        QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Kam"));
+        table.MoveCurrentCell(lomtrak::kPath, 7);
+        table.SetRowCount(3);  // drops the current row
+        QCOMPARE(model.rowCount(), 2);
+        table.SetRowCount(1);
+        QCOMPARE(model.rowCount(), 0);
+        table.InsertRow();
+        QCOMPARE(model.rowCount(), 1);
+        model.resetAround([&] { Fill(table, 20); });
+        QCOMPARE(model.rowCount(), 20);
+    }
+
+    void loadIsOneResetWithoutRowSignals() {
+        EntryTable table;
+        TextCodec codec;
+        EntryTableModel model(table, codec);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy moved(&model, &EntryTableModel::currentCellMoved);
+        model.resetAround([&] { Fill(table, 1000); });
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(moved.count(), 1);  // the view learns the current cell once, at the end
+        QCOMPARE(model.rowCount(), 1000);
+    }
+
+    // A row change reaches an open editor only as single-cell signals.
+    void singleRowChangeIsReportedPerCell() {
+        EntryTable table;
+        TextCodec codec;
+        EntryTableModel model(table, codec);
+        Fill(table, 4);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        table.SetCell(lomtrak::kPath, 3, "x");
+        QCOMPARE(changed.count(), 4);
+        for (const auto& args : changed) {
+            QCOMPARE(args.at(0).value<QModelIndex>(), args.at(1).value<QModelIndex>());
+            QCOMPARE(args.at(0).value<QModelIndex>().row(), 2);
+        }
+    }
+
+    void refusesTextTheCodecCannotHold() {
+        EntryTable table;
+        TextCodec codec;
+        EntryTableModel model(table, codec);
+        Fill(table, 1);
+        QVERIFY(!model.setData(model.index(0, 0), QStringLiteral("Москва")));
+        QCOMPARE(table.Cell(lomtrak::kName, 1), std::string("name1"));
+        QVERIFY(model.setData(model.index(0, 0), QStringLiteral("Plzeň")));
+        QCOMPARE(table.Cell(lomtrak::kName, 1), std::string("Plze\xF2"));
+    }
+};
+
+QTEST_MAIN(EntryTableModelTest)
+#include "entry_table_model_test.moc"

@@ -1,0 +1,544 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QWheelEvent>
+
+#include <memory>
+#include <stdexcept>
+
+#include "FakeDialogs.h"
+#include "IniFixture.h"
+#include "core/entry_table.h"
+#include "ui/EditField.h"
+#include "ui/EntryGrid.h"
+#include "ui/EntryTableModel.h"
+#include "ui/FindDialog.h"
+#include "ui/Unit1.h"
+
+using lomtrak::kCam;
+using lomtrak::kFormat;
+using lomtrak::kName;
+using lomtrak::kPath;
+using lomtrak::ui::EntryGrid;
+using lomtrak::ui::TMain;
+using lomtrak::ui::test::Entry;
+using lomtrak::ui::test::FakeDialogs;
+
+namespace {
+const QList<Entry> kCameras = {
+    {"Praha hlavní", "http://kamery.example.com/praha.jpg", "1", "dd.mm.yyyy"},
+    {"Brno", "http://kamery.example.com/brno.jpg", "", ""},
+    {"praha 2", "/srv/kamery/p2_§t.jpg", "2", "U"},
+    {"Ostrava", "http://kamery.example.org/ova.jpg", "", "hh:nn"},
+    {"Plzeň", "http://kamery.example.net/plzen.jpg", "3", ""},
+};
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<FakeDialogs> dialogs_;
+    std::unique_ptr<TMain> window_;
+
+    TMain& open(const QList<Entry>& entries, bool utf8Bom = false) {
+        const QString path =
+            lomtrak::ui::test::WriteIni(dir_.filePath(QStringLiteral("list.ini")), entries, utf8Bom);
+        window_.reset();
+        dialogs_ = std::make_unique<FakeDialogs>();
+        window_ = std::make_unique<TMain>(dialogs_.get());
+        window_->setCurrentFile(path);
+        window_->loadCurrentFile();
+        window_->show();
+        window_->activateWindow();
+        if (!QTest::qWaitForWindowActive(window_.get())) qWarning("window not active");
+        return *window_;
+    }
+
+    lomtrak::EntryTable& table() { return window_->table(); }
+    EntryGrid* grid() { return window_->StringGrid1; }
+
+    QString cell(int col, int row) { return window_->codec().Decode(table().Cell(col, row)); }
+
+    QPoint cellCenter(int col, int row) {
+        return grid()->visualRect(window_->model()->indexOfCell(col, row)).center();
+    }
+
+    void click(int col, int row, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(grid()->viewport(), button, {}, cellCenter(col, row));
+    }
+
+    QWidget* cellEditor() {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && grid()->isAncestorOf(focus) ? focus : nullptr;
+    }
+
+    // QTest::keyClicks knows only ASCII; a key event carrying the text types any character.
+    static void typeText(QWidget* widget, const QString& text) {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(widget, &press);
+            QApplication::sendEvent(widget, &release);
+        }
+    }
+
+    void closeCellEditor() {
+        if (QWidget* editor = cellEditor()) QTest::keyClick(editor, Qt::Key_Escape);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        // Start-up loads Data/vkl.ini below the working directory: there is none here.
+        QVERIFY(QDir::setCurrent(dir_.path()));
+    }
+
+    void cleanup() {
+        window_.reset();
+        dialogs_.reset();
+    }
+
+    void startsWithDefaultFileMissing() {
+        FakeDialogs dialogs;
+        TMain window(&dialogs);
+        QCOMPARE(window.currentFile(),
+                 QDir::toNativeSeparators(dir_.path()) + QStringLiteral("/Data/vkl.ini"));
+        QCOMPARE(window.table().RowCount(), 1);
+        QCOMPARE(window.model()->headerData(3, Qt::Horizontal).toString(),
+                 QStringLiteral("Formát D/T"));
+        window.show();
+        QVERIFY(!window.ToolBar2->isVisible());
+        QVERIFY(window.ToolBar1->isVisible() && window.ToolBar3->isVisible());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Lomtrak"));
+        QVERIFY(dialogs.shown.isEmpty());
+    }
+
+    void selectionRunsOnMovesAndClicksSetGridClicked() {
+        open(kCameras);
+        // The current cell at start is (1,1) without a selection: a click opens its editor.
+        click(kName, 1);
+        QCOMPARE(table().LastRow(), 0);
+        QCOMPARE(window_->Edit5->text(), QString());
+        QVERIFY(table().GridClicked());
+        QVERIFY(grid()->isEditing());
+        closeCellEditor();
+
+        table().SetGridClicked(false);
+        click(kPath, 3);
+        QCOMPARE(table().LastCol(), kPath);
+        QCOMPARE(table().LastRow(), 3);
+        QCOMPARE(window_->codec().Decode(table().LastCellText()), kCameras[2].path);
+        QCOMPARE(window_->Edit5->text(), kCameras[2].name);
+        QCOMPARE(window_->Edit4->text(), kCameras[2].path);
+        QCOMPARE(window_->Edit3->text(), kCameras[2].cam);
+        QCOMPARE(window_->Edit2->text(), kCameras[2].format);
+        QCOMPARE(grid()->currentIndex(), window_->model()->indexOfCell(kPath, 3));
+        QVERIFY(table().GridClicked());
+        QVERIFY(!grid()->isEditing());  // another cell: no editor
+
+        table().SetGridClicked(false);
+        QTest::keyClick(grid(), Qt::Key_Down);
+        QCOMPARE(table().Row(), 4);
+        QCOMPARE(table().LastRow(), 4);
+        QCOMPARE(window_->Edit5->text(), kCameras[3].name);
+        QVERIFY(table().GridClicked());
+
+        table().SetGridClicked(false);
+        QWheelEvent wheel(cellCenter(kPath, 4), grid()->viewport()->mapToGlobal(cellCenter(kPath, 4)),
+                          QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(grid()->viewport(), &wheel);
+        QCOMPARE(table().Row(), 3);
+        QCOMPARE(table().LastRow(), 3);
+        QVERIFY(table().GridClicked());
+
+        // Right press: focus and pop-up, no move, no flag.
+        table().SetGridClicked(false);
+        window_->Edit5->setFocus();
+        click(kName, 1, Qt::RightButton);
+        QCOMPARE(table().Row(), 3);
+        QCOMPARE(table().LastRow(), 3);
+        QVERIFY(!table().GridClicked());
+        QVERIFY(grid()->hasFocus());
+        QVERIFY(window_->PopupMenu1->isVisible());
+        window_->PopupMenu1->close();
+
+        // Headings and numbers do nothing.
+        QTest::mouseClick(grid()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(grid()->columnViewportPosition(0) + 20, 5));
+        QTest::mouseClick(grid()->verticalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(5, grid()->rowViewportPosition(0) + 5));
+        QCOMPARE(table().Row(), 3);
+        QCOMPARE(table().Col(), kPath);
+        QVERIFY(!table().GridClicked());
+    }
+
+    void clickOnCurrentCellTakesNoSnapshot() {
+        open(kCameras);
+        click(kPath, 2);
+        QTest::keyClicks(window_->Edit4, QStringLiteral("XY"));
+        QCOMPARE(cell(kPath, 2), kCameras[1].path + "XY");
+        click(kPath, 2);  // already current: opens the editor, no new snapshot
+        closeCellEditor();
+        window_->Zpt1Click();
+        QCOMPARE(cell(kPath, 2), kCameras[1].path);
+        QCOMPARE(window_->Edit4->text(), kCameras[1].path + "XY");  // the edit bar keeps its text
+    }
+
+    void editBarWritesRowAndUndoRestoresOneCell() {
+        open(kCameras);
+        click(kName, 3);
+        QTest::keyClicks(window_->Edit5, QStringLiteral("X"));
+        QTest::keyClicks(window_->Edit4, QStringLiteral("Y"));
+        QCOMPARE(cell(kName, 3), QStringLiteral("praha 2X"));
+        QCOMPARE(cell(kPath, 3), kCameras[2].path + "Y");
+        QCOMPARE(grid()->model()->data(window_->model()->indexOfCell(kName, 3)).toString(),
+                 QStringLiteral("praha 2X"));
+        QTest::keyClick(window_->Edit4, Qt::Key_Z, Qt::ControlModifier);  // menu key, not the field's
+        QCOMPARE(cell(kName, 3), QStringLiteral("praha 2"));
+        QCOMPARE(cell(kPath, 3), kCameras[2].path + "Y");
+        QCOMPARE(window_->Edit4->text(), kCameras[2].path + "Y");
+        QCOMPARE(window_->Edit5->text(), QStringLiteral("praha 2X"));
+        QTest::keyClicks(window_->Edit5, QStringLiteral("Z"));
+        QCOMPARE(cell(kName, 3), QStringLiteral("praha 2XZ"));
+    }
+
+    void editBarBeforeAnySelectionLeavesHeadingAlone() {
+        open(kCameras);
+        QTest::keyClicks(window_->Edit5, QStringLiteral("abc"));
+        window_->Timestamp1Click();
+        QCOMPARE(cell(kName, 0), QStringLiteral("Nazev"));
+        QCOMPARE(cell(kPath, 0), QStringLiteral("Cesta"));
+        QCOMPARE(window_->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nazev"));
+        QCOMPARE(cell(kName, 1), kCameras[0].name);
+    }
+
+    void rowCommandsActWhereGridClickedSays() {
+        open(kCameras);
+        click(kName, 2);
+        QTest::keyClick(grid(), Qt::Key_Insert);
+        QCOMPARE(table().RowCount(), 7);
+        QCOMPARE(cell(kName, 2), QString());
+        QCOMPARE(cell(kName, 3), QStringLiteral("Brno"));
+        QCOMPARE(cell(lomtrak::kNumber, 6), QStringLiteral("6"));
+        QCOMPARE(window_->Edit5->text(), QString());
+
+        // Focus in the edit bar: the grid was left, rows come and go at the end.
+        QTest::mouseClick(window_->Edit5, Qt::LeftButton);
+        QVERIFY(!table().GridClicked());
+        QTest::keyClick(window_->Edit5, Qt::Key_Insert);
+        QCOMPARE(table().RowCount(), 8);
+        QCOMPARE(cell(kName, 3), QStringLiteral("Brno"));
+        QCOMPARE(cell(kName, 7), QString());
+        QTest::keyClick(window_->Edit5, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(window_->Edit5, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(table().RowCount(), 6);
+        QCOMPARE(cell(kName, 6), QString());  // the row gone was the last entry, Plzeň
+        QCOMPARE(cell(kName, 5), QStringLiteral("Ostrava"));
+
+        // Another window taking the focus leaves the flag as it was.
+        click(kName, 3);
+        window_->Najt1Click();
+        QVERIFY(QTest::qWaitForWindowActive(window_->FindDialog1));
+        QVERIFY(table().GridClicked());
+        window_->FindDialog1->close();
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        window_->Odebratdek2Click();
+        QCOMPARE(cell(kName, 3), QStringLiteral("praha 2"));
+        QCOMPARE(window_->Edit5->text(), QStringLiteral("praha 2"));
+
+        // Dropping the current last row moves the current cell up without a click.
+        QCOMPARE(table().RowCount(), 5);
+        click(kPath, 4);
+        table().SetGridClicked(true);
+        window_->Odebratdek2Click();
+        QCOMPARE(table().Row(), 3);
+        QCOMPARE(table().Col(), kPath);
+        QCOMPARE(grid()->currentIndex(), window_->model()->indexOfCell(kPath, 3));
+        QCOMPARE(window_->Edit5->text(), QStringLiteral("praha 2"));
+
+        // "Na konec" appends and clears the flag.
+        click(kName, 1);
+        window_->Nakonec1Click();
+        QVERIFY(!table().GridClicked());
+        QCOMPARE(cell(kName, table().RowCount() - 1), QString());
+        QCOMPARE(cell(kName, 1), kCameras[0].name);
+    }
+
+    void clipboardCommandsActOnTheFieldOfLastCol() {
+        open(kCameras);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        click(kPath, 2);
+        window_->Edit4->setSelection(0, 4);
+        QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("http"));
+
+        // Paste from the text view goes into the path field and the list, not the text view.
+        clipboard->setText(QStringLiteral("ftp"));
+        window_->TextEdit->setFocus();
+        QTest::keyClick(window_->TextEdit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(window_->Edit4->text(), QStringLiteral("ftp://kamery.example.com/brno.jpg"));
+        QCOMPARE(cell(kPath, 2), QStringLiteral("ftp://kamery.example.com/brno.jpg"));
+        QVERIFY(window_->TextEdit->toPlainText().isEmpty());
+
+        // The field keeps its selection when the focus moves on.
+        window_->Edit4->setFocus();
+        window_->Edit4->setSelection(0, 3);
+        QTest::mouseClick(window_->Edit2, Qt::LeftButton);
+        QTest::keyClick(window_->Edit2, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("ftp"));
+        QCOMPARE(cell(kPath, 2), QStringLiteral("://kamery.example.com/brno.jpg"));
+        QCOMPARE(window_->Edit2->text(), QString());
+
+        window_->Edit4->setSelection(0, 3);
+        QTest::keyClick(window_->Edit2, Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(cell(kPath, 2), QStringLiteral("kamery.example.com/brno.jpg"));
+        QCOMPARE(clipboard->text(), QStringLiteral("ftp"));
+        window_->Smazat1Click();  // nothing selected: nothing deleted
+        QCOMPARE(cell(kPath, 2), QStringLiteral("kamery.example.com/brno.jpg"));
+    }
+
+    void clipboardCommandsWithoutSelectionDoNothing() {
+        open(kCameras);
+        QGuiApplication::clipboard()->setText(QStringLiteral("keep"));
+        window_->Edit5->setText(QStringLiteral("abc"));
+        window_->Edit5->selectAll();
+        window_->Vyjmout1Click();
+        window_->Vloit1Click();
+        QCOMPARE(window_->Edit5->text(), QStringLiteral("abc"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
+    }
+
+    void menuKeysWinInTheCellEditor() {
+        open(kCameras);
+        click(kName, 2);
+        click(kName, 2);
+        QWidget* editor = cellEditor();
+        QVERIFY(editor != nullptr);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        QVERIFY(line != nullptr);
+        QCOMPARE(line->text(), QStringLiteral("Brno"));
+
+        window_->Edit5->setSelection(0, 2);
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Br"));
+
+        QTest::keyClick(line, Qt::Key_Insert);
+        QCOMPARE(table().RowCount(), 7);
+        QCOMPARE(cell(kName, 3), QStringLiteral("Brno"));
+        // The open editor follows its cell, so closing it does not write Brno back.
+        QCOMPARE(line->text(), QString());
+        closeCellEditor();
+        QCOMPARE(cell(kName, 2), QString());
+    }
+
+    void cellEditorWritesAsTheUserTypes() {
+        open(kCameras);
+        click(kPath, 4);
+        click(kPath, 4);
+        QWidget* editor = cellEditor();
+        QVERIFY(editor != nullptr);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, QStringLiteral("?x=1"));
+        QCOMPARE(cell(kPath, 4), kCameras[3].path + "?x=1");
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);  // undo of the selected cell
+        QCOMPARE(cell(kPath, 4), kCameras[3].path);
+        QCOMPARE(qobject_cast<QLineEdit*>(editor)->text(), kCameras[3].path);
+    }
+
+    void snippets_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty name") << QString() << QStringLiteral("Kamera ");
+        QTest::newRow("after a name") << QStringLiteral("Brno") << QStringLiteral("BrnoKamera ");
+    }
+
+    void snippets() {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        open(kCameras);
+        click(kPath, 2);
+        window_->Edit5->setText(name);
+        QTest::keyClick(grid(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(window_->Edit5->text(), expected);
+        QCOMPARE(cell(kName, 2), expected);
+        QTest::keyClick(grid(), Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(window_->Edit4->text(), kCameras[1].path + QStringLiteral("§t"));
+        QCOMPARE(table().Cell(kPath, 2), kCameras[1].path.toStdString() + "\xA7t");
+    }
+
+    void findWrapsAndSkipsTheCurrentRow_data() {
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<QList<int>>("rows");     // current row after each Find Next
+        QTest::addColumn<QList<int>>("lastRows"); // LastRow after each Find Next
+        // The first hit is row 1, already current: nothing is selected then.
+        QTest::newRow("ignore case") << false << QList<int>{1, 3, 1} << QList<int>{0, 3, 1};
+        QTest::newRow("match case") << true << QList<int>{3, 3, 3} << QList<int>{3, 3, 3};
+    }
+
+    void findWrapsAndSkipsTheCurrentRow() {
+        QFETCH(bool, matchCase);
+        QFETCH(QList<int>, rows);
+        QFETCH(QList<int>, lastRows);
+        open(kCameras);
+        window_->Najt1Click();
+        lomtrak::ui::FindDialog* find = window_->FindDialog1;
+        QVERIFY(find->isVisible());
+        find->textField()->setText(QStringLiteral("praha"));
+        find->matchCaseBox()->setChecked(matchCase);
+        for (int i = 0; i < rows.size(); ++i) {
+            find->findNextButton()->click();
+            QCOMPARE(table().Row(), rows[i]);
+            QCOMPARE(table().LastRow(), lastRows[i]);
+            QCOMPARE(window_->Edit5->text(), lastRows[i] == 0 ? QString() : cell(kName, rows[i]));
+            QCOMPARE(table().GridClicked(), lastRows[i] != 0);
+            QCOMPARE(grid()->currentIndex(), window_->model()->indexOfCell(kName, rows[i]));
+        }
+        QCOMPARE(find->textField()->maxLength(), 255);
+    }
+
+    void findAgainRestartsAtRowOne() {
+        open(kCameras);
+        window_->Najt1Click();
+        window_->FindDialog1->textField()->setText(QStringLiteral("a"));
+        window_->FindDialog1->findNextButton()->click();  // row 1 (current)
+        window_->FindDialog1->findNextButton()->click();  // row 3
+        QCOMPARE(table().Row(), 3);
+        window_->Najt1Click();
+        window_->FindDialog1->findNextButton()->click();
+        QCOMPARE(table().Row(), 1);
+    }
+
+    void resizeRule_data() {
+        QTest::addColumn<int>("requested");
+        QTest::newRow("narrow") << 200;
+        QTest::newRow("at the limit") << 300;
+        QTest::newRow("wide") << 600;
+    }
+
+    // The rule is on the outer width: below 300 it snaps back to 300.
+    void resizeRule() {
+        QFETCH(int, requested);
+        open(kCameras);
+        const int frame = window_->frameGeometry().width() - window_->width();
+        window_->resize(requested - frame, 480);
+        const int outer = window_->frameGeometry().width();
+        QCOMPARE(outer, std::max(requested, 300));
+        QCOMPARE(window_->ProgressBar1->width(), outer - 215);
+        QCOMPARE(window_->ProgressBar1->x(), 200);
+        QVERIFY(!window_->ProgressBar1->isVisible());
+    }
+
+    void viewToggles() {
+        open(kCameras);
+        window_->PanelTS1Click();
+        QVERIFY(window_->ToolBar2->isVisible());
+        QVERIFY(window_->PanelTS1->isChecked());
+        QVERIFY(window_->ToolBar1->y() < window_->ToolBar2->y());
+        QVERIFY(window_->ToolBar2->y() < window_->ToolBar3->y());
+        window_->Formtasu1->trigger();
+        QVERIFY(!window_->ToolBar2->isVisible());
+        QVERIFY(!window_->PanelTS1->isChecked());
+
+        const std::pair<QAction*, QWidget*> toggles[] = {{window_->Paneltlatek1, window_->ToolBar1},
+                                                         {window_->Stavovdek1, window_->StatusBar1}};
+        for (auto [action, bar] : toggles) {
+            action->trigger();
+            QVERIFY(!bar->isVisible());
+            QVERIFY(!action->isChecked());
+            action->trigger();
+            QVERIFY(bar->isVisible());
+            QVERIFY(action->isChecked());
+        }
+    }
+
+    void refusesCharactersTheFileCannotHold() {
+        open(kCameras);
+        click(kName, 2);
+        typeText(window_->Edit5, QStringLiteral("ж"));
+        QCOMPARE(window_->Edit5->text(), QStringLiteral("Brno"));
+        QCOMPARE(cell(kName, 2), QStringLiteral("Brno"));
+
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("Київ"));
+        window_->Edit5->selectAll();
+        window_->Vloit1Click();
+        QCOMPARE(cell(kName, 2), QStringLiteral("Brno"));
+        clipboard->setText(QStringLiteral("Brno\r\nvenkov\n"));
+        window_->Vloit1Click();
+        QCOMPARE(window_->Edit5->text(), QStringLiteral("Brno venkov "));
+        QCOMPARE(cell(kName, 2), QStringLiteral("Brno venkov "));
+
+        click(kName, 2);
+        QWidget* editor = cellEditor();
+        QVERIFY(editor != nullptr);
+        typeText(editor, QStringLiteral("ж"));
+        QCOMPARE(qobject_cast<QLineEdit*>(editor)->text(), QStringLiteral("Brno venkov "));
+        QCOMPARE(cell(kName, 2), QStringLiteral("Brno venkov "));
+        QVERIFY(table().Cell(kName, 2).find('?') == std::string::npos);
+    }
+
+    void utf8FileTakesAnyCharacter() {
+        open({{"Київ", "http://kamery.example.com/kyiv.jpg", "", ""}}, true);
+        QCOMPARE(cell(kName, 1), QStringLiteral("Київ"));
+        QCOMPARE(window_->model()->headerData(3, Qt::Horizontal).toString(),
+                 QStringLiteral("Formát D/T"));
+        click(kPath, 1);  // select a cell other than the current (1,1) first
+        click(kName, 1);
+        typeText(window_->Edit5, QStringLiteral("ж"));
+        QCOMPARE(cell(kName, 1), QStringLiteral("Київж"));
+        QCOMPARE(table().Cell(kName, 1), QStringLiteral("Київж").toUtf8().toStdString());
+    }
+
+    void exceptionIsShownAndSkipsTheRest() {
+        open(kCameras);
+        bool rest = false;
+        window_->runGuarded([&] {
+            throw std::runtime_error("Unable to write to /nowhere/vkl.ini");
+            rest = true;
+        });
+        QVERIFY(!rest);
+        QCOMPARE(dialogs_->shown.size(), 1);
+        QCOMPARE(dialogs_->shown[0].kind, lomtrak::ui::Dialogs::Kind::Error);
+        QCOMPARE(dialogs_->shown[0].text, QStringLiteral("Unable to write to /nowhere/vkl.ini"));
+    }
+
+    void menusInOrder() {
+        open(kCameras);
+        QStringList titles;
+        for (QAction* menu : window_->menuBar()->actions()) titles << menu->text();
+        QCOMPARE(titles, (QStringList{"Program", "Soubor", "Úpravy", "Vložit", "Zobrazit", "Nápověda"}));
+        QStringList edit;
+        for (QAction* entry : window_->pravy1->actions()) {
+            edit << (entry->isSeparator() ? QStringLiteral("-")
+                                          : entry->text() + "|" + entry->shortcut().toString());
+        }
+        QCOMPARE(edit, (QStringList{"Zpět|Ctrl+Z", "-", "Vyjmout|Ctrl+X", "Kopírovat|Ctrl+C",
+                                    "Vložit|Ctrl+V", "Smazat|Shift+Del", "-", "Najít|Ctrl+F", "-",
+                                    "Přidat řádek|Ins", "Odebrat řádek|Ctrl+Del"}));
+        QVERIFY(!window_->Tisk1->isVisible());
+        QVERIFY(window_->Paneltlatek1->isChecked() && window_->Stavovdek1->isChecked());
+        QVERIFY(!window_->PanelTS1->isChecked() && !window_->Formtasu1->isCheckable());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
