@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <new>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -62,8 +62,7 @@ namespace fs = std::filesystem;
 class BenchFolder {
 public:
     BenchFolder()
-        : dir_(fs::temp_directory_path() /
-               ("lomtrak-bench-" + std::to_string(::getpid()))) {
+        : dir_(fs::temp_directory_path() / ("lomtrak-bench-" + std::to_string(::getpid()))) {
         fs::create_directories(dir_);
     }
     ~BenchFolder() {
@@ -214,11 +213,7 @@ void BM_SaveUnchangedList(benchmark::State& state) {
     const auto table = LoadedTable(static_cast<int>(state.range(0)));
     for (auto _ : state) lomtrak::SaveEntries(table, file.path);
 }
-BENCHMARK(BM_SaveUnchangedList)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveUnchangedList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The worst case of a search: the only match is the last of 100,000 rows.
 void BM_FindNext(benchmark::State& state) {

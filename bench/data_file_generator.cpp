@@ -10,11 +10,14 @@ namespace {
 
 // CP1250 bytes: names of Czech places as they appear in camera lists.
 constexpr std::array<std::string_view, 12> kPlaces = {
-    "Praha - V\xE1" "clavsk\xE9 n\xE1m\xECst\xED",
+    "Praha - V\xE1"
+    "clavsk\xE9 n\xE1m\xECst\xED",
     "Brno - n\xE1m\xECst\xED Svobody",
     "\x8Akoda Mlad\xE1 Boleslav",
-    "\xC8" "esk\xE9 Bud\xECjovice",
-    "Plze\xF2 - Americk\xE1 t\xF8\xED" "da",
+    "\xC8"
+    "esk\xE9 Bud\xECjovice",
+    "Plze\xF2 - Americk\xE1 t\xF8\xED"
+    "da",
     "\x8Ani\xE8kov\xE1 bouda",
     "Sn\xECka - vrchol",
     "\xDAst\xED nad Labem",
@@ -23,7 +26,7 @@ constexpr std::array<std::string_view, 12> kPlaces = {
     "\x8Elutice",
     "Ostrava"};
 constexpr std::array<std::string_view, 6> kSites = {
-    "www.kamery-cesko.cz", "meteo.example.cz", "webcam.hory.cz",
+    "www.kamery-cesko.cz",  "meteo.example.cz",      "webcam.hory.cz",
     "www.dopravni-info.cz", "kamery.mesto-plzen.cz", "static.pocasi.example.com"};
 constexpr std::array<std::string_view, 6> kFormats = {
     "yyyymmdd_hhnnss", "U", "dd.mm.yyyy hh:nn", "yyyy/mm/dd/hhnn", "hh-nn-ss", "u"};

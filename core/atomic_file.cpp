@@ -80,8 +80,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 // Creates a new temporary file next to `target`; its name cannot clash with another save's.
 int CreateTemporary(const std::string& target, std::string& tempPath) {
     static std::atomic<unsigned> counter{0};
-    const std::string stem = DirectoryOf(target) + "/." + NameOf(target) + ".tmp-" +
-                             std::to_string(::getpid()) + "-";
+    const std::string stem =
+        DirectoryOf(target) + "/." + NameOf(target) + ".tmp-" + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = stem + std::to_string(counter++);
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

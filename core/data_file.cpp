@@ -3,10 +3,10 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <vector>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/atomic_file.h"
 #include "core/file_error.h"

@@ -29,8 +29,13 @@ std::string DefaultDataFile(const std::string& workingDir);
 LoadInfo LoadEntries(EntryTable& table, const std::string& path);
 
 // Writes every data row into section Main of `path`, leaving every other line of the file as
-// it was. All or nothing: on failure it throws FileError("Unable to write to <path>") and the
-// file keeps its old content.
+// it was. An empty Cam or format cell removes its key, and the entries after the last row
+// that a load would still read back (those of a longer earlier list) are removed; keys after
+// a gap and all other keys stay. A file that already holds exactly this is not rewritten.
+// All or nothing: on failure it throws FileError("Unable to write to <path>") and the file
+// keeps its old content; that includes a file that exists but cannot be read. A cell holding
+// CR, LF or NUL throws IniValueError naming the key before anything is written. The progress
+// is hidden only after a successful save.
 void SaveEntries(const EntryTable& table, const std::string& path,
                  const SaveProgress& progress = {});
 

@@ -58,7 +58,6 @@ bool EqualFolded(std::string_view a, std::string_view b) {
     return true;
 }
 
-
 bool HasLineBreakOrNul(std::string_view s) {
     bool found = false;
     for (char c : s) found |= (c == '\r') | (c == '\n') | (c == '\0');
@@ -266,7 +265,8 @@ std::uint64_t IniFile::HashOf(SectionId section, std::string_view key) const {
         ++digits;
     }
     if (digits == 0) return h;
-    const std::uint32_t slot = (number + section * 0x9E3779B1u) * 8 + (static_cast<std::uint32_t>(h) & 7);
+    const std::uint32_t slot =
+        (number + section * 0x9E3779B1u) * 8 + (static_cast<std::uint32_t>(h) & 7);
     return (h & kTagMask) | slot;
 }
 
@@ -274,8 +274,7 @@ std::uint32_t IniFile::FindLine(SectionId section, std::string_view key) const {
     return FindLine(section, key, HashOf(section, key));
 }
 
-std::uint32_t IniFile::FindLine(SectionId section, std::string_view key,
-                                std::uint64_t hash) const {
+std::uint32_t IniFile::FindLine(SectionId section, std::string_view key, std::uint64_t hash) const {
     // Keys are mostly read and written in file order, so the line after the last one found
     // is tried first; it saves a random visit to the index. A line that is neither removed
     // nor a duplicate is the one the index holds for its key.

@@ -58,9 +58,9 @@ public:
     // `section` in file order with their values as read, straight from `bytes`, without
     // building lines or an index. A key written more than once is visited each time; its first
     // visit has the value that Find would give.
-    static void ScanSection(std::string_view bytes, std::string_view section,
-                            const std::function<void(std::string_view key,
-                                                     std::string_view value)>& visit);
+    static void ScanSection(
+        std::string_view bytes, std::string_view section,
+        const std::function<void(std::string_view key, std::string_view value)>& visit);
 
     // The section to pass to the lookups below; nullopt when the file has no such section.
     std::optional<SectionId> FindSection(std::string_view name) const;
@@ -97,8 +97,9 @@ private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
     struct Line {
-        std::uint32_t begin = 0;   // offset of the text in base_ or, with kInArena, its arena address
-        std::uint32_t length = 0;  // bytes of text; the line break follows them there
+        std::uint32_t begin =
+            0;  // offset of the text in base_ or, with kInArena, its arena address
+        std::uint32_t length = 0;       // bytes of text; the line break follows them there
         std::uint32_t section = kNone;  // the section whose key this is, kNone when not a key
         std::uint8_t eol = 0;           // bytes of line break: 0, 1 or 2
         std::uint8_t flags = 0;
@@ -129,7 +130,7 @@ private:
     std::uint32_t AddArenaLine(std::string_view text, std::string_view eol, std::uint32_t section);
     SectionId AddSection(std::string_view name);
 
-    std::string base_;   // the bytes as parsed
+    std::string base_;  // the bytes as parsed
     // Text of changed and new lines, in chunks; an arena address is chunk << kChunkBits | offset.
     static constexpr unsigned kChunkBits = 20;
     static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;

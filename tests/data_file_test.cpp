@@ -102,15 +102,15 @@ TEST_P(LoadTest, ReadsTheRunOfEntries) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, LoadTest,
-    testing::Values(LoadCase{"StopsAtFirstGap", "gap.ini", {{"a", "", "", ""}, {"b", "", "", ""}}},
-                    LoadCase{"NamesIgnoreCase", "lowercase.ini", {{"a", "", "", ""}}},
-                    LoadCase{"LeadingZeroIsNotEntryOne", "leading_zero.ini", {}},
-                    LoadCase{"MissingFieldsAreEmpty", "name_only.ini", {{"only", "", "", ""}}},
-                    LoadCase{"NoSuchFile", "does-not-exist.ini", {}},
-                    LoadCase{"AllFourFields",
-                             "cleared_fields.ini",
-                             {{"a", "pa", "", ""}, {"b", "pb", "x", "dd.mm.yyyy"},
-                              {"c", "pc", "", ""}}}),
+    testing::Values(
+        LoadCase{"StopsAtFirstGap", "gap.ini", {{"a", "", "", ""}, {"b", "", "", ""}}},
+        LoadCase{"NamesIgnoreCase", "lowercase.ini", {{"a", "", "", ""}}},
+        LoadCase{"LeadingZeroIsNotEntryOne", "leading_zero.ini", {}},
+        LoadCase{"MissingFieldsAreEmpty", "name_only.ini", {{"only", "", "", ""}}},
+        LoadCase{"NoSuchFile", "does-not-exist.ini", {}},
+        LoadCase{"AllFourFields",
+                 "cleared_fields.ini",
+                 {{"a", "pa", "", ""}, {"b", "pb", "x", "dd.mm.yyyy"}, {"c", "pc", "", ""}}}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DataFileTest, LoadWritesHeadingsAndKeepsCurrentCellAndSnapshot) {
