@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, apart from the main (gcc) build.
+# Usage: fuzz/build.sh   (output in $LOMTRAK_FUZZ_BUILD_DIR, default build-fuzz)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${LOMTRAK_FUZZ_BUILD_DIR:-$root/build-fuzz}
+mkdir -p "$out"
+
+cxx=${CXX_FUZZ:-clang++}
+flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer
+       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+       -Wall -Wextra -I"$root")
+
+# target name, then the core sources it needs
+build() {
+    local name=$1
+    shift
+    local sources=("$root/fuzz/$name.cpp")
+    for s in "$@"; do sources+=("$root/core/$s"); done
+    # Rebuild only when a source is newer than the target.
+    if [ -x "$out/$name" ]; then
+        local stale=0
+        for s in "${sources[@]}" "$root"/core/*.h; do
+            [ "$s" -nt "$out/$name" ] && stale=1 && break
+        done
+        [ $stale -eq 0 ] && return 0
+    fi
+    echo "Building $name"
+    "$cxx" "${flags[@]}" "${sources[@]}" -o "$out/$name"
+}
+
+build ini_fuzz ini_file.cpp
+build format_fuzz date_time_format.cpp format_settings.cpp format_tool.cpp
