@@ -1,11 +1,11 @@
 #include <QApplication>
 
-#include <unistd.h>
-
 #include <exception>
 
 #include "ui/Dialogs.h"
 #include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
 
 namespace {
 void ShowError(const QString& text) {
@@ -13,25 +13,21 @@ void ShowError(const QString& text) {
     static_cast<lomtrak::ui::Dialogs&>(dialogs).Message(nullptr, lomtrak::ui::Dialogs::Kind::Error,
                                                         text);
 }
-
-// The embedded browser's sandbox refuses to start as root.
-void AllowBrowserAsRoot() {
-    if (geteuid() != 0) return;
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (flags.contains("--no-sandbox")) return;
-    if (!flags.isEmpty()) flags.append(' ');
-    flags.append("--no-sandbox");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-}
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    AllowBrowserAsRoot();
+    // Chromium reads its flags once, when the first web view starts; as root it needs
+    // --no-sandbox, so set it before anything else.
+    lomtrak::ui::AllowWebEngineAsRoot();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lomtrak"));
     QApplication::setApplicationDisplayName(QStringLiteral("Lomtrak"));
     try {
+        // The main window first, then the about box and the preview window, which stay hidden.
         lomtrak::ui::TMain mainWindow;
+        lomtrak::ui::TAboutBox aboutBox;
+        lomtrak::ui::TNahled nahled;
+        mainWindow.SetCompanions(&aboutBox, &nahled);
         mainWindow.show();
         return QApplication::exec();
     } catch (const std::exception& e) {
