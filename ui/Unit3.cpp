@@ -18,7 +18,13 @@ QUrl PreviewAddress(const QString& path, const QString& workingDir) {
     if (path.isEmpty()) return QUrl(QStringLiteral("about:blank"));
     // A scheme needs two letters at least, so "C:\..." stays a (Windows-style) file path.
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
-    if (scheme.match(path).hasMatch()) return QUrl(path, QUrl::TolerantMode);
+    if (scheme.match(path).hasMatch()) {
+        // A script address would run inside whatever page the window shows (a local help page
+        // can read local files): a path from a data file must never do that.
+        if (path.startsWith(QStringLiteral("javascript:"), Qt::CaseInsensitive))
+            return QUrl(QStringLiteral("about:blank"));
+        return QUrl(path, QUrl::TolerantMode);
+    }
     QString local = path;
     local.replace(u'\\', u'/');
     const bool driveLetter = local.size() >= 2 && local[0].isLetter() && local[1] == u':';

@@ -12,7 +12,8 @@ namespace lomtrak::ui {
 
 // What the browser is sent to for a path as the user wrote it in an entry: an address with a
 // scheme (http:, https:, ftp:, file:, about: ...) as it stands, an empty path as an empty page,
-// and anything else as a local file, relative paths taken from `workingDir`.
+// and anything else as a local file, relative paths taken from `workingDir`. A javascript:
+// address is refused (an empty page): it would run in the page shown before.
 QUrl PreviewAddress(const QString& path, const QString& workingDir);
 
 // The preview window: a tool window hosting a web view, used to open an entry's path and to
