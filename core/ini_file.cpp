@@ -92,9 +92,16 @@ void ForEachLine(std::string_view bytes, OnLine&& onLine) {
     const char* const data = bytes.data();
     const std::size_t size = bytes.size();
     std::size_t pos = bytes.substr(0, kBom.size()) == kBom ? kBom.size() : 0;
+    // The next LF is looked for once and reused for every line before it, so lone CR breaks
+    // cost no more than LF breaks (a search per line would scan the rest of the file each time).
+    const char* lf = nullptr;
+    bool lfKnown = false;
     while (pos < size) {
         const char* const start = data + pos;
-        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', size - pos));
+        if (!lfKnown || (lf && lf < start)) {
+            lf = static_cast<const char*>(std::memchr(start, '\n', size - pos));
+            lfKnown = true;
+        }
         const std::size_t end = lf ? static_cast<std::size_t>(lf - data) : size;
         const auto* cr = static_cast<const char*>(std::memchr(start, '\r', end - pos));
         RawLine line{{}, pos, 0};
@@ -430,6 +437,9 @@ IniFile::SectionId IniFile::AddSection(std::string_view name) {
 
 void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
     if (HasLineBreakOrNul(value)) {
+        // A NUL that another program stored stays as it is: refusing the value the key already
+        // holds would make the whole file impossible to save.
+        if (Find(section, key) == value) return;
         throw IniValueError("The value of key " + std::string(key) + " in section [" +
                             std::string(section) +
                             "] holds a line break or a NUL character and cannot be saved");
