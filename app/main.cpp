@@ -1,5 +1,4 @@
 #include <QApplication>
-
 #include <exception>
 
 #include "ui/Dialogs.h"

@@ -84,7 +84,8 @@ void BM_GridLoad(benchmark::State& state) {
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(elapsed);
         total += elapsed;
-        if (window.table().RowCount() != kEntries + 1) state.SkipWithError("the list did not load whole");
+        if (window.table().RowCount() != kEntries + 1)
+            state.SkipWithError("the list did not load whole");
     }
     g_grid_seconds = total / static_cast<double>(state.iterations());
 }
@@ -133,7 +134,8 @@ int main(int argc, char** argv) {
         QFile file(g_path);
         const std::string bytes = lomtrak::bench::GenerateDataFile(kEntries);
         if (!file.open(QIODevice::WriteOnly) ||
-            file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+            file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+                static_cast<qint64>(bytes.size())) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(g_path));
             return 1;
         }
@@ -146,9 +148,10 @@ int main(int argc, char** argv) {
 
     if (g_core_seconds > 0 && g_grid_seconds > 0) {
         const double ratio = g_grid_seconds / g_core_seconds;
-        std::printf("open %d entries: grid %.1f ms, core alone %.1f ms, ratio %.2f (target <= %.1f): %s\n",
-                    kEntries, g_grid_seconds * 1e3, g_core_seconds * 1e3, ratio, kTargetRatio,
-                    ratio <= kTargetRatio ? "met" : "MISSED");
+        std::printf(
+            "open %d entries: grid %.1f ms, core alone %.1f ms, ratio %.2f (target <= %.1f): %s\n",
+            kEntries, g_grid_seconds * 1e3, g_core_seconds * 1e3, ratio, kTargetRatio,
+            ratio <= kTargetRatio ? "met" : "MISSED");
     }
     return 0;
 }

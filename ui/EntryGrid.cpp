@@ -1,12 +1,12 @@
 #include "ui/EntryGrid.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "ui/EditField.h"
 #include "ui/EntryTableModel.h"
@@ -212,7 +212,8 @@ QWidget* CellEditorDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     if (menuKeys_ != nullptr) editor->installEventFilter(menuKeys_);
     editor->installEventFilter(grid_);
     auto* self = const_cast<CellEditorDelegate*>(this);
-    connect(editor, &QLineEdit::textEdited, self, [self, editor] { emit self->commitData(editor); });
+    connect(editor, &QLineEdit::textEdited, self,
+            [self, editor] { emit self->commitData(editor); });
     return editor;
 }
 

@@ -12,7 +12,8 @@ bool HasShortcut(const QList<QAction*>& actions, const QKeySequence& key) {
     for (const QAction* action : actions) {
         if (action->isSeparator()) continue;
         if (action->isEnabled() && action->shortcuts().contains(key)) return true;
-        if (const QMenu* menu = action->menu(); menu != nullptr && HasShortcut(menu->actions(), key)) {
+        if (const QMenu* menu = action->menu();
+            menu != nullptr && HasShortcut(menu->actions(), key)) {
             return true;
         }
     }

@@ -16,7 +16,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-
 #include <exception>
 
 #include "core/data_file.h"
@@ -70,6 +69,8 @@ TMain::TMain(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(
     qApp->installEventFilter(menuKeyFilter_);
 
     setGeometry(265, 140, 736, 480);
+    // The list has the focus when the window opens.
+    StringGrid1->setFocus(Qt::OtherFocusReason);
     FormCreate();
 }
 
@@ -114,11 +115,16 @@ void TMain::runGuarded(const std::function<void()>& body) {
 
 QLineEdit* TMain::editFieldForColumn(int col) const {
     switch (col) {
-        case kName: return Edit5;
-        case kPath: return Edit4;
-        case kCam: return Edit3;
-        case kFormat: return Edit2;
-        default: return nullptr;
+        case kName:
+            return Edit5;
+        case kPath:
+            return Edit4;
+        case kCam:
+            return Edit3;
+        case kFormat:
+            return Edit2;
+        default:
+            return nullptr;
     }
 }
 
@@ -136,29 +142,41 @@ void TMain::createActions() {
     Textoveditor1 = makeAction("Textoveditor1", QStringLiteral("Textový editor"),
                                QKeySequence(QStringLiteral("Ctrl+Alt+T")), 9);
     Textoveditor1->setCheckable(true);
-    Konec1 = makeAction("Konec1", QStringLiteral("Konec"), QKeySequence(QStringLiteral("Ctrl+Q")), 10);
+    Konec1 =
+        makeAction("Konec1", QStringLiteral("Konec"), QKeySequence(QStringLiteral("Ctrl+Q")), 10);
     Nov1 = makeAction("Nov1", QStringLiteral("Nový"));
-    Otevt1 = makeAction("Otevt1", QStringLiteral("Otevřít"), QKeySequence(QStringLiteral("Ctrl+O")), 0);
-    Uloit1 = makeAction("Uloit1", QStringLiteral("Uložit"), QKeySequence(QStringLiteral("Ctrl+S")), 1);
+    Otevt1 =
+        makeAction("Otevt1", QStringLiteral("Otevřít"), QKeySequence(QStringLiteral("Ctrl+O")), 0);
+    Uloit1 =
+        makeAction("Uloit1", QStringLiteral("Uložit"), QKeySequence(QStringLiteral("Ctrl+S")), 1);
     Uloitjako1 = makeAction("Uloitjako1", QStringLiteral("Uložit jako..."));
     Tisk1 = makeAction("Tisk1", QStringLiteral("Tisk"), {}, 12);
     Tisk1->setVisible(false);
 
     Zpt1 = makeAction("Zpt1", QStringLiteral("Zpět"), QKeySequence(QStringLiteral("Ctrl+Z")));
-    Vyjmout1 = makeAction("Vyjmout1", QStringLiteral("Vyjmout"), QKeySequence(QStringLiteral("Ctrl+X")));
-    Koprovat1 = makeAction("Koprovat1", QStringLiteral("Kopírovat"), QKeySequence(QStringLiteral("Ctrl+C")));
+    Vyjmout1 =
+        makeAction("Vyjmout1", QStringLiteral("Vyjmout"), QKeySequence(QStringLiteral("Ctrl+X")));
+    Koprovat1 = makeAction("Koprovat1", QStringLiteral("Kopírovat"),
+                           QKeySequence(QStringLiteral("Ctrl+C")));
     Vloit1 = makeAction("Vloit1", QStringLiteral("Vložit"), QKeySequence(QStringLiteral("Ctrl+V")));
-    Smazat1 = makeAction("Smazat1", QStringLiteral("Smazat"), QKeySequence(QStringLiteral("Shift+Del")));
-    Najt1 = makeAction("Najt1", QStringLiteral("Najít"), QKeySequence(QStringLiteral("Ctrl+F")), 11);
-    Pidatdek1 = makeAction("Pidatdek1", QStringLiteral("Přidat řádek"), QKeySequence(QStringLiteral("Ins")), 2);
+    Smazat1 =
+        makeAction("Smazat1", QStringLiteral("Smazat"), QKeySequence(QStringLiteral("Shift+Del")));
+    Najt1 =
+        makeAction("Najt1", QStringLiteral("Najít"), QKeySequence(QStringLiteral("Ctrl+F")), 11);
+    Pidatdek1 = makeAction("Pidatdek1", QStringLiteral("Přidat řádek"),
+                           QKeySequence(QStringLiteral("Ins")), 2);
     Odebratdek1 = makeAction("Odebratdek1", QStringLiteral("Odebrat řádek"),
                              QKeySequence(QStringLiteral("Ctrl+Del")), 3);
 
-    dek1 = makeAction("dek1", QStringLiteral("Na aktuální pozici"), QKeySequence(QStringLiteral("Ctrl+N")), 2);
-    Nakonec1 = makeAction("Nakonec1", QStringLiteral("Na konec"), QKeySequence(QStringLiteral("Ctrl+Ins")));
-    Timestamp1 = makeAction("Timestamp1", QStringLiteral("Timestamp"), QKeySequence(QStringLiteral("Ctrl+T")));
+    dek1 = makeAction("dek1", QStringLiteral("Na aktuální pozici"),
+                      QKeySequence(QStringLiteral("Ctrl+N")), 2);
+    Nakonec1 = makeAction("Nakonec1", QStringLiteral("Na konec"),
+                          QKeySequence(QStringLiteral("Ctrl+Ins")));
+    Timestamp1 = makeAction("Timestamp1", QStringLiteral("Timestamp"),
+                            QKeySequence(QStringLiteral("Ctrl+T")));
     Formtasu1 = makeAction("Formtasu1", QStringLiteral("Formát času"));
-    Kamera1 = makeAction("Kamera1", QStringLiteral("Kamera"), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+    Kamera1 =
+        makeAction("Kamera1", QStringLiteral("Kamera"), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
 
     Paneltlatek1 = makeAction("Paneltlatek1", QStringLiteral("Panel tlačítek"));
     PanelTS1 = makeAction("PanelTS1", QStringLiteral("Panel Formát času"));
@@ -169,7 +187,8 @@ void TMain::createActions() {
     Stavovdek1->setChecked(true);
 
     Obsah1 = makeAction("Obsah1", QStringLiteral("Obsah"), QKeySequence(QStringLiteral("F1")), 13);
-    Rejstk1 = makeAction("Rejstk1", QStringLiteral("Rejstřík"), QKeySequence(QStringLiteral("Ctrl+F1")), 14);
+    Rejstk1 = makeAction("Rejstk1", QStringLiteral("Rejstřík"),
+                         QKeySequence(QStringLiteral("Ctrl+F1")), 14);
     MultiportlVyk1 = makeAction("MultiportlVyk1", QStringLiteral("Multiportál Vyk"), {}, 15);
     Domovskstrnka1 = makeAction("Domovskstrnka1", QStringLiteral("Domovská stránka"), {}, 16);
     Oprogramu1 = makeAction("Oprogramu1", QStringLiteral("O programu..."),
@@ -303,7 +322,8 @@ void TMain::createButtonBar() {
         tool->setAutoRaise(true);
         tool->setFixedWidth(kButtonBarButtonWidth);
         tool->setFocusPolicy(Qt::NoFocus);
-        connect(tool, &QToolButton::clicked, this, [this, handler] { runGuarded([&] { (this->*handler)(); }); });
+        connect(tool, &QToolButton::clicked, this,
+                [this, handler] { runGuarded([&] { (this->*handler)(); }); });
         ToolBar1->addWidget(tool);
         return tool;
     };
@@ -327,10 +347,11 @@ void TMain::createFormatPanel() {
     Button4->setToolTip(QStringLiteral("Nápověda"));
     Button2 = Named(new QPushButton(QStringLiteral("Vyhodnotit"), ToolBar2), "Button2");
     Button1 = Named(new QPushButton(QStringLiteral("Vložit"), ToolBar2), "Button1");
-    Button1->setToolTip(QStringLiteral("Vloží formát datumu/času do čtvrtého sloupce příslušného řádku"));
+    Button1->setToolTip(
+        QStringLiteral("Vloží formát datumu/času do čtvrtého sloupce příslušného řádku"));
 
-    const std::pair<QWidget*, int> controls[] = {{Edit1, 124}, {ComboBox1, 69}, {Button3, 28},
-                                                 {Button4, 28}, {Button2, 75}, {Button1, 75}};
+    const std::pair<QWidget*, int> controls[] = {{Edit1, 124},  {ComboBox1, 69}, {Button3, 28},
+                                                 {Button4, 28}, {Button2, 75},   {Button1, 75}};
     for (const auto& [control, width] : controls) {
         control->setFixedSize(width, kBandHeight);
         ToolBar2->addWidget(control);
@@ -341,11 +362,13 @@ void TMain::createFormatPanel() {
     setTabOrder(Button2, Button3);
     setTabOrder(Button3, Button4);
 
-    const std::pair<QPushButton*, void (TMain::*)()> handlers[] = {
-        {Button1, &TMain::Button1Click}, {Button2, &TMain::Button2Click},
-        {Button3, &TMain::Button3Click}, {Button4, &TMain::Button4Click}};
+    const std::pair<QPushButton*, void (TMain::*)()> handlers[] = {{Button1, &TMain::Button1Click},
+                                                                   {Button2, &TMain::Button2Click},
+                                                                   {Button3, &TMain::Button3Click},
+                                                                   {Button4, &TMain::Button4Click}};
     for (const auto& [button, handler] : handlers) {
-        connect(button, &QPushButton::clicked, this, [this, h = handler] { runGuarded([&] { (this->*h)(); }); });
+        connect(button, &QPushButton::clicked, this,
+                [this, h = handler] { runGuarded([&] { (this->*h)(); }); });
     }
     setupFormatPanel();
 }
@@ -359,7 +382,8 @@ void TMain::createEditBar() {
     Edit4 = Named(new EditField(codec_, ToolBar3), "Edit4");
     Edit3 = Named(new EditField(codec_, ToolBar3), "Edit3");
     Edit2 = Named(new EditField(codec_, ToolBar3), "Edit2");
-    const std::pair<EditField*, int> fields[] = {{Edit5, 209}, {Edit4, 363}, {Edit3, 24}, {Edit2, 80}};
+    const std::pair<EditField*, int> fields[] = {
+        {Edit5, 209}, {Edit4, 363}, {Edit3, 24}, {Edit2, 80}};
     for (const auto& [field, width] : fields) {
         field->setFixedSize(width, kBandHeight);
         ToolBar3->addWidget(field);
@@ -405,8 +429,8 @@ void TMain::createStatusBar() {
 }
 
 void TMain::createDialogs() {
-    const QString filter = QStringLiteral(
-        "INI soubory (*.ini];;Textové soubory (*.txt);;Všechny soubory (*.*)");
+    const QString filter =
+        QStringLiteral("INI soubory (*.ini];;Textové soubory (*.txt);;Všechny soubory (*.*)");
     OpenDialog1 = Named(new QFileDialog(this), "OpenDialog1");
     OpenDialog1->setNameFilter(filter);
     OpenDialog1->setDefaultSuffix(QStringLiteral("ini"));
@@ -417,7 +441,8 @@ void TMain::createDialogs() {
     SaveDialog1->setDefaultSuffix(QStringLiteral("ini"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     FindDialog1 = new FindDialog(codec_, this);
-    connect(FindDialog1, &FindDialog::find, this, [this] { runGuarded([this] { FindDialog1Find(); }); });
+    connect(FindDialog1, &FindDialog::find, this,
+            [this] { runGuarded([this] { FindDialog1Find(); }); });
 }
 
 void TMain::connectGrid() {
@@ -437,7 +462,8 @@ void TMain::FormCreate() {
     OpenDialog1->setDirectory(workingDir);
     SaveDialog1->setDirectory(workingDir);
     currentFile_ = QFile::decodeName(
-        DefaultDataFile(QFile::encodeName(QDir::toNativeSeparators(workingDir)).toStdString()).c_str());
+        DefaultDataFile(QFile::encodeName(QDir::toNativeSeparators(workingDir)).toStdString())
+            .c_str());
     runGuarded([this] { NaplnStringGrid(); });
 }
 

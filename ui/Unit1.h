@@ -2,7 +2,6 @@
 
 #include <QMainWindow>
 #include <QString>
-
 #include <functional>
 #include <memory>
 
@@ -114,12 +113,12 @@ public:
     // Main menu MainMenu1: menus, then entries in menu order.
     QMenu* Program1 = nullptr;
     QMenu* Soubor1 = nullptr;
-    QMenu* pravy1 = nullptr;      // "Úpravy"
-    QMenu* Vloit2 = nullptr;      // "Vložit" (the menu)
-    QMenu* dek2 = nullptr;        // "Vložit" > "Řádek"
-    QMenu* Text1 = nullptr;       // "Vložit" > "Text"
+    QMenu* pravy1 = nullptr;  // "Úpravy"
+    QMenu* Vloit2 = nullptr;  // "Vložit" (the menu)
+    QMenu* dek2 = nullptr;    // "Vložit" > "Řádek"
+    QMenu* Text1 = nullptr;   // "Vložit" > "Text"
     QMenu* Zobrazit1 = nullptr;
-    QMenu* Npovda1 = nullptr;     // "Nápověda"
+    QMenu* Npovda1 = nullptr;  // "Nápověda"
 
     QAction* Textoveditor1 = nullptr;
     QAction* Konec1 = nullptr;
@@ -132,17 +131,17 @@ public:
     QAction* N1 = nullptr;
     QAction* Vyjmout1 = nullptr;
     QAction* Koprovat1 = nullptr;
-    QAction* Vloit1 = nullptr;    // "Úpravy" > "Vložit"
+    QAction* Vloit1 = nullptr;  // "Úpravy" > "Vložit"
     QAction* Smazat1 = nullptr;
     QAction* N2 = nullptr;
     QAction* Najt1 = nullptr;
     QAction* N3 = nullptr;
     QAction* Pidatdek1 = nullptr;
     QAction* Odebratdek1 = nullptr;
-    QAction* dek1 = nullptr;      // "Na aktuální pozici"
+    QAction* dek1 = nullptr;  // "Na aktuální pozici"
     QAction* Nakonec1 = nullptr;
     QAction* Timestamp1 = nullptr;
-    QAction* Formtasu1 = nullptr; // "Vložit" > "Formát času"
+    QAction* Formtasu1 = nullptr;  // "Vložit" > "Formát času"
     QAction* Kamera1 = nullptr;
     QAction* Paneltlatek1 = nullptr;
     QAction* PanelTS1 = nullptr;  // "Panel Formát času"

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringEncoder>
 #include <QStringList>
-
 #include <initializer_list>
 
 namespace lomtrak::ui::test {

@@ -49,7 +49,8 @@ private slots:
         EntryTable table;
         TextCodec codec;
         EntryTableModel model(table, codec);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         Fill(table, 6);
         table.SetGridClicked(true);
         table.MoveCurrentCell(lomtrak::kName, 2);

@@ -16,7 +16,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QWheelEvent>
-
 #include <memory>
 #include <stdexcept>
 
@@ -57,8 +56,8 @@ private:
     std::unique_ptr<TMain> window_;
 
     TMain& open(const QList<Entry>& entries, bool utf8Bom = false) {
-        const QString path =
-            lomtrak::ui::test::WriteIni(dir_.filePath(QStringLiteral("list.ini")), entries, utf8Bom);
+        const QString path = lomtrak::ui::test::WriteIni(dir_.filePath(QStringLiteral("list.ini")),
+                                                         entries, utf8Bom);
         window_.reset();
         dialogs_ = std::make_unique<FakeDialogs>();
         window_ = std::make_unique<TMain>(dialogs_.get());
@@ -160,9 +159,9 @@ private slots:
         QVERIFY(table().GridClicked());
 
         table().SetGridClicked(false);
-        QWheelEvent wheel(cellCenter(kPath, 4), grid()->viewport()->mapToGlobal(cellCenter(kPath, 4)),
-                          QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
+        QWheelEvent wheel(cellCenter(kPath, 4),
+                          grid()->viewport()->mapToGlobal(cellCenter(kPath, 4)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(grid()->viewport(), &wheel);
         QCOMPARE(table().Row(), 3);
         QCOMPARE(table().LastRow(), 3);
@@ -210,7 +209,8 @@ private slots:
         QCOMPARE(cell(kPath, 3), kCameras[2].path + "Y");
         QCOMPARE(grid()->model()->data(window_->model()->indexOfCell(kName, 3)).toString(),
                  QStringLiteral("praha 2X"));
-        QTest::keyClick(window_->Edit4, Qt::Key_Z, Qt::ControlModifier);  // menu key, not the field's
+        QTest::keyClick(window_->Edit4, Qt::Key_Z,
+                        Qt::ControlModifier);  // menu key, not the field's
         QCOMPARE(cell(kName, 3), QStringLiteral("praha 2"));
         QCOMPARE(cell(kPath, 3), kCameras[2].path + "Y");
         QCOMPARE(window_->Edit4->text(), kCameras[2].path + "Y");
@@ -225,7 +225,8 @@ private slots:
         window_->Timestamp1Click();
         QCOMPARE(cell(kName, 0), QStringLiteral("Nazev"));
         QCOMPARE(cell(kPath, 0), QStringLiteral("Cesta"));
-        QCOMPARE(window_->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nazev"));
+        QCOMPARE(window_->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Nazev"));
         QCOMPARE(cell(kName, 1), kCameras[0].name);
     }
 
@@ -387,8 +388,8 @@ private slots:
 
     void findWrapsAndSkipsTheCurrentRow_data() {
         QTest::addColumn<bool>("matchCase");
-        QTest::addColumn<QList<int>>("rows");     // current row after each Find Next
-        QTest::addColumn<QList<int>>("lastRows"); // LastRow after each Find Next
+        QTest::addColumn<QList<int>>("rows");      // current row after each Find Next
+        QTest::addColumn<QList<int>>("lastRows");  // LastRow after each Find Next
         // The first hit is row 1, already current: nothing is selected then.
         QTest::newRow("ignore case") << false << QList<int>{1, 3, 1} << QList<int>{0, 3, 1};
         QTest::newRow("match case") << true << QList<int>{3, 3, 3} << QList<int>{3, 3, 3};
@@ -458,8 +459,8 @@ private slots:
         QVERIFY(!window_->ToolBar2->isVisible());
         QVERIFY(!window_->PanelTS1->isChecked());
 
-        const std::pair<QAction*, QWidget*> toggles[] = {{window_->Paneltlatek1, window_->ToolBar1},
-                                                         {window_->Stavovdek1, window_->StatusBar1}};
+        const std::pair<QAction*, QWidget*> toggles[] = {
+            {window_->Paneltlatek1, window_->ToolBar1}, {window_->Stavovdek1, window_->StatusBar1}};
         for (auto [action, bar] : toggles) {
             action->trigger();
             QVERIFY(!bar->isVisible());
@@ -525,7 +526,8 @@ private slots:
         open(kCameras);
         QStringList titles;
         for (QAction* menu : window_->menuBar()->actions()) titles << menu->text();
-        QCOMPARE(titles, (QStringList{"Program", "Soubor", "Úpravy", "Vložit", "Zobrazit", "Nápověda"}));
+        QCOMPARE(titles,
+                 (QStringList{"Program", "Soubor", "Úpravy", "Vložit", "Zobrazit", "Nápověda"}));
         QStringList edit;
         for (QAction* entry : window_->pravy1->actions()) {
             edit << (entry->isSeparator() ? QStringLiteral("-")
