@@ -407,7 +407,8 @@ char* IniFile::ArenaAlloc(std::size_t size, std::uint32_t& address) {
 
 namespace {
 char* Put(char* out, std::string_view piece) {
-    std::memcpy(out, piece.data(), piece.size());
+    // An empty view may have no data at all, which memcpy must not be given.
+    if (!piece.empty()) std::memcpy(out, piece.data(), piece.size());
     return out + piece.size();
 }
 }  // namespace
