@@ -1,5 +1,6 @@
-// Any bytes as an INI file: parsing ends, the bytes come back unchanged, a written value reads
-// back (also after a fresh parse), and every line the write did not touch keeps its bytes.
+// Any bytes as an INI file: parsing ends, the bytes come back unchanged, the quick section scan
+// agrees with the parsed file, a written value reads back (also after a fresh parse), and every
+// line the write did not touch keeps its bytes.
 //
 // Input layout, so that seed files stay whole INI files at the front:
 //   <file bytes> <value: n bytes> <n> <mode>
@@ -13,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/ini_file.h"
@@ -55,6 +57,15 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
+}
+
+// Key names match without regard to the case of A to Z only.
+std::string Folded(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
 }
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -136,9 +147,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     IniFile ini(file);
     CHECK(ini.Bytes() == file);
+    std::string streamed;
+    ini.WriteTo([&streamed](std::string_view piece) { streamed.append(piece); });
+    CHECK(streamed == file);
 
     std::string section, key;
     PickTarget(file, mode, section, key);
+    // The quick scan that loads use must agree with the parsed file on every key it visits
+    // first (later duplicates are visited too but never read).
+    std::unordered_set<std::string> visited;
+    IniFile::ScanSection(file, section, [&](std::string_view k, std::string_view v) {
+        if (visited.insert(Folded(k)).second) CHECK(ini.Find(section, k) == v);
+    });
+
     const std::optional<std::string_view> found = ini.Find(section, key);
     const std::optional<std::string> before =
         found ? std::optional<std::string>(*found) : std::nullopt;
