@@ -158,6 +158,14 @@ private slots:
         QCOMPARE(window_->Edit5->text(), kCameras[3].name);
         QVERIFY(table().GridClicked());
 
+        // Tab moves between cells, not out of the grid.
+        QTest::keyClick(grid(), Qt::Key_Tab);
+        QCOMPARE(table().Col(), kCam);
+        QCOMPARE(table().LastCol(), kCam);
+        QVERIFY(grid()->hasFocus());
+        QTest::keyClick(grid(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(table().Col(), kPath);
+
         table().SetGridClicked(false);
         QWheelEvent wheel(cellCenter(kPath, 4),
                           grid()->viewport()->mapToGlobal(cellCenter(kPath, 4)), QPoint(),
