@@ -53,6 +53,9 @@ EntryGrid::EntryGrid(QWidget* parent) : QTableView(parent) {
     connect(qApp, &QApplication::focusChanged, this, &EntryGrid::onFocusChanged);
 }
 
+// Destroying the grid moves the focus; its handler must not run on a half-destroyed grid.
+EntryGrid::~EntryGrid() { disconnect(qApp, nullptr, this, nullptr); }
+
 void EntryGrid::setEntryModel(EntryTableModel* model) {
     entryModel_ = model;
     setModel(model);

@@ -27,6 +27,7 @@ class EntryGrid : public QTableView {
 
 public:
     explicit EntryGrid(QWidget* parent = nullptr);
+    ~EntryGrid() override;
 
     void setEntryModel(EntryTableModel* model);
     EntryTableModel* entryModel() const { return entryModel_; }
