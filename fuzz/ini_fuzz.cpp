@@ -28,9 +28,9 @@ using lomtrak::IniFile;
     std::abort();
 }
 
-#define CHECK(cond)                  \
-    do {                             \
-        if (!(cond)) Fail(#cond);    \
+#define CHECK(cond)               \
+    do {                          \
+        if (!(cond)) Fail(#cond); \
     } while (false)
 
 struct Line {
@@ -46,7 +46,8 @@ std::vector<Line> SplitLines(std::string_view bytes) {
         std::size_t i = pos;
         while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') ++i;
         std::size_t eol = 0;
-        if (i < bytes.size()) eol = (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+        if (i < bytes.size())
+            eol = (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
         lines.push_back({bytes.substr(pos, i - pos), bytes.substr(i, eol)});
         pos = i + eol;
     }
@@ -91,8 +92,7 @@ void CheckOnlyWrittenLinesChanged(std::string_view before, std::string_view afte
     std::size_t prefix = 0;
     while (prefix < common && same(prefix, prefix)) ++prefix;
     std::size_t suffix = 0;
-    while (prefix + suffix < common &&
-           same(old.size() - 1 - suffix, now.size() - 1 - suffix)) {
+    while (prefix + suffix < common && same(old.size() - 1 - suffix, now.size() - 1 - suffix)) {
         ++suffix;
     }
     const std::size_t oldChanged = old.size() - prefix - suffix;
@@ -104,8 +104,7 @@ void CheckOnlyWrittenLinesChanged(std::string_view before, std::string_view afte
 
 // The section and key to write: fixed names of the data file, or a key line of the file itself
 // so that replacing in place is explored as much as adding.
-void PickTarget(std::string_view file, std::uint8_t mode, std::string& section,
-                std::string& key) {
+void PickTarget(std::string_view file, std::uint8_t mode, std::string& section, std::string& key) {
     static constexpr std::string_view kSections[] = {"Main", "mAIN", "Other", "[x"};
     static constexpr std::string_view kKeys[] = {"1N", "2c", "10T", "key", "a b", "01N"};
     section = kSections[mode & 3];

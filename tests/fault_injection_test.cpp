@@ -5,6 +5,7 @@
 //
 // Each fault runs in a forked child, so limits and lowered privileges stay there.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -24,8 +25,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "core/data_file.h"
 #include "core/entry_table.h"
@@ -144,6 +143,8 @@ struct Fault {
     std::function<std::string(const fs::path& path)> inject;
 };
 
+void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.name; }
+
 class FaultTest : public testing::TestWithParam<Fault> {};
 
 // Both writers of the data file (the list and the text view) meet the fault in one child, one
@@ -203,12 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
                   const fs::path path = OldFileIn(dir / "Data");
                   fs::permissions(path, fs::perms::all & ~fs::perms::others_exec &
                                             ~fs::perms::group_exec & ~fs::perms::owner_exec);
-                  fs::permissions(path.parent_path(), fs::perms::owner_read |
-                                                          fs::perms::owner_exec |
-                                                          fs::perms::group_read |
-                                                          fs::perms::group_exec |
-                                                          fs::perms::others_read |
-                                                          fs::perms::others_exec);
+                  fs::permissions(path.parent_path(),
+                                  fs::perms::owner_read | fs::perms::owner_exec |
+                                      fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
                   return path;
               },
               [](const fs::path& path) -> std::string {

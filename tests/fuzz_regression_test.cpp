@@ -1,9 +1,9 @@
 // Inputs that the fuzz targets found faults with, replayed on every test run (the sanitizer
 // build shows the undefined behaviour ones). Each row: a file, a write, what must read back.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "core/ini_file.h"
 
@@ -17,6 +17,8 @@ struct Finding {
     std::string file;
     std::string_view value;  // a default view has no data pointer at all
 };
+
+void PrintTo(const Finding& finding, std::ostream* os) { *os << finding.name; }
 
 class FuzzFindingTest : public testing::TestWithParam<Finding> {};
 

@@ -2,6 +2,8 @@
 // without a fault (a hang is caught by the test's time limit), and a save of an edited list
 // must change nothing but the entry keys of section Main: every other line keeps its bytes.
 // The big files are generated here at test time.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,8 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/data_file.h"
 #include "core/entry_table.h"
@@ -28,7 +28,8 @@ std::string ReadBytes(const fs::path& path) {
 }
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // --- An independent reading of the line rules, enough to tell entry keys from the rest ---
@@ -137,10 +138,9 @@ void ExpectOnlyEntryKeysChanged(std::string_view before, std::string_view after)
     ASSERT_EQ(now.size(), old.size());
     for (std::size_t i = 0; i < old.size(); ++i) {
         if (old[i] == now[i]) continue;
-        const bool lastWithoutBreak = i + 1 == old.size() && old[i].eol.empty() &&
-                                      old[i].text == now[i].text &&
-                                      old[i].text.data() + old[i].text.size() ==
-                                          before.data() + before.size();
+        const bool lastWithoutBreak =
+            i + 1 == old.size() && old[i].eol.empty() && old[i].text == now[i].text &&
+            old[i].text.data() + old[i].text.size() == before.data() + before.size();
         ASSERT_TRUE(lastWithoutBreak) << "line " << i << " changed";
     }
 }
@@ -184,20 +184,18 @@ const HostileFile kHostileFiles[] = {
     {"RandomBytes", [] { return RandomBytes(1 << 20, 7); }, -1},
     {"RandomBytesAfterMain", [] { return "[Main]\r\n1N=a\r\n" + RandomBytes(1 << 20, 8); }, -1},
     {"NulBytes",
-     [] { return "[Main]\r\n1N=first\r\n2N=a\0b\r\n2C=\0\r\n\0\0=\0\r\n\0\r\n3N=c\r\n"s; },
-     3},
+     [] { return "[Main]\r\n1N=first\r\n2N=a\0b\r\n2C=\0\r\n\0\0=\0\r\n\0\r\n3N=c\r\n"s; }, 3},
     {"OneLineOf100MB",
      [] { return "[Main]\r\n1N=a\r\n" + std::string(100 << 20, 'x') + "\r\n2N=b\r\n"; }, 2},
     {"MillionKeys", [] { return ManyEntries(250000, "\r\n"); }, 250000},
     {"CrOnlyLineEndings", [] { return ManyEntries(100000, "\r"); }, 100000},
     {"NoFinalLineBreak", [] { return std::string("[Main]\r\n1N=a\r\n; last words"); }, 1},
     {"NoFinalLineBreakAfterKey", [] { return std::string("[Main]\r\n1N=a\r\n1C=b"); }, 1},
-    {"Utf8ByteOrderMark",
-     [] { return std::string("\xEF\xBB\xBF[Main]\r\n1N=\xC5\xBEluva\r\n"); }, 1},
+    {"Utf8ByteOrderMark", [] { return std::string("\xEF\xBB\xBF[Main]\r\n1N=\xC5\xBEluva\r\n"); },
+     1},
     {"Utf16File", [] { return Utf16Le("[Main]\r\n1N=a\r\n1C=b\r\n"); }, 0},
     {"SectionHeaderWithoutBracket",
-     [] { return std::string("[Main\r\n1N=outside\r\n[Main]\r\n1N=a\r\n[Other\r\n2N=b\r\n"); },
-     2},
+     [] { return std::string("[Main\r\n1N=outside\r\n[Main]\r\n1N=a\r\n[Other\r\n2N=b\r\n"); }, 2},
     {"LinesWithoutEquals",
      [] { return std::string("[Main]\r\nno sign here\r\n1N=a\r\n1N\r\n=\r\n2N=b\r\n"); }, 2},
     {"DuplicateSectionsAndKeys",
@@ -207,9 +205,7 @@ const HostileFile kHostileFiles[] = {
      },
      1},
     {"MainTwice",
-     [] {
-         return std::string("[Main]\r\n1N=a\r\n[Other]\r\nx=y\r\n[main]\r\n1N=z\r\n2N=b\r\n");
-     },
+     [] { return std::string("[Main]\r\n1N=a\r\n[Other]\r\nx=y\r\n[main]\r\n1N=z\r\n2N=b\r\n"); },
      1},
 };
 
