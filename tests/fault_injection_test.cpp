@@ -260,9 +260,10 @@ TEST(KilledSaveTest, FileHoldsOldOrNewListNeverAMix) {
         SCOPED_TRACE("round " + std::to_string(round) +
                      (atTemporaryFile ? ", killed while writing" : ", killed at any moment"));
         // Only the temporary file is ever created in the folder: the data file is renamed in.
+        // Without inotify (some containers) every round kills at a random moment.
         const int watch = ::inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+        const bool watching =
+            watch >= 0 && ::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE) >= 0;
 
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
@@ -272,7 +273,7 @@ TEST(KilledSaveTest, FileHoldsOldOrNewListNeverAMix) {
                 SaveEntries(listA, path.string());
             }
         }
-        if (atTemporaryFile) {
+        if (atTemporaryFile && watching) {
             // Bounded, so a save that never creates a file is killed anyway.
             pollfd created{watch, POLLIN, 0};
             const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -284,7 +285,7 @@ TEST(KilledSaveTest, FileHoldsOldOrNewListNeverAMix) {
             std::this_thread::sleep_for(std::chrono::microseconds(anyMoment(random)));
         }
         ::kill(pid, SIGKILL);
-        ::close(watch);
+        if (watch >= 0) ::close(watch);
         int status = 0;
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
