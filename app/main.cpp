@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QIcon>
 #include <exception>
 
+#include "lomtrak_version.h"
 #include "ui/Dialogs.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -18,14 +20,18 @@ int main(int argc, char* argv[]) {
     // Chromium reads its flags once, when the first web view starts; as root it needs
     // --no-sandbox, so set it before anything else.
     lomtrak::ui::AllowWebEngineAsRoot();
+    // The preview's web view shares OpenGL contexts with the rest of the program.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Lomtrak"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Lomtrak"));
+    QApplication::setApplicationName(QStringLiteral(LOMTRAK_NAME));
+    QApplication::setApplicationVersion(QStringLiteral(LOMTRAK_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(LOMTRAK_DESKTOP_NAME));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/lomtrak.svg")));
     try {
         // The main window first, then the about box and the preview window, which stay hidden.
         lomtrak::ui::TMain mainWindow;
-        lomtrak::ui::TAboutBox aboutBox;
-        lomtrak::ui::TNahled nahled;
+        lomtrak::ui::TAboutBox aboutBox(&mainWindow);
+        lomtrak::ui::TNahled nahled(&mainWindow);
         mainWindow.SetCompanions(&aboutBox, &nahled);
         mainWindow.show();
         return QApplication::exec();

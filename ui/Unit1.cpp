@@ -64,6 +64,7 @@ TMain::TMain(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(
     createStatusBar();
     createDialogs();
     connectGrid();
+    setupFileCommands();
 
     menuKeyFilter_ = new MenuKeyFilter(menuBar(), this);
     qApp->installEventFilter(menuKeyFilter_);
@@ -429,17 +430,8 @@ void TMain::createStatusBar() {
 }
 
 void TMain::createDialogs() {
-    const QString filter =
-        QStringLiteral("INI soubory (*.ini];;Textové soubory (*.txt);;Všechny soubory (*.*)");
-    OpenDialog1 = Named(new QFileDialog(this), "OpenDialog1");
-    OpenDialog1->setNameFilter(filter);
-    OpenDialog1->setDefaultSuffix(QStringLiteral("ini"));
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1 = Named(new QFileDialog(this), "SaveDialog1");
-    SaveDialog1->setNameFilter(filter);
-    SaveDialog1->setDefaultSuffix(QStringLiteral("ini"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    // OpenDialog1 and SaveDialog1 are made on first use (dataFileDialog): a file dialog costs
+    // more to build than the rest of the window.
     FindDialog1 = new FindDialog(codec_, this);
     connect(FindDialog1, &FindDialog::find, this,
             [this] { runGuarded([this] { FindDialog1Find(); }); });
@@ -459,8 +451,7 @@ void TMain::connectGrid() {
 
 void TMain::FormCreate() {
     const QString workingDir = QDir::currentPath();
-    OpenDialog1->setDirectory(workingDir);
-    SaveDialog1->setDirectory(workingDir);
+    dialogFolder_ = workingDir;
     currentFile_ = QFile::decodeName(
         DefaultDataFile(QFile::encodeName(QDir::toNativeSeparators(workingDir)).toStdString())
             .c_str());

@@ -106,6 +106,7 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    // Made on first use.
     QFileDialog* OpenDialog1 = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
     FindDialog* FindDialog1 = nullptr;
@@ -252,7 +253,8 @@ private:
     // The list changed since it was last loaded or saved, or the text view holds edits.
     bool hasUnsavedChanges() const;
     // Runs a configured data file dialog; a choice makes its folder the working directory.
-    QString chooseDataFile(QFileDialog* dialog, bool forSaving);
+    QFileDialog* dataFileDialog(bool forSaving);
+    QString chooseDataFile(bool forSaving);
     // Save in the present mode. False when the user declined or the text cannot be stored;
     // a failed write throws and leaves the file as it was.
     bool saveCurrentFile();
@@ -267,6 +269,7 @@ private:
     NameSearch search_;
     TextCodec codec_;
     QString currentFile_;
+    QString dialogFolder_;  // the working directory at start-up
     EntryTableModel* model_ = nullptr;
     MenuKeyFilter* menuKeyFilter_ = nullptr;
     TAboutBox* aboutBox_ = nullptr;

@@ -20,8 +20,6 @@
 namespace lomtrak::ui {
 
 namespace {
-const char kDialogReady[] = "lomtrakDataFileDialog";
-
 // Hides the progress bar when a save ends, however it ends.
 class ProgressBarHider {
 public:
@@ -51,13 +49,20 @@ bool TMain::hasUnsavedChanges() const {
     return table_.Revision() != savedRevision_;
 }
 
-QString TMain::chooseDataFile(QFileDialog* dialog, bool forSaving) {
-    if (!dialog->property(kDialogReady).toBool()) {
-        // The start-up folder was given to the dialog when the window was created.
-        SetUpDataFileDialog(dialog, forSaving, dialog->directory().absolutePath());
-        dialog->setProperty(kDialogReady, true);
+QFileDialog* TMain::dataFileDialog(bool forSaving) {
+    QFileDialog*& dialog = forSaving ? SaveDialog1 : OpenDialog1;
+    if (dialog == nullptr) {
+        dialog = new QFileDialog(this);
+        dialog->setObjectName(forSaving ? QStringLiteral("SaveDialog1")
+                                        : QStringLiteral("OpenDialog1"));
+        // Each dialog starts in the start-up folder and afterwards stays where it was left.
+        SetUpDataFileDialog(dialog, forSaving, dialogFolder_);
     }
-    const QString file = dialogs_->ChooseFile(dialog);
+    return dialog;
+}
+
+QString TMain::chooseDataFile(bool forSaving) {
+    const QString file = dialogs_->ChooseFile(dataFileDialog(forSaving));
     if (!file.isEmpty()) EnterFolderOf(file);
     return file;
 }
@@ -136,7 +141,7 @@ void TMain::Nov1Click() {
 }
 
 void TMain::Otevt1Click() {
-    const QString file = chooseDataFile(OpenDialog1, false);
+    const QString file = chooseDataFile(false);
     if (file.isEmpty()) return;
     currentFile_ = QDir::toNativeSeparators(file);
     loadCurrentFile();
@@ -154,7 +159,7 @@ void TMain::Otevt1Click() {
 void TMain::Uloit1Click() { saveCurrentFile(); }
 
 void TMain::Uloitjako1Click() {
-    const QString file = chooseDataFile(SaveDialog1, true);
+    const QString file = chooseDataFile(true);
     if (file.isEmpty()) return;
     currentFile_ = QDir::toNativeSeparators(file);
     saveCurrentFile();

@@ -21,7 +21,6 @@ void TMain::setupFormatPanel() {
         ComboBox1->addItem(Cp1250Text(entry.specifier));
     }
     ComboBox1->setCurrentIndex(-1);
-    setupFileCommands();
 }
 
 void TMain::Button1Click() {
