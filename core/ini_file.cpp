@@ -58,10 +58,27 @@ bool EqualFolded(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Every value of a save passes here, so it looks at eight bytes at a time: a byte of `word`
+// equal to one of CR, LF or NUL leaves its top bit set in the result (the classic test for a
+// zero byte, after turning the bytes sought into zero).
 bool HasLineBreakOrNul(std::string_view s) {
-    bool found = false;
-    for (char c : s) found |= (c == '\r') | (c == '\n') | (c == '\0');
-    return found;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (hasZeroByte(word) | hasZeroByte(word ^ (kOnes * '\r')) |
+            hasZeroByte(word ^ (kOnes * '\n'))) {
+            return true;
+        }
+    }
+    // The last bytes are tested the same way, padded with a harmless letter.
+    std::uint64_t word = kOnes * 'x';
+    if (i < s.size()) std::memcpy(&word, s.data() + i, s.size() - i);
+    return (hasZeroByte(word) | hasZeroByte(word ^ (kOnes * '\r')) |
+            hasZeroByte(word ^ (kOnes * '\n'))) != 0;
 }
 
 void CheckSectionName(std::string_view name) {
@@ -236,6 +253,148 @@ void IniFile::ScanSection(std::string_view bytes, std::string_view section,
         }
         return true;
     });
+}
+
+namespace {
+
+// Gathers the output of RewriteSection so that the sink sees few large pieces: new text and
+// short runs of old lines are collected, long runs go straight through.
+class PieceWriter {
+public:
+    explicit PieceWriter(const std::function<void(std::string_view)>& sink) : sink_(sink) {}
+    void Copy(std::string_view run) {
+        if (run.size() >= kDirect) {
+            Flush();
+            sink_(run);
+        } else {
+            Append(run);
+        }
+    }
+    void Append(std::string_view piece) {
+        out_.append(piece);
+        if (out_.size() >= kBuffer) Flush();
+    }
+    void Put(char c) { out_.push_back(c); }
+    void Flush() {
+        if (!out_.empty()) sink_(out_);
+        out_.clear();
+    }
+
+private:
+    static constexpr std::size_t kDirect = 4096;
+    static constexpr std::size_t kBuffer = 1 << 16;
+    const std::function<void(std::string_view)>& sink_;
+    std::string out_;
+};
+
+// A value as Write stores it: quoted when it would not read back as it is otherwise.
+void PutValue(PieceWriter& out, std::string_view value) {
+    const bool quote = NeedsQuotes(value);
+    if (quote) out.Put('"');
+    out.Append(value);
+    if (quote) out.Put('"');
+}
+
+}  // namespace
+
+void IniFile::RewriteSection(
+    std::string_view bytes, std::string_view section,
+    const std::function<KeyEdit(std::string_view key, std::string_view value)>& edit,
+    const std::vector<NewKey>& added, const std::function<void(std::string_view)>& sink) {
+    CheckSectionName(section);
+    for (const NewKey& key : added) {
+        CheckKeyName(key.key);
+        CheckValue(section, key.key, key.value);
+    }
+
+    PieceWriter out(sink);
+    std::size_t copied = 0;  // bytes before this offset are handed on or dropped
+    const auto copyUpTo = [&](std::size_t offset) {
+        out.Copy(bytes.substr(copied, offset - copied));
+        copied = offset;
+    };
+    // Whether the last line handed on ended in a line break; a line that follows one without
+    // gets CR LF first, as in WriteTo.
+    bool lastHadBreak = true;
+    const auto putAdded = [&] {
+        if (added.empty()) return;
+        if (!lastHadBreak) out.Append(kCrLf);
+        for (const NewKey& key : added) {
+            out.Append(key.key);
+            out.Put('=');
+            PutValue(out, key.value);
+            out.Append(kCrLf);
+        }
+        lastHadBreak = true;
+    };
+
+    enum { kBefore, kInside, kAfter } state = kBefore;
+    std::size_t anchorEnd = 0;  // end of the block's last key line (or header): new keys go here
+    bool breakAtAnchor = true;
+    const auto endBlock = [&] {
+        copyUpTo(anchorEnd);
+        const bool saved = lastHadBreak;
+        lastHadBreak = breakAtAnchor;
+        putAdded();
+        lastHadBreak = saved;
+        state = kAfter;
+    };
+
+    ForEachLine(bytes, [&](const RawLine& raw) {
+        const std::size_t lineEnd = raw.begin + raw.text.size() + raw.eol;
+        const Parsed parsed = ParseLine(raw.text);
+        if (parsed.kind == Parsed::kHeader) {
+            if (state == kInside) {
+                endBlock();
+                return false;  // the rest of the file stays as it is
+            }
+            if (EqualFolded(parsed.name, section)) {
+                state = kInside;
+                anchorEnd = lineEnd;
+                breakAtAnchor = raw.eol != 0;
+            }
+        } else if (parsed.kind == Parsed::kKey && state == kInside) {
+            const std::string_view old = Unquote(Trim(parsed.rest));
+            const KeyEdit change = edit(parsed.name, old);
+            if (change.kind == KeyEdit::kRemove) {
+                copyUpTo(raw.begin);
+                copied = lineEnd;
+                anchorEnd = lineEnd;
+                breakAtAnchor = lastHadBreak;
+                return true;
+            }
+            if (change.kind == KeyEdit::kSet && change.value != old) {
+                CheckValue(section, parsed.name, change.value);
+                // Keep the key and the blanks around '=' as they were spelled.
+                std::size_t valueStart = raw.text.find('=') + 1;
+                while (valueStart < raw.text.size() && IsBlank(raw.text[valueStart])) {
+                    ++valueStart;
+                }
+                copyUpTo(raw.begin);
+                out.Append(raw.text.substr(0, valueStart));
+                PutValue(out, change.value);
+                out.Append(bytes.substr(raw.begin + raw.text.size(), raw.eol));
+                copied = lineEnd;
+            }
+            anchorEnd = lineEnd;
+            breakAtAnchor = raw.eol != 0;
+        }
+        lastHadBreak = raw.eol != 0;
+        return true;
+    });
+
+    if (state == kInside) endBlock();
+    copyUpTo(bytes.size());
+    if (state == kBefore && !added.empty()) {
+        if (!lastHadBreak) out.Append(kCrLf);
+        out.Put('[');
+        out.Append(section);
+        out.Put(']');
+        out.Append(kCrLf);
+        lastHadBreak = true;
+        putAdded();
+    }
+    out.Flush();
 }
 
 std::string_view IniFile::Text(const Line& line) const {
@@ -436,14 +595,20 @@ IniFile::SectionId IniFile::AddSection(std::string_view name) {
     return id;
 }
 
+void IniFile::CheckValue(std::string_view section, std::string_view key, std::string_view value) {
+    if (HasLineBreakOrNul(value)) {
+        throw IniValueError("The value of key " + std::string(key) + " in section [" +
+                            std::string(section) +
+                            "] holds a line break or a NUL character and cannot be saved");
+    }
+}
+
 void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
     if (HasLineBreakOrNul(value)) {
         // A NUL that another program stored stays as it is: refusing the value the key already
         // holds would make the whole file impossible to save.
         if (Find(section, key) == value) return;
-        throw IniValueError("The value of key " + std::string(key) + " in section [" +
-                            std::string(section) +
-                            "] holds a line break or a NUL character and cannot be saved");
+        CheckValue(section, key, value);
     }
     const auto found = FindSection(section);
     const std::uint32_t existing = found ? FindLine(*found, key) : kNone;

@@ -62,6 +62,36 @@ public:
         std::string_view bytes, std::string_view section,
         const std::function<void(std::string_view key, std::string_view value)>& visit);
 
+    // What RewriteSection does with one key line.
+    struct KeyEdit {
+        enum Kind : std::uint8_t { kKeep, kSet, kRemove } kind = kKeep;
+        std::string_view value;  // for kSet: the value the key is to read back as
+    };
+    struct NewKey {
+        std::string key;
+        std::string_view value;
+    };
+
+    // Produces in one walk over `bytes`, without lines or an index, what a series of Write and
+    // Remove calls on the first block of `section` would give. Every key line of that block
+    // is handed to `edit` in file order with its value as read; a key written more than once is
+    // handed over each time, and only the caller knows which occurrence it means (a lookup
+    // reads the first). kSet replaces the value as Write does (unchanged when it already reads
+    // so), kRemove drops the line. `added` are keys missing from the file, written in that
+    // order after the last key line of the block, or with a new section at the end of the
+    // file. The bytes go to `sink` in pieces.
+    //
+    // Section and added names and values are checked before the first piece goes out (the
+    // exceptions of Write). A kSet value is checked when its line comes, so a caller that must
+    // not fail halfway checks those beforehand with CheckValue.
+    static void RewriteSection(
+        std::string_view bytes, std::string_view section,
+        const std::function<KeyEdit(std::string_view key, std::string_view value)>& edit,
+        const std::vector<NewKey>& added, const std::function<void(std::string_view)>& sink);
+
+    // Throws the IniValueError of Write when `value` holds CR, LF or NUL.
+    static void CheckValue(std::string_view section, std::string_view key, std::string_view value);
+
     // The section to pass to the lookups below; nullopt when the file has no such section.
     std::optional<SectionId> FindSection(std::string_view name) const;
 
