@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -57,6 +58,16 @@ EntryField ParseEntryKey(std::string_view key) {
         if (kLetters[field] == letter) return {number, field};
     }
     return {0, 0};
+}
+
+constexpr int kPrefetchRows = 8;
+
+void Prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
 }
 
 void Call(const std::function<void(int)>& f, int value) {
@@ -126,43 +137,98 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
     // if it were replaced by what this save alone knows.
     FileContent content = ReadWholeFile(path);
     if (content.status == FileContent::Status::kUnreadable) throw FileError(failure);
-    IniFile ini;
-    if (content.status == FileContent::Status::kRead) {
-        try {
-            ini = IniFile(std::move(content.bytes));
-        } catch (const std::length_error&) {
-            throw FileError(failure);
-        }
-    }
+    if (content.status != FileContent::Status::kRead) content.bytes.clear();
+    if (content.bytes.size() > kMaxFileSize) throw FileError(failure);
+    const std::string_view bytes = content.bytes;
 
+    // The save is one walk over the file that rewrites section Main in passing, as a Write of
+    // every field and a Remove of every dropped key would leave it. It needs to know first
+    // which entry keys the file holds (their first occurrence counts, as for a lookup).
+    // Entries from `rows` on are those of a longer earlier list; each takes a line of at least
+    // "nN=x", which bounds how far they can go.
     const int rows = table.RowCount();
+    const std::size_t limit = static_cast<std::size_t>(rows) + bytes.size() / 4 + 2;
+    struct Span {
+        std::uint32_t offset = kNoSpan;
+        std::uint32_t length = 0;
+    };
+    std::vector<std::array<Span, 4>> fields;
+    IniFile::ScanSection(bytes, kSection, [&](std::string_view key, std::string_view value) {
+        const auto [n, field] = ParseEntryKey(key);
+        if (n == 0 || n >= limit) return;
+        if (n > fields.size()) fields.resize(n);
+        Span& span = fields[n - 1][field];
+        if (span.offset != kNoSpan) return;
+        span.offset = static_cast<std::uint32_t>(value.data() - bytes.data());
+        span.length = static_cast<std::uint32_t>(value.size());
+    });
+    const auto stored = [&](std::size_t n, std::size_t field) -> std::optional<std::string_view> {
+        if (n > fields.size() || fields[n - 1][field].offset == kNoSpan) return std::nullopt;
+        return bytes.substr(fields[n - 1][field].offset, fields[n - 1][field].length);
+    };
+
+    // Entries beyond the list that a load would still read back go; keys after a gap are not
+    // entries and stay, as does everything else.
+    std::size_t staleEnd = static_cast<std::size_t>(rows);
+    while (!stored(staleEnd, 0).value_or("").empty()) ++staleEnd;
+    bool modified = staleEnd > static_cast<std::size_t>(rows);
+
+    // Every value is checked before anything is written; the keys that are missing are
+    // collected in the order the writes would add them.
+    std::vector<IniFile::NewKey> added;
     Call(progress.setMaximum, rows);
     Call(progress.show);
     for (int n = 1; n < rows; ++n) {
         Call(progress.setPosition, n);
-        ini.Write(kSection, EntryKey(n, 'N'), table.Cell(kName, n));
-        ini.Write(kSection, EntryKey(n, 'C'), table.Cell(kPath, n));
-        // An empty Cam or format cell must not let an old value of the key come back.
-        for (int col : {kCam, kFormat}) {
-            const EntryKey key(n, kLetters[col - kName]);
-            if (table.Cell(col, n).empty()) {
-                ini.Remove(kSection, key);
-            } else {
-                ini.Write(kSection, key, table.Cell(col, n));
+        // The cells' texts lie scattered over the heap; asking for those a few rows ahead
+        // early hides most of the wait for memory.
+        if (n + kPrefetchRows < rows) {
+            for (int col = kName; col <= kFormat; ++col)
+                Prefetch(table.Cell(col, n + kPrefetchRows).data());
+        }
+        for (std::size_t field = 0; field < 4; ++field) {
+            const std::string& cell = table.Cell(kName + static_cast<int>(field), n);
+            const auto old = stored(static_cast<std::size_t>(n), field);
+            // An empty Cam or format cell must not let an old value of the key come back.
+            if (field >= 2 && cell.empty()) {
+                modified |= old.has_value();
+                continue;
+            }
+            // A value the key already holds is fine even with a NUL some other program put.
+            if (old != cell) {
+                const EntryKey key(n, kLetters[field]);
+                IniFile::CheckValue(kSection, key, cell);
+                modified = true;
+                if (!old) added.push_back({std::string(std::string_view(key)), cell});
             }
         }
     }
 
-    // Entries beyond the list that a load would still read back (left by a longer list) go;
-    // keys after a gap are not entries and stay, as does everything else.
-    for (int n = rows; !ini.Read(kSection, EntryKey(n, 'N')).empty(); ++n) {
-        for (char letter : kLetters) ini.Remove(kSection, EntryKey(n, letter));
-    }
-
     // An unchanged file already holds what would be written.
-    if (ini.IsModified()) {
+    if (modified) {
+        // Only the first occurrence of a key is written; a later one stays unless the key goes.
+        std::vector<std::uint8_t> seen(fields.size());
+        const auto edit = [&](std::string_view key, std::string_view) -> IniFile::KeyEdit {
+            const auto [n, field] = ParseEntryKey(key);
+            if (n == 0 || n > fields.size()) return {};
+            const auto bit = static_cast<std::uint8_t>(1u << field);
+            const bool first = (seen[n - 1] & bit) == 0;
+            seen[n - 1] |= bit;
+            if (n >= static_cast<std::size_t>(rows)) {
+                return {n < staleEnd ? IniFile::KeyEdit::kRemove : IniFile::KeyEdit::kKeep, {}};
+            }
+            const std::string& cell =
+                table.Cell(kName + static_cast<int>(field), static_cast<int>(n));
+            if (field >= 2 && cell.empty()) return {IniFile::KeyEdit::kRemove, {}};
+            if (!first) return {};
+            return {IniFile::KeyEdit::kSet, cell};
+        };
         WriteFileAtomically(
-            path, [&ini](const ByteSink& sink) { ini.WriteTo(sink); }, failure);
+            path,
+            [&](const ByteSink& sink) {
+                IniFile::RewriteSection(bytes, kSection, edit, added, sink);
+            },
+            failure);
     }
     Call(progress.hide);
 }

@@ -1,0 +1,251 @@
+// The list save rewrites section Main in one walk over the file. It must give exactly the bytes
+// that writing every field with IniFile::Write and removing the dropped keys with
+// IniFile::Remove gives, which is how the save used to work and what the codec's own tests
+// pin down. These tests run both on the same files and lists and compare the results byte for
+// byte, including the cases where nothing may be written and where a value is refused.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/data_file.h"
+#include "core/ini_file.h"
+
+namespace lomtrak {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+using Entries = std::vector<std::vector<std::string>>;
+
+EntryTable TableOf(const Entries& entries) {
+    EntryTable table;
+    table.SetRowCount(static_cast<int>(entries.size()) + 1);
+    for (int row = 1; row <= static_cast<int>(entries.size()); ++row) {
+        table.SetCell(kNumber, row, std::to_string(row));
+        for (int col = kName; col <= kFormat; ++col) {
+            table.SetCell(col, row, entries[row - 1][col - kName]);
+        }
+    }
+    return table;
+}
+
+// What a save did: the file afterwards (nullopt: not rewritten), or the refusal's text, and
+// the progress reports on the way.
+struct Outcome {
+    std::optional<std::string> written;
+    std::string error;
+    std::vector<std::string> progress;
+};
+
+SaveProgress Recorder(std::vector<std::string>& log) {
+    return SaveProgress{[&log](int max) { log.push_back("max " + std::to_string(max)); },
+                        [&log](int pos) { log.push_back("pos " + std::to_string(pos)); },
+                        [&log] { log.push_back("show"); }, [&log] { log.push_back("hide"); }};
+}
+
+// The save as it was built on the codec's lookups: a Write per field in row order, a Remove
+// for each empty Cam or format cell, then the Remove of the entries a longer earlier list
+// left, written out only when something changed.
+Outcome ReferenceSave(const Entries& entries, const std::optional<std::string>& file) {
+    Outcome outcome;
+    const SaveProgress progress = Recorder(outcome.progress);
+    IniFile ini = file ? IniFile(*file) : IniFile();
+    const auto key = [](int n, char letter) { return std::to_string(n) + letter; };
+    const int rows = static_cast<int>(entries.size()) + 1;
+    try {
+        progress.setMaximum(rows);
+        progress.show();
+        for (int n = 1; n < rows; ++n) {
+            progress.setPosition(n);
+            const std::vector<std::string>& row = entries[n - 1];
+            ini.Write("Main", key(n, 'N'), row[0]);
+            ini.Write("Main", key(n, 'C'), row[1]);
+            for (int field : {2, 3}) {
+                const std::string k = key(n, "NCTF"[field]);
+                if (row[field].empty()) {
+                    ini.Remove("Main", k);
+                } else {
+                    ini.Write("Main", k, row[field]);
+                }
+            }
+        }
+        for (int n = rows; !ini.Read("Main", key(n, 'N')).empty(); ++n) {
+            for (char letter : {'N', 'C', 'T', 'F'}) ini.Remove("Main", key(n, letter));
+        }
+    } catch (const IniValueError& e) {
+        outcome.error = e.what();
+        return outcome;
+    }
+    if (ini.IsModified()) outcome.written = ini.Bytes();
+    progress.hide();
+    return outcome;
+}
+
+class SaveMergeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("lomtrak-save-merge-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs SaveEntries on `file` (nullopt: no file yet) and compares with the reference.
+    void ExpectSameAsReference(const Entries& entries, const std::optional<std::string>& file) {
+        const fs::path path = dir_ / "vkl.ini";
+        fs::remove(path);
+        if (file) std::ofstream(path, std::ios::binary) << *file;
+        struct stat before {};
+        const bool existed = ::stat(path.c_str(), &before) == 0;
+
+        Outcome actual;
+        try {
+            SaveEntries(TableOf(entries), path.string(), Recorder(actual.progress));
+        } catch (const IniValueError& e) {
+            actual.error = e.what();
+        }
+        struct stat after {};
+        const bool exists = ::stat(path.c_str(), &after) == 0;
+        // A file that was not rewritten is still the very same file (a rewrite renames a new
+        // one over it).
+        const bool rewritten =
+            exists && (!existed || before.st_ino != after.st_ino || before.st_dev != after.st_dev);
+        if (rewritten) {
+            std::ifstream in(path, std::ios::binary);
+            actual.written =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+
+        const Outcome expected = ReferenceSave(entries, file);
+        EXPECT_EQ(actual.error, expected.error);
+        EXPECT_EQ(actual.progress, expected.progress);
+        ASSERT_EQ(actual.written.has_value(), expected.written.has_value());
+        if (expected.written) {
+            EXPECT_EQ(*actual.written, *expected.written);
+        }
+        if (!rewritten) {
+            EXPECT_EQ(exists, existed);
+        }
+    }
+
+    fs::path dir_;
+};
+
+// Lists tried against every tricky file below.
+const std::vector<Entries>& Lists() {
+    static const std::vector<Entries> lists = {
+        {},
+        {{"Kamera 1", "http://a/\xA7t.jpg", "1", "yyyymmdd"}},
+        {{"Kamera 1", "p1", "", ""}, {"", "p2", "c2", ""}, {"Jm\xE9no", "", "", "f3"}},
+        {{" lead", "trail ", "\"q\"", "'s'"}, {"a=b;c", "[x]", "\t", "\"open"}},
+        {{"one", "two", "three", "four"},
+         {"one", "two", "three", "four"},
+         {"n3", "c3", "t3", "f3"},
+         {"n4", "c4", "t4", "f4"},
+         {"n5", "c5", "t5", "f5"}},
+        {{"new", "line\nbreak", "", ""}},
+        {{"ok", "ok", "", "cr\rhere"}},
+        {{"nul"s, "a\0b"s, "", ""}},
+    };
+    return lists;
+}
+
+TEST_F(SaveMergeTest, TrickyFilesGiveTheBytesOfTheLookupSave) {
+    const std::vector<std::optional<std::string>> files = {
+        std::nullopt,
+        "",
+        "\xEF\xBB\xBF",
+        "\xEF\xBB\xBF[Main]\r\n1N=old\r\n",
+        "[Main]\r\n1N=Kamera 1\r\n1C=http://a/\xA7t.jpg\r\n1T=1\r\n1F=yyyymmdd\r\n",
+        "[Other]\r\nk=v\r\n",
+        "[Other]\r\nk=v",
+        "; comment only",
+        "[main]\n1n=x\n1c=y\n\n; end of list\n\n[Other]\n1N=keep\n",
+        "[ Main ]\r1N = spaced \r1C\t=\t'quoted'\r",
+        "[Main]\r\n1N=a\n1C=b\r2N=c\r\n2C=d",
+        "[Main]\r\n1N=a\r\n1N=dup\r\n1T=t\r\n1t=dup t\r\n[Main]\r\n1N=second block\r\n",
+        "[Main]\r\n1N=a\r\n1F=f\r\n2N=b\r\n2T=t\r\n3N=c\r\n3C=c\r\n3T=\r\n5N=after gap\r\n",
+        "[Main]\r\n1N=a\r\n2N=b\r\n3N=\r\n4N=d\r\n",
+        "[Main]\r\n01N=leading zero\r\n1 N=blank\r\n+1N=plus\r\n1NN=long\r\n1X=x\r\n",
+        "[Main]\r\n1N=\"q\"\r\n1C=  \r\n1T=\"\"\r\n1F='x'\r\n",
+        "[Main]\r\n[Main\r\n1N=broken header above\r\n=no key\r\n  ; indented\r\n",
+        "x=before any section\r\n[Main]\r\n; only a comment\r\n",
+        "[Main]",
+        "[Main]\r\n1N=a\r\n; trailing comment\r\n\r\n",
+        "[Main]\r\n1N=ok\r\n1C=a\0b\r\n"s,
+        "[Main]\r\n1N=n\r\n1C=c\r\n1T=t\r\n1F=f\r\n2N=n\r\n2C=c\r\n2T=t\r\n2F=f\r\n"
+        "6N=n\r\n6C=c\r\n6T=t\r\n6F=f\r\n7N=n\r\n8N=n\r\n8T=t\r\n",
+        "[Other]\r\n1N=x\r\n[MAIN]\r\n2N=two\r\n[Third]\r\n[main]\r\n1N=late\r\n",
+    };
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        for (std::size_t l = 0; l < Lists().size(); ++l) {
+            SCOPED_TRACE("file " + std::to_string(f) + ", list " + std::to_string(l));
+            ExpectSameAsReference(Lists()[l], files[f]);
+        }
+    }
+}
+
+// Files and lists built from small pools, so that keys, duplicates, sections and values meet
+// in every combination.
+TEST_F(SaveMergeTest, RandomFilesAndListsGiveTheBytesOfTheLookupSave) {
+    std::mt19937 random(20261214);
+    const auto pick = [&random](const auto& pool) {
+        return pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(random)];
+    };
+    const auto chance = [&random](int percent) {
+        return std::uniform_int_distribution<int>(0, 99)(random) < percent;
+    };
+    const std::vector<std::string> headers = {"[Main]", "[main]", " [ MAIN ] ", "[Other]",
+                                              "[Main",  "[x]y",   "[Main];c"};
+    const std::vector<std::string> keys = {"1N", "1C",  "1T",  "1F",  "2N", "2C", "2T", "2F",
+                                           "3N", "3C",  "3t",  "3f",  "4N", "4T", "5N", "6N",
+                                           "1n", "01N", " 2N", "2N ", "7N", "k",  "2X"};
+    const std::vector<std::string> values = {"",     "a",   "b",        " a ",   "\"a\"", "'a'",
+                                             "\"",   "x=y", "\xE1\xE8", "a\0b"s, "a",     "\t",
+                                             "\"\"", "; c", "[s]",      "a ",    " b"};
+    const std::vector<std::string> breaks = {"\r\n", "\r\n", "\n", "\r"};
+    const std::vector<std::string> others = {"", "; comment", "   ", "no equals sign", "=x"};
+
+    for (int round = 0; round < 400; ++round) {
+        std::optional<std::string> file;
+        if (!chance(5)) {
+            file.emplace(chance(10) ? "\xEF\xBB\xBF" : "");
+            const int lines = std::uniform_int_distribution<int>(0, 24)(random);
+            for (int i = 0; i < lines; ++i) {
+                if (chance(12)) {
+                    *file += pick(headers);
+                } else if (chance(15)) {
+                    *file += pick(others);
+                } else {
+                    *file += pick(keys) + (chance(20) ? " = " : "=") + pick(values);
+                }
+                if (i + 1 < lines || !chance(25)) *file += pick(breaks);
+            }
+        }
+        Entries entries(std::uniform_int_distribution<std::size_t>(0, 5)(random));
+        for (auto& row : entries) {
+            for (int field = 0; field < 4; ++field) {
+                // Mostly values a file may already hold, so that many keys stay unchanged.
+                row.push_back(chance(3) ? "bad\nvalue" : pick(values));
+            }
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        ExpectSameAsReference(entries, file);
+        if (HasFailure()) return;
+    }
+}
+
+}  // namespace
+}  // namespace lomtrak
