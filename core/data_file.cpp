@@ -60,16 +60,6 @@ EntryField ParseEntryKey(std::string_view key) {
     return {0, 0};
 }
 
-constexpr int kPrefetchRows = 8;
-
-void Prefetch(const void* address) {
-#if defined(__GNUC__)
-    __builtin_prefetch(address);
-#else
-    (void)address;
-#endif
-}
-
 void Call(const std::function<void(int)>& f, int value) {
     if (f) f(value);
 }
@@ -180,12 +170,6 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
     Call(progress.show);
     for (int n = 1; n < rows; ++n) {
         Call(progress.setPosition, n);
-        // The cells' texts lie scattered over the heap; asking for those a few rows ahead
-        // early hides most of the wait for memory.
-        if (n + kPrefetchRows < rows) {
-            for (int col = kName; col <= kFormat; ++col)
-                Prefetch(table.Cell(col, n + kPrefetchRows).data());
-        }
         for (std::size_t field = 0; field < 4; ++field) {
             const std::string& cell = table.Cell(kName + static_cast<int>(field), n);
             const auto old = stored(static_cast<std::size_t>(n), field);

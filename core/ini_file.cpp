@@ -258,10 +258,13 @@ void IniFile::ScanSection(std::string_view bytes, std::string_view section,
 namespace {
 
 // Gathers the output of RewriteSection so that the sink sees few large pieces: new text and
-// short runs of old lines are collected, long runs go straight through.
+// short runs of old lines are collected, long runs go straight through. The pieces are as
+// large as a file writer's buffer, so that one need not copy them again.
 class PieceWriter {
 public:
-    explicit PieceWriter(const std::function<void(std::string_view)>& sink) : sink_(sink) {}
+    explicit PieceWriter(const std::function<void(std::string_view)>& sink) : sink_(sink) {
+        out_.reserve(kBuffer + kDirect);
+    }
     void Copy(std::string_view run) {
         if (run.size() >= kDirect) {
             Flush();
@@ -281,14 +284,17 @@ public:
     }
 
 private:
-    static constexpr std::size_t kDirect = 4096;
-    static constexpr std::size_t kBuffer = 1 << 16;
+    static constexpr std::size_t kDirect = 1 << 16;
+    static constexpr std::size_t kBuffer = 1 << 20;
     const std::function<void(std::string_view)>& sink_;
     std::string out_;
 };
 
-// A value as Write stores it: quoted when it would not read back as it is otherwise.
-void PutValue(PieceWriter& out, std::string_view value) {
+// A value as Write stores it: quoted when it would not read back as it is otherwise. It is
+// checked here, where its bytes are read anyway, rather than in a pass of its own.
+void PutValue(PieceWriter& out, std::string_view section, std::string_view key,
+              std::string_view value) {
+    IniFile::CheckValue(section, key, value);
     const bool quote = NeedsQuotes(value);
     if (quote) out.Put('"');
     out.Append(value);
@@ -304,7 +310,6 @@ void IniFile::RewriteSection(
     CheckSectionName(section);
     for (const NewKey& key : added) {
         CheckKeyName(key.key);
-        CheckValue(section, key.key, key.value);
     }
 
     PieceWriter out(sink);
@@ -322,7 +327,7 @@ void IniFile::RewriteSection(
         for (const NewKey& key : added) {
             out.Append(key.key);
             out.Put('=');
-            PutValue(out, key.value);
+            PutValue(out, section, key.key, key.value);
             out.Append(kCrLf);
         }
         lastHadBreak = true;
@@ -364,7 +369,6 @@ void IniFile::RewriteSection(
                 return true;
             }
             if (change.kind == KeyEdit::kSet && change.value != old) {
-                CheckValue(section, parsed.name, change.value);
                 // Keep the key and the blanks around '=' as they were spelled.
                 std::size_t valueStart = raw.text.find('=') + 1;
                 while (valueStart < raw.text.size() && IsBlank(raw.text[valueStart])) {
@@ -372,7 +376,7 @@ void IniFile::RewriteSection(
                 }
                 copyUpTo(raw.begin);
                 out.Append(raw.text.substr(0, valueStart));
-                PutValue(out, change.value);
+                PutValue(out, section, parsed.name, change.value);
                 out.Append(bytes.substr(raw.begin + raw.text.size(), raw.eol));
                 copied = lineEnd;
             }

@@ -81,9 +81,10 @@ public:
     // order after the last key line of the block, or with a new section at the end of the
     // file. The bytes go to `sink` in pieces.
     //
-    // Section and added names and values are checked before the first piece goes out (the
-    // exceptions of Write). A kSet value is checked when its line comes, so a caller that must
-    // not fail halfway checks those beforehand with CheckValue.
+    // The section and the added names are checked before the first piece goes out, with the
+    // exceptions of Write. A new value is checked as its line is written, so a value that
+    // Write refuses ends the rewrite halfway with IniValueError; a caller that must not fail
+    // so checks its values beforehand with CheckValue.
     static void RewriteSection(
         std::string_view bytes, std::string_view section,
         const std::function<KeyEdit(std::string_view key, std::string_view value)>& edit,
