@@ -58,27 +58,29 @@ bool EqualFolded(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Every value of a save passes here, so it looks at eight bytes at a time: a byte of `word`
-// equal to one of CR, LF or NUL leaves its top bit set in the result (the classic test for a
-// zero byte, after turning the bytes sought into zero).
+// Every value of a save passes here, so it looks at eight bytes at a time. Text rarely holds
+// a byte below 0x10 at all, and one cheap test rules that out for a whole word (the classic
+// test for a byte below n); only a word that fails it is tested exactly for CR, LF and NUL
+// (the test for a zero byte, after turning the bytes sought into zero).
 bool HasLineBreakOrNul(std::string_view s) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    const auto hasZeroByte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    const auto holdsOne = [&](std::uint64_t word) {
+        if (((word - kOnes * 0x10) & ~word & kHighs) == 0) return false;
+        return hasZeroByte(word) || hasZeroByte(word ^ (kOnes * '\r')) ||
+               hasZeroByte(word ^ (kOnes * '\n'));
+    };
     std::size_t i = 0;
     for (; i + 8 <= s.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, s.data() + i, 8);
-        if (hasZeroByte(word) | hasZeroByte(word ^ (kOnes * '\r')) |
-            hasZeroByte(word ^ (kOnes * '\n'))) {
-            return true;
-        }
+        if (holdsOne(word)) return true;
     }
     // The last bytes are tested the same way, padded with a harmless letter.
     std::uint64_t word = kOnes * 'x';
     if (i < s.size()) std::memcpy(&word, s.data() + i, s.size() - i);
-    return (hasZeroByte(word) | hasZeroByte(word ^ (kOnes * '\r')) |
-            hasZeroByte(word ^ (kOnes * '\n'))) != 0;
+    return holdsOne(word);
 }
 
 void CheckSectionName(std::string_view name) {

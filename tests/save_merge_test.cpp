@@ -247,5 +247,28 @@ TEST_F(SaveMergeTest, RandomFilesAndListsGiveTheBytesOfTheLookupSave) {
     }
 }
 
+// Values are checked a word at a time; a break or NUL must be found wherever it lies, and
+// bytes near them in value (other control bytes, their CP1250 counterparts with the top bit
+// set) must pass.
+TEST(SaveValueCheckTest, LineBreaksAndNulsAreFoundAtEveryPlace) {
+    for (std::size_t length = 1; length <= 20; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (char bad : {'\r', '\n', '\0'}) {
+                std::string value(length, 'a');
+                value[at] = bad;
+                SCOPED_TRACE("length " + std::to_string(length) + ", at " + std::to_string(at) +
+                             ", byte " + std::to_string(static_cast<int>(bad)));
+                EXPECT_THROW(IniFile::CheckValue("Main", "1N", value), IniValueError);
+            }
+            for (char near :
+                 {'\x01', '\x0B', '\x0C', '\x0E', '\x0F', '\x10', '\x8A', '\x8D', '\x80', '\xFF'}) {
+                std::string value(length, '\xFE');
+                value[at] = near;
+                EXPECT_NO_THROW(IniFile::CheckValue("Main", "1N", value));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lomtrak
