@@ -201,6 +201,8 @@ void BM_SaveEditedList(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         fs::copy_file(file.path, target, fs::copy_options::overwrite_existing);
+        // The save flushes its own file to disk; the copy's unwritten pages are not its cost.
+        ::sync();
         state.ResumeTiming();
         lomtrak::SaveEntries(table, target.string());
     }
