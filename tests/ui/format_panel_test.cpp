@@ -54,9 +54,6 @@ private slots:
     }
 
     void cleanup() {
-        // Hidden first: a window still shown when destroyed repaints its grid from a table
-        // that is already gone.
-        if (window_) window_->hide();
         window_.reset();
         dialogs_.reset();
         QDir::setCurrent(startDir_);
