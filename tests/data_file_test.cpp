@@ -12,27 +12,20 @@
 
 #include "core/file_error.h"
 #include "core/ini_file.h"
+#include "tests/test_files.h"
 
 namespace lomtrak {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::Entries;
+using test::ReadBytes;
+using test::TableOf;
+using test::WriteBytes;
 
 std::string Fixture(const std::string& name) {
     return ReadBytes(fs::path(LOMTRAK_TEST_DATA) / name);
 }
-
-// Entries as rows of the four fields.
-using Entries = std::vector<std::vector<std::string>>;
 
 Entries EntriesOf(const EntryTable& table) {
     Entries out;
@@ -42,18 +35,6 @@ Entries EntriesOf(const EntryTable& table) {
                        table.Cell(kFormat, row)});
     }
     return out;
-}
-
-EntryTable TableOf(const Entries& entries) {
-    EntryTable table;
-    table.SetRowCount(static_cast<int>(entries.size()) + 1);
-    for (int row = 1; row <= static_cast<int>(entries.size()); ++row) {
-        table.SetCell(kNumber, row, std::to_string(row));
-        for (int col = kName; col <= kFormat; ++col) {
-            table.SetCell(col, row, entries[row - 1][col - kName]);
-        }
-    }
-    return table;
 }
 
 Entries Load(const fs::path& path) {

@@ -30,20 +30,14 @@
 #include "core/entry_table.h"
 #include "core/file_error.h"
 #include "core/text_file.h"
+#include "tests/test_files.h"
 
 namespace lomtrak {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 // Every entry below `root` with the bytes of each file, so a comparison catches a changed file,
 // a removed one and a temporary file left behind alike.

@@ -15,22 +15,15 @@
 
 #include "core/data_file.h"
 #include "core/entry_table.h"
+#include "tests/test_files.h"
 
 namespace lomtrak {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::WriteBytes;
 using namespace std::string_literals;
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // --- An independent reading of the line rules, enough to tell entry keys from the rest ---
 

@@ -18,26 +18,15 @@
 
 #include "core/data_file.h"
 #include "core/ini_file.h"
+#include "tests/test_files.h"
 
 namespace lomtrak {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Entries;
+using test::TableOf;
 using namespace std::string_literals;
-
-using Entries = std::vector<std::vector<std::string>>;
-
-EntryTable TableOf(const Entries& entries) {
-    EntryTable table;
-    table.SetRowCount(static_cast<int>(entries.size()) + 1);
-    for (int row = 1; row <= static_cast<int>(entries.size()); ++row) {
-        table.SetCell(kNumber, row, std::to_string(row));
-        for (int col = kName; col <= kFormat; ++col) {
-            table.SetCell(col, row, entries[row - 1][col - kName]);
-        }
-    }
-    return table;
-}
 
 // What a save did: the file afterwards (nullopt: not rewritten), or the refusal's text, and
 // the progress reports on the way.

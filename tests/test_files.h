@@ -1,0 +1,41 @@
+#pragma once
+
+// Helpers the core tests share: whole-file bytes and tables built from rows of fields.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/entry_table.h"
+
+namespace lomtrak::test {
+
+inline std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Entries as rows of the four fields.
+using Entries = std::vector<std::vector<std::string>>;
+
+// The table a load of these entries would leave: entry n in row n, numbered.
+inline EntryTable TableOf(const Entries& entries) {
+    EntryTable table;
+    table.SetRowCount(static_cast<int>(entries.size()) + 1);
+    for (int row = 1; row <= static_cast<int>(entries.size()); ++row) {
+        table.SetCell(kNumber, row, std::to_string(row));
+        for (int col = kName; col <= kFormat; ++col) {
+            table.SetCell(col, row, entries[row - 1][col - kName]);
+        }
+    }
+    return table;
+}
+
+}  // namespace lomtrak::test
