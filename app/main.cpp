@@ -4,8 +4,7 @@
 
 #include "lomtrak_version.h"
 #include "ui/Dialogs.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/ProgramWindows.h"
 #include "ui/Unit3.h"
 
 namespace {
@@ -28,12 +27,8 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral(LOMTRAK_DESKTOP_NAME));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/lomtrak.svg")));
     try {
-        // The main window first, then the about box and the preview window, which stay hidden.
-        lomtrak::ui::TMain mainWindow;
-        lomtrak::ui::TAboutBox aboutBox(&mainWindow);
-        lomtrak::ui::TNahled nahled(&mainWindow);
-        mainWindow.SetCompanions(&aboutBox, &nahled);
-        mainWindow.show();
+        lomtrak::ui::ProgramWindows windows;
+        windows.main.show();
         return QApplication::exec();
     } catch (const std::exception& e) {
         ShowError(QString::fromLocal8Bit(e.what()));

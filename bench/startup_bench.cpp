@@ -28,9 +28,7 @@
 #include <string>
 
 #include "ui/Dialogs.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/ProgramWindows.h"
 
 extern char** environ;
 
@@ -61,14 +59,11 @@ struct BareWindow {
     bool browserCreated() const { return false; }
 };
 
-// The program's start-up order: the main window, then the about box, then the preview window.
+// The program's own windows, built as at start-up.
 struct LomtrakWindows {
-    lomtrak::ui::TMain main_window;
-    lomtrak::ui::TAboutBox about{&main_window};
-    lomtrak::ui::TNahled preview{&main_window};
-    LomtrakWindows() { main_window.SetCompanions(&about, &preview); }
-    QWidget& main() { return main_window; }
-    bool browserCreated() const { return preview.HasBrowser(); }
+    lomtrak::ui::ProgramWindows windows;
+    QWidget& main() { return windows.main; }
+    bool browserCreated() const { return windows.preview.HasBrowser(); }
 };
 
 template <typename Windows>

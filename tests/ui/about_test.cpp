@@ -15,11 +15,10 @@
 
 #include "FakeDialogs.h"
 #include "ui/Links.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/ProgramWindows.h"
 
 using lomtrak::ui::LinkOpener;
+using lomtrak::ui::ProgramWindows;
 using lomtrak::ui::TAboutBox;
 using lomtrak::ui::TMain;
 using lomtrak::ui::TNahled;
@@ -39,18 +38,19 @@ class AboutTest : public QObject {
 private:
     QTemporaryDir dir_;
     std::unique_ptr<FakeDialogs> dialogs_;
-    std::unique_ptr<TMain> main_;
-    std::unique_ptr<TAboutBox> about_;
-    std::unique_ptr<TNahled> nahled_;
+    std::unique_ptr<ProgramWindows> windows_;
+    TMain* main_ = nullptr;
+    TAboutBox* about_ = nullptr;
+    TNahled* nahled_ = nullptr;
     QList<Opened> opened_;
     LinkOpener previous_;
 
     void start() {
         dialogs_ = std::make_unique<FakeDialogs>();
-        main_ = std::make_unique<TMain>(dialogs_.get());
-        about_ = std::make_unique<TAboutBox>(main_.get());
-        nahled_ = std::make_unique<TNahled>(main_.get());
-        main_->SetCompanions(about_.get(), nahled_.get());
+        windows_ = std::make_unique<ProgramWindows>(dialogs_.get());
+        main_ = &windows_->main;
+        about_ = &windows_->about;
+        nahled_ = &windows_->preview;
         main_->show();
     }
 
@@ -58,7 +58,7 @@ private:
     void showAboutAndThen(std::function<void(TAboutBox*)> answer) {
         QTimer::singleShot(0, this, [this, answer] {
             QTRY_VERIFY(about_->isVisible());
-            answer(about_.get());
+            answer(about_);
             // Never leave a modal loop running when the check above failed.
             if (about_->isVisible()) about_->reject();
         });
@@ -79,9 +79,10 @@ private slots:
         start();
     }
     void cleanup() {
-        nahled_.reset();
-        about_.reset();
-        main_.reset();
+        windows_.reset();
+        main_ = nullptr;
+        about_ = nullptr;
+        nahled_ = nullptr;
         dialogs_.reset();
     }
 
@@ -169,8 +170,7 @@ private slots:
         }
         QCOMPARE(opened_.size(), 1);
         QCOMPARE(opened_[0].link, expected);
-        QCOMPARE(opened_[0].parent,
-                 fromAboutBox ? static_cast<QWidget*>(about_.get()) : main_.get());
+        QCOMPARE(opened_[0].parent, fromAboutBox ? static_cast<QWidget*>(about_) : main_);
         // The link survives parsing as the desktop will see it.
         QCOMPARE(QUrl(expected, QUrl::TolerantMode).toString(), expected);
     }

@@ -20,15 +20,14 @@
 #include "ui/EditField.h"
 #include "ui/EntryGrid.h"
 #include "ui/EntryTableModel.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/ProgramWindows.h"
 
 using lomtrak::kCam;
 using lomtrak::kFormat;
 using lomtrak::kName;
 using lomtrak::kPath;
 using lomtrak::ui::PreviewAddress;
+using lomtrak::ui::ProgramWindows;
 using lomtrak::ui::TAboutBox;
 using lomtrak::ui::TMain;
 using lomtrak::ui::TNahled;
@@ -65,9 +64,10 @@ class PreviewTest : public QObject {
 private:
     QTemporaryDir dir_;
     std::unique_ptr<FakeDialogs> dialogs_;
-    std::unique_ptr<TMain> main_;
-    std::unique_ptr<TAboutBox> about_;
-    std::unique_ptr<TNahled> nahled_;
+    std::unique_ptr<ProgramWindows> windows_;
+    TMain* main_ = nullptr;
+    TAboutBox* about_ = nullptr;
+    TNahled* nahled_ = nullptr;
     QList<Sample> atDownloadBegin_;
     int finished_ = 0;
 
@@ -77,13 +77,13 @@ private:
     // paths are local pages (so the real browser loads them quickly), one without a path.
     void start() {
         dialogs_ = std::make_unique<FakeDialogs>();
-        main_ = std::make_unique<TMain>(dialogs_.get());
-        about_ = std::make_unique<TAboutBox>(main_.get());
-        nahled_ = std::make_unique<TNahled>(main_.get());
-        main_->SetCompanions(about_.get(), nahled_.get());
+        windows_ = std::make_unique<ProgramWindows>(dialogs_.get());
+        main_ = &windows_->main;
+        about_ = &windows_->about;
+        nahled_ = &windows_->preview;
         main_->show();
         main_->activateWindow();
-        if (!QTest::qWaitForWindowActive(main_.get())) qWarning("main window not active");
+        if (!QTest::qWaitForWindowActive(main_)) qWarning("main window not active");
     }
 
     QWebEngineView* browser() { return nahled_->CppWebBrowser1(); }
@@ -162,9 +162,10 @@ private slots:
     }
 
     void cleanup() {
-        nahled_.reset();
-        about_.reset();
-        main_.reset();
+        windows_.reset();
+        main_ = nullptr;
+        about_ = nullptr;
+        nahled_ = nullptr;
         dialogs_.reset();
     }
 
@@ -241,7 +242,7 @@ private slots:
         QCOMPARE(nahled_->windowTitle(), QStringLiteral("Kamera Nádraží"));
         QVERIFY(!main_->Nhled1->isChecked());  // visible, yet not ticked
         // The panel never reads "Připojuji se..." again in this run.
-        QVERIFY(QMetaObject::invokeMethod(main_.get(), "Obsah1Click"));
+        QVERIFY(QMetaObject::invokeMethod(main_, "Obsah1Click"));
         QVERIFY(!nahled_->Panel1->isVisible());
         QVERIFY(
             waitLoaded(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Data/lomtrak.html")))));
