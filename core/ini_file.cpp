@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/byte_scan.h"
+
 namespace lomtrak {
 
 namespace {
@@ -58,30 +60,7 @@ bool EqualFolded(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Every value of a save passes here, so it looks at eight bytes at a time. Text rarely holds
-// a byte below 0x10 at all, and one cheap test rules that out for a whole word (the classic
-// test for a byte below n); only a word that fails it is tested exactly for CR, LF and NUL
-// (the test for a zero byte, after turning the bytes sought into zero).
-bool HasLineBreakOrNul(std::string_view s) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    const auto hasZeroByte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
-    const auto holdsOne = [&](std::uint64_t word) {
-        if (((word - kOnes * 0x10) & ~word & kHighs) == 0) return false;
-        return hasZeroByte(word) || hasZeroByte(word ^ (kOnes * '\r')) ||
-               hasZeroByte(word ^ (kOnes * '\n'));
-    };
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, s.data() + i, 8);
-        if (holdsOne(word)) return true;
-    }
-    // The last bytes are tested the same way, padded with a harmless letter.
-    std::uint64_t word = kOnes * 'x';
-    if (i < s.size()) std::memcpy(&word, s.data() + i, s.size() - i);
-    return holdsOne(word);
-}
+using bytes::HasLineBreakOrNul;
 
 void CheckSectionName(std::string_view name) {
     if (name.empty() || HasLineBreakOrNul(name) || name.find(']') != std::string_view::npos ||
@@ -109,37 +88,19 @@ struct RawLine {
 template <class OnLine>
 void ForEachLine(std::string_view bytes, OnLine&& onLine) {
     const char* const data = bytes.data();
-    const std::size_t size = bytes.size();
-    std::size_t pos = bytes.substr(0, kBom.size()) == kBom ? kBom.size() : 0;
-    // The next LF is looked for once and reused for every line before it, so lone CR breaks
-    // cost no more than LF breaks (a search per line would scan the rest of the file each time).
-    const char* lf = nullptr;
-    bool lfKnown = false;
-    while (pos < size) {
-        const char* const start = data + pos;
-        if (!lfKnown || (lf && lf < start)) {
-            lf = static_cast<const char*>(std::memchr(start, '\n', size - pos));
-            lfKnown = true;
-        }
-        const std::size_t end = lf ? static_cast<std::size_t>(lf - data) : size;
-        const auto* cr = static_cast<const char*>(std::memchr(start, '\r', end - pos));
-        RawLine line{{}, pos, 0};
-        std::size_t next;
-        if (cr) {  // CR LF, or a lone CR
-            line.text = std::string_view(start, static_cast<std::size_t>(cr - start));
-            line.eol = (lf && cr + 1 == lf) ? 2 : 1;
-            next = static_cast<std::size_t>(cr - data) + line.eol;
-        } else {
-            line.text = std::string_view(start, end - pos);
-            line.eol = lf ? 1 : 0;
-            next = lf ? end + 1 : size;
-        }
+    const char* const end = data + bytes.size();
+    const char* start = data + (bytes.substr(0, kBom.size()) == kBom ? kBom.size() : 0);
+    while (start < end) {
+        const char* const brk = bytes::FindLineBreak(start, end);
+        RawLine line{std::string_view(start, static_cast<std::size_t>(brk - start)),
+                     static_cast<std::size_t>(start - data), 0};
+        if (brk < end) line.eol = (*brk == '\r' && brk + 1 < end && brk[1] == '\n') ? 2 : 1;
         if constexpr (std::is_same_v<decltype(onLine(line)), bool>) {
             if (!onLine(line)) return;
         } else {
             onLine(line);
         }
-        pos = next;
+        start = brk + line.eol;
     }
 }
 

@@ -97,6 +97,32 @@ TEST(IniFileTest, ScanSectionAgreesWithLookups) {
     }
 }
 
+// Lines are split a word at a time; a break must be found wherever it lies in a word, and the
+// bytes next to CR and LF in value (other control bytes, their counterparts with the top bit
+// set) must stay in the line.
+TEST(IniFileTest, LineBreaksAreFoundAtEveryPlace) {
+    constexpr std::string_view kNear = "\x0B\x0C\x0E\x8A\x8D\x01\x0F";
+    for (const std::string brk : {"\n", "\r", "\r\n"}) {
+        for (std::size_t length = 0; length <= 20; ++length) {
+            SCOPED_TRACE("break " + std::to_string(brk.size()) + "/" +
+                         std::to_string(static_cast<int>(brk[0])) + ", length " +
+                         std::to_string(length));
+            std::string value;
+            for (std::size_t i = 0; i < length; ++i) value += kNear[i % kNear.size()];
+            const std::string bytes = "[S]" + brk + "k=" + value + brk + "m=x";
+            const IniFile ini(bytes);
+            EXPECT_EQ(ini.Find("S", "k"), value);
+            EXPECT_EQ(ini.Find("S", "m"), "x");
+            EXPECT_EQ(ini.Bytes(), bytes);
+            std::vector<std::string> keys;
+            IniFile::ScanSection(bytes, "S", [&](std::string_view key, std::string_view v) {
+                keys.push_back(std::string(key) + "=" + std::string(v));
+            });
+            EXPECT_EQ(keys, (std::vector<std::string>{"k=" + value, "m=x"}));
+        }
+    }
+}
+
 TEST(IniFileTest, ReplacingValueKeepsEveryOtherByte) {
     const std::string original = Fixture("comments.ini");
     IniFile ini(original);

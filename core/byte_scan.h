@@ -1,0 +1,79 @@
+#pragma once
+
+// Searches for line breaks and NUL bytes, eight bytes at a time. Loading and saving a list
+// look at every byte of the file and of every value, and a library search per line costs
+// more than the short lines themselves.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace lomtrak::bytes {
+
+namespace detail {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+// The high bit of each byte that is below n (n at most 0x80). Exact up to the first such
+// byte; a borrow may mark bytes after it, so only the lowest mark is reliable.
+constexpr std::uint64_t BytesBelow(std::uint64_t word, unsigned n) {
+    return (word - kOnes * n) & ~word & kHighs;
+}
+
+// The high bit of each byte equal to c, with the same caveat.
+constexpr std::uint64_t BytesEqual(std::uint64_t word, unsigned char c) {
+    return BytesBelow(word ^ (kOnes * c), 1);
+}
+
+inline std::uint64_t Load(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The first CR or LF marked in a word; text rarely holds a byte below 0x0E at all, which one
+// test rules out.
+constexpr std::uint64_t LineBreaks(std::uint64_t word) {
+    if (BytesBelow(word, 0x0E) == 0) return 0;
+    return BytesEqual(word, '\r') | BytesEqual(word, '\n');
+}
+
+}  // namespace detail
+
+// The first CR or LF in [p, end), or end.
+inline const char* FindLineBreak(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end - p >= 8; p += 8) {
+            if (const std::uint64_t found = detail::LineBreaks(detail::Load(p))) {
+                return p + std::countr_zero(found) / 8;
+            }
+        }
+    }
+    while (p < end && *p != '\r' && *p != '\n') ++p;
+    return p;
+}
+
+// Whether `s` holds CR, LF or NUL.
+inline bool HasLineBreakOrNul(std::string_view s) {
+    const auto holdsOne = [](std::uint64_t word) {
+        if (detail::BytesBelow(word, 0x0E) == 0) return false;
+        return (detail::BytesBelow(word, 1) | detail::LineBreaks(word)) != 0;
+    };
+    const char* const data = s.data();
+    if (s.size() >= 8) {
+        // Whole words, then the last eight bytes, which may overlap the last word: values are
+        // short, and a byte loop for the rest would cost more than the words.
+        for (std::size_t i = 0; i + 8 < s.size(); i += 8) {
+            if (holdsOne(detail::Load(data + i))) return true;
+        }
+        return holdsOne(detail::Load(data + s.size() - 8));
+    }
+    for (char c : s) {
+        if (c == '\r' || c == '\n' || c == '\0') return true;
+    }
+    return false;
+}
+
+}  // namespace lomtrak::bytes
