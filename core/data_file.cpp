@@ -67,6 +67,24 @@ void Call(const std::function<void()>& f) {
     if (f) f();
 }
 
+// Walks the rows as the save reports them and throws the IniValueError of the first value
+// that the file could not hold; `stored` gives the value a key already has, which is fine
+// as it is. Returns when every value passes.
+template <class Stored>
+void ThrowFirstRefusedValue(const EntryTable& table, const Stored& stored,
+                            const SaveProgress& progress) {
+    for (int n = 1; n < table.RowCount(); ++n) {
+        Call(progress.setPosition, n);
+        for (std::size_t field = 0; field < 4; ++field) {
+            const std::string& cell = table.Cell(kName + static_cast<int>(field), n);
+            if (field >= 2 && cell.empty()) continue;
+            if (stored(static_cast<std::size_t>(n), field) != cell) {
+                IniFile::CheckValue(kSection, EntryKey(n, kLetters[field]), cell);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::string DefaultDataFile(const std::string& workingDir) { return workingDir + "/Data/vkl.ini"; }
@@ -163,30 +181,30 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
     while (!stored(staleEnd, 0).value_or("").empty()) ++staleEnd;
     bool modified = staleEnd > static_cast<std::size_t>(rows);
 
-    // Every value is checked before anything is written; the keys that are missing are
-    // collected in the order the writes would add them.
+    // The keys that are missing are collected in the order the writes would add them. Cells
+    // are compared only as far as it takes to know whether the file changes: the rewrite reads
+    // the changed ones anyway, and checks each value as it writes it.
     std::vector<IniFile::NewKey> added;
     Call(progress.setMaximum, rows);
     Call(progress.show);
     for (int n = 1; n < rows; ++n) {
-        Call(progress.setPosition, n);
         for (std::size_t field = 0; field < 4; ++field) {
             const std::string& cell = table.Cell(kName + static_cast<int>(field), n);
             const auto old = stored(static_cast<std::size_t>(n), field);
             // An empty Cam or format cell must not let an old value of the key come back.
             if (field >= 2 && cell.empty()) {
                 modified |= old.has_value();
-                continue;
-            }
-            // A value the key already holds is fine even with a NUL some other program put.
-            if (old != cell) {
-                const EntryKey key(n, kLetters[field]);
-                IniFile::CheckValue(kSection, key, cell);
+            } else if (!old) {
                 modified = true;
-                if (!old) added.push_back({std::string(std::string_view(key)), cell});
+                added.push_back({std::string(std::string_view(EntryKey(n, kLetters[field]))), cell});
+            } else if (!modified && *old != cell) {
+                modified = true;
             }
         }
     }
+    const auto reportRows = [&] {
+        for (int n = 1; n < rows; ++n) Call(progress.setPosition, n);
+    };
 
     // An unchanged file already holds what would be written.
     if (modified) {
@@ -207,12 +225,22 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
             if (!first) return {};
             return {IniFile::KeyEdit::kSet, cell};
         };
-        WriteFileAtomically(
-            path,
-            [&](const ByteSink& sink) {
-                IniFile::RewriteSection(bytes, kSection, edit, added, sink);
-            },
-            failure);
+        try {
+            WriteFileAtomically(
+                path,
+                [&](const ByteSink& sink) {
+                    IniFile::RewriteSection(bytes, kSection, edit, added, sink);
+                    reportRows();
+                },
+                failure);
+        } catch (const IniValueError&) {
+            // Nothing was written. The error names the first refused cell in row order, as
+            // checking every value ahead of the writing would.
+            ThrowFirstRefusedValue(table, stored, progress);
+            throw;
+        }
+    } else {
+        reportRows();
     }
     Call(progress.hide);
 }

@@ -33,9 +33,9 @@ LoadInfo LoadEntries(EntryTable& table, const std::string& path);
 // that a load would still read back (those of a longer earlier list) are removed; keys after
 // a gap and all other keys stay. A file that already holds exactly this is not rewritten.
 // All or nothing: on failure it throws FileError("Unable to write to <path>") and the file
-// keeps its old content; that includes a file that exists but cannot be read. A cell holding
-// CR, LF or NUL throws IniValueError naming the key before anything is written. The progress
-// is hidden only after a successful save.
+// keeps its old content; that includes a file that exists but cannot be read. A changed cell
+// holding CR, LF or NUL throws IniValueError naming the first such key in row order, and the
+// file keeps its old content. The progress is hidden only after a successful save.
 void SaveEntries(const EntryTable& table, const std::string& path,
                  const SaveProgress& progress = {});
 
