@@ -12,6 +12,7 @@
 #include "core/atomic_file.h"
 #include "core/file_error.h"
 #include "core/ini_file.h"
+#include "core/prefetch.h"
 
 namespace lomtrak {
 
@@ -58,6 +59,13 @@ EntryField ParseEntryKey(std::string_view key) {
         if (kLetters[field] == letter) return {number, field};
     }
     return {0, 0};
+}
+
+// The texts of a row some rows ahead of one about to be read.
+void PrefetchAhead(const EntryTable& table, int row) {
+    constexpr int kAhead = 16;
+    if (row + kAhead >= table.RowCount()) return;
+    for (int col = kName; col <= kFormat; ++col) Prefetch(table.Cell(col, row + kAhead).data());
 }
 
 void Call(const std::function<void(int)>& f, int value) {
@@ -188,6 +196,7 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
     Call(progress.setMaximum, rows);
     Call(progress.show);
     for (int n = 1; n < rows; ++n) {
+        if (!modified) PrefetchAhead(table, n);
         for (std::size_t field = 0; field < 4; ++field) {
             const std::string& cell = table.Cell(kName + static_cast<int>(field), n);
             const auto old = stored(static_cast<std::size_t>(n), field);
@@ -215,6 +224,7 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
             if (n == 0 || n > fields.size()) return {};
             const auto bit = static_cast<std::uint8_t>(1u << field);
             const bool first = (seen[n - 1] & bit) == 0;
+            if (seen[n - 1] == 0) PrefetchAhead(table, static_cast<int>(n));
             seen[n - 1] |= bit;
             if (n >= static_cast<std::size_t>(rows)) {
                 return {n < staleEnd ? IniFile::KeyEdit::kRemove : IniFile::KeyEdit::kKeep, {}};

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/byte_scan.h"
+#include "core/prefetch.h"
 
 namespace lomtrak {
 
@@ -287,7 +288,10 @@ void IniFile::RewriteSection(
     const auto putAdded = [&] {
         if (added.empty()) return;
         if (!lastHadBreak) out.Append(kCrLf);
-        for (const NewKey& key : added) {
+        constexpr std::size_t kAhead = 16;  // values usually lie scattered over the heap
+        for (std::size_t i = 0; i < added.size(); ++i) {
+            if (i + kAhead < added.size()) Prefetch(added[i + kAhead].value.data());
+            const NewKey& key = added[i];
             out.Append(key.key);
             out.Put('=');
             PutValue(out, section, key.key, key.value);
