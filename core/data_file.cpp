@@ -205,7 +205,8 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
                 modified |= old.has_value();
             } else if (!old) {
                 modified = true;
-                added.push_back({std::string(std::string_view(EntryKey(n, kLetters[field]))), cell});
+                added.push_back(
+                    {std::string(std::string_view(EntryKey(n, kLetters[field]))), cell});
             } else if (!modified && *old != cell) {
                 modified = true;
             }
@@ -244,8 +245,8 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
                 },
                 failure);
         } catch (const IniValueError&) {
-            // Nothing was written. The error names the first refused cell in row order, as
-            // checking every value ahead of the writing would.
+            // The file was left as it was. The error names the first refused cell in row
+            // order, as checking every value ahead of the writing would.
             ThrowFirstRefusedValue(table, stored, progress);
             throw;
         }
