@@ -2,13 +2,12 @@
 
 #include <QFontMetrics>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <algorithm>
 
+#include "CenterOnScreen.h"
 #include "DialogFont.h"
 #include "Links.h"
 
@@ -123,13 +122,7 @@ void TAboutBox::showEvent(QShowEvent* event) {
         placed_ = true;
         // Rendered on first showing, not at start-up: most runs never open the box.
         ProgramIcon->setPixmap(QIcon(QStringLiteral(":/lomtrak.svg")).pixmap(QSize(47, 48)));
-        QScreen* screen =
-            parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        CenterOnScreen(this);
     }
     QDialog::showEvent(event);
 }

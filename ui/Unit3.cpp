@@ -4,12 +4,11 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QWebEngineView>
 
+#include "CenterOnScreen.h"
 #include "DialogFont.h"
 
 namespace lomtrak::ui {
@@ -116,13 +115,7 @@ bool TNahled::FormCloseQuery() {
 void TNahled::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
-        QScreen* screen =
-            parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        CenterOnScreen(this);
     }
     CppWebBrowser1();
     QWidget::showEvent(event);
