@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_files.h"
+
 namespace lomtrak {
 namespace {
 
@@ -23,16 +25,7 @@ struct RecordingListener : EntryTable::Listener {
 
 // A table as a load of these names would leave it: entry n in row n, numbered.
 EntryTable TableOf(const std::vector<std::string>& names) {
-    EntryTable table;
-    table.WriteHeadings();
-    table.SetRowCount(static_cast<int>(names.size()) + 1);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const int row = static_cast<int>(i) + 1;
-        table.SetCell(kNumber, row, std::to_string(row));
-        table.SetCell(kName, row, names[i]);
-        table.SetCell(kPath, row, "path" + names[i]);
-    }
-    return table;
+    return test::TableOfNames(names, [](const std::string& name) { return "path" + name; });
 }
 
 std::vector<std::string> Names(const EntryTable& table) {

@@ -5,20 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_files.h"
+
 namespace lomtrak {
 namespace {
 
 EntryTable TableOf(const std::vector<std::string>& names, const std::string& path = "") {
-    EntryTable table;
-    table.WriteHeadings();
-    table.SetRowCount(static_cast<int>(names.size()) + 1);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const int row = static_cast<int>(i) + 1;
-        table.SetCell(kNumber, row, std::to_string(row));
-        table.SetCell(kName, row, names[i]);
-        table.SetCell(kPath, row, path);
-    }
-    return table;
+    return test::TableOfNames(names, [&path](const std::string&) { return path; });
 }
 
 std::vector<int> Hits(EntryTable& table, NameSearch& search, const std::string& text,

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ using Entries = std::vector<std::vector<std::string>>;
 // The table a load of these entries would leave: entry n in row n, numbered.
 inline EntryTable TableOf(const Entries& entries) {
     EntryTable table;
+    table.WriteHeadings();
     table.SetRowCount(static_cast<int>(entries.size()) + 1);
     for (int row = 1; row <= static_cast<int>(entries.size()); ++row) {
         table.SetCell(kNumber, row, std::to_string(row));
@@ -36,6 +38,14 @@ inline EntryTable TableOf(const Entries& entries) {
         }
     }
     return table;
+}
+
+// The same for entries that have only a name and a path.
+inline EntryTable TableOfNames(const std::vector<std::string>& names,
+                               const std::function<std::string(const std::string&)>& pathOf) {
+    Entries entries;
+    for (const std::string& name : names) entries.push_back({name, pathOf(name), "", ""});
+    return TableOf(entries);
 }
 
 }  // namespace lomtrak::test
