@@ -12,6 +12,13 @@ cmake --build "$build_dir" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"
 
+# The same build again under the Czech locale of Lomtrak's users (install-deps.sh generates it):
+# the C library's and Qt's regional settings, number formats and collation all change.
+(
+  for setting in $(compgen -v LC_) LANGUAGE; do unset "$setting"; done
+  LANG=cs_CZ.UTF-8 ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"
+)
+
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer; any finding fails
 # its test. Leaks that system libraries of the UI tests report are suppressed by name only.
 # Qt WebEngine's own code frees some objects with a mismatched size (seen in the preview tests),

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Lomtrak needs to build, test and run.
-# Idempotent: does nothing when every package is already present.
+# Idempotent: does nothing when every package and the Czech locale are already present.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-webengine-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev libinih-dev
   clang libclang-rt-dev
-  xvfb xauth fonts-dejavu-core fonts-liberation2
+  xvfb xauth locales
+  # The fonts of a bare build machine and those of a usual desktop, so the tests see both kinds
+  # of fixed font: Liberation Mono, and Noto Sans Mono, which Qt misreports as proportional.
+  fonts-dejavu-core fonts-liberation2 fonts-noto-core fonts-noto-mono
 )
 
 missing=()
@@ -18,12 +21,22 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The locale of the people who use Lomtrak; the tests run a second time under it.
+if ! locale -a 2>/dev/null | grep -qix 'cs_CZ\.utf-\?8'; then
+  echo "Generating the locale cs_CZ.UTF-8"
+  "${sudo_cmd[@]}" sed -i 's/^# *\(cs_CZ\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -qx 'cs_CZ.UTF-8 UTF-8' /etc/locale.gen ||
+    echo 'cs_CZ.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+  "${sudo_cmd[@]}" locale-gen >/dev/null
+fi

@@ -1,6 +1,7 @@
 #include "ui/TextView.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
 #include <QTextDocument>
@@ -23,11 +24,37 @@ bool IsUtf8WithBom(std::string_view bytes) {
 }
 }  // namespace
 
+bool TextView::IsMonospaced(const QFont& font) {
+    // A narrow letter, a wide letter, a digit and a Czech letter; a proportional face, or a
+    // fixed face that lacks the Czech letter and borrows it from another font, fails.
+    const QFontMetricsF metrics(font);
+    const qreal advance = metrics.horizontalAdvance(QLatin1Char('i'));
+    for (const QChar c : {QChar(u'W'), QChar(u'0'), QChar(u'\u017D')}) {
+        if (metrics.horizontalAdvance(c) != advance) return false;
+    }
+    return advance > 0;
+}
+
+QFont TextView::MonospacedFont() {
+    // Qt's fixedPitch() flag is not trusted: fontconfig can resolve the system fixed font to a
+    // face that Qt reports as proportional although every glyph has the same advance, and the
+    // reverse can happen too. The advances decide.
+    QList<QFont> candidates;
+    for (const QString& family : {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")}) {
+        QFont font(family);
+        font.setStyleHint(QFont::TypeWriter);
+        candidates.append(font);
+    }
+    candidates.append(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    for (QFont font : candidates) {
+        font.setPixelSize(13);
+        if (IsMonospaced(font)) return font;
+    }
+    return candidates.back();
+}
+
 void TextView::SetUp(QPlainTextEdit* view) {
-    QFont font = QFontDatabase::families().contains(QStringLiteral("Courier New"))
-                     ? QFont(QStringLiteral("Courier New"))
-                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::TypeWriter);
+    QFont font = MonospacedFont();
     font.setPixelSize(13);
     view->setFont(font);
     view->setLineWrapMode(QPlainTextEdit::NoWrap);

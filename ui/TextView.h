@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <optional>
 #include <string>
@@ -16,9 +17,15 @@ namespace lomtrak::ui {
 // after a load and a save; a character the encoding cannot hold is refused, never replaced.
 class TextView {
 public:
-    // The view's fixed look: "Courier New" where installed, else the system's fixed font, 13
-    // pixels high; no wrapping; both scroll bars always shown.
+    // The view's fixed look: MonospacedFont() 13 pixels high; no wrapping; both scroll bars
+    // always shown.
     static void SetUp(QPlainTextEdit* view);
+
+    // The first of "Courier New", "Liberation Mono" (its metric stand-in) and the system's
+    // fixed font that is monospaced by measurement; the system's fixed font when none is.
+    static QFont MonospacedFont();
+    // Whether a narrow letter, a wide letter, a digit and a Czech letter advance alike.
+    static bool IsMonospaced(const QFont& font);
 
     // Puts the text of the file at `path` into the view and marks it unmodified. Throws
     // FileError("Cannot open file <path>"); the view and this object keep what they held then.

@@ -404,13 +404,7 @@ void TMain::createCentralArea() {
     auto* layout = new QGridLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     TextEdit = Named(new QPlainTextEdit(area), "TextEdit");
-    QFont courier(QStringLiteral("Courier New"));
-    courier.setStyleHint(QFont::TypeWriter);
-    courier.setPixelSize(13);
-    TextEdit->setFont(courier);
-    TextEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    TextEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    TextEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TextView::SetUp(TextEdit);
     StringGrid1 = Named(new EntryGrid(area), "StringGrid1");
     StringGrid1->setEntryModel(model_);
     StringGrid1->setItemDelegate(new CellEditorDelegate(codec_, nullptr, StringGrid1));

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -107,8 +108,14 @@ private slots:
         QCOMPARE(label->parentWidget(), about_->Panel1);
         QCOMPARE(label->pos(), pos);
         QCOMPARE(label->text(), text);
-        // Nothing may be cut off by the panel's edge.
         QVERIFY2(label->geometry().right() < about_->Panel1->width(), qPrintable(name));
+        // The fixed layout is measured for Arial's widths; another face cuts texts off.
+        const QString family = QFontInfo(label->font()).family();
+        if (!QStringList{"MS Sans Serif", "Arial", "Liberation Sans"}.contains(family)) {
+            QSKIP(qPrintable("Neither Arial nor its metric twin Liberation Sans "
+                             "(fonts-liberation2) is installed; the labels got " + family));
+        }
+        // Nothing may be cut off by the panel's edge.
         QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(name));
     }
 

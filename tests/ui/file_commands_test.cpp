@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintDialog>
@@ -58,6 +60,17 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// Monospaced as a reader sees it: every one of these characters advances alike. Qt's
+// fixedPitch() flag is left unset for some faces that are monospaced in fact.
+bool AdvancesAlike(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const QString sample = QStringLiteral("iWm0.|Žčů[");
+    for (const QChar c : sample) {
+        if (metrics.horizontalAdvance(c) != metrics.horizontalAdvance(sample.front())) return false;
+    }
+    return true;
 }
 
 QString Cell(const TMain& w, int col, int row) {
@@ -450,7 +463,10 @@ private slots:
         QCOMPARE(w.TextEdit->lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(w.TextEdit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(w.TextEdit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QVERIFY(QFontInfo(w.TextEdit->font()).fixedPitch());
+        QVERIFY2(AdvancesAlike(w.TextEdit->font()),
+                 qPrintable(QFontInfo(w.TextEdit->font()).family()));
+        // The program's own measure tells a proportional face apart.
+        QVERIFY(!lomtrak::ui::TextView::IsMonospaced(QFont(QStringLiteral("sans-serif"))));
         QCOMPARE(w.TextEdit->font().pixelSize(), 13);
         // Hiding the grid did not move its current cell.
         QCOMPARE(w.table().Row(), 3);
