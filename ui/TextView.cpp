@@ -40,7 +40,8 @@ QFont TextView::MonospacedFont() {
     // face that Qt reports as proportional although every glyph has the same advance, and the
     // reverse can happen too. The advances decide.
     QList<QFont> candidates;
-    for (const QString& family : {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")}) {
+    for (const QString& family :
+         {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")}) {
         QFont font(family);
         font.setStyleHint(QFont::TypeWriter);
         candidates.append(font);

@@ -112,8 +112,10 @@ private slots:
         // The fixed layout is measured for Arial's widths; another face cuts texts off.
         const QString family = QFontInfo(label->font()).family();
         if (!QStringList{"MS Sans Serif", "Arial", "Liberation Sans"}.contains(family)) {
-            QSKIP(qPrintable("Neither Arial nor its metric twin Liberation Sans "
-                             "(fonts-liberation2) is installed; the labels got " + family));
+            QSKIP(
+                qPrintable("Neither Arial nor its metric twin Liberation Sans "
+                           "(fonts-liberation2) is installed; the labels got " +
+                           family));
         }
         // Nothing may be cut off by the panel's edge.
         QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(name));
