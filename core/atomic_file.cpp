@@ -1,7 +1,7 @@
 #include "core/atomic_file.h"
 
 // The standard library cannot flush a file to the disk or create one exclusively with a
-// chosen mode, so this file speaks POSIX; it is the core's only platform-specific unit.
+// chosen mode, so this file speaks POSIX.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -9,22 +9,31 @@ namespace lomtrak::ui {
 namespace {
 QString TitleOf(Dialogs::Kind kind) {
     switch (kind) {
-        case Dialogs::Kind::Warning: return QStringLiteral("Warning");
-        case Dialogs::Kind::Information: return QStringLiteral("Information");
-        case Dialogs::Kind::Confirmation: return QStringLiteral("Confirm");
+        case Dialogs::Kind::Warning:
+            return QStringLiteral("Warning");
+        case Dialogs::Kind::Information:
+            return QStringLiteral("Information");
+        case Dialogs::Kind::Confirmation:
+            return QStringLiteral("Confirm");
         case Dialogs::Kind::Plain:
-        case Dialogs::Kind::Error: break;
+        case Dialogs::Kind::Error:
+            break;
     }
     return QStringLiteral("Lomtrak");
 }
 
 QMessageBox::Icon IconOf(Dialogs::Kind kind) {
     switch (kind) {
-        case Dialogs::Kind::Warning: return QMessageBox::Warning;
-        case Dialogs::Kind::Information: return QMessageBox::Information;
-        case Dialogs::Kind::Confirmation: return QMessageBox::Question;
-        case Dialogs::Kind::Error: return QMessageBox::Critical;
-        case Dialogs::Kind::Plain: break;
+        case Dialogs::Kind::Warning:
+            return QMessageBox::Warning;
+        case Dialogs::Kind::Information:
+            return QMessageBox::Information;
+        case Dialogs::Kind::Confirmation:
+            return QMessageBox::Question;
+        case Dialogs::Kind::Error:
+            return QMessageBox::Critical;
+        case Dialogs::Kind::Plain:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -58,5 +67,7 @@ QString QtDialogs::ChooseFile(QFileDialog* dialog) {
     const QStringList files = dialog->selectedFiles();
     return files.isEmpty() ? QString() : files.first();
 }
+
+int QtDialogs::Run(QDialog* dialog) { return dialog->exec(); }
 
 }  // namespace lomtrak::ui

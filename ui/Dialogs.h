@@ -2,13 +2,15 @@
 
 #include <QString>
 
+class QDialog;
 class QFileDialog;
 class QWidget;
 
 namespace lomtrak::ui {
 
-// Every modal question and message of the program goes through this seam, so tests can answer
-// in advance instead of blocking on a real dialog.
+// Every modal question, message and system dialog of the program goes through this seam, so
+// tests can answer in advance instead of blocking on a real dialog. The about box is a window of
+// the program's own, shown modally by its command; its tests press its own buttons.
 class Dialogs {
 public:
     enum class Kind {
@@ -27,6 +29,8 @@ public:
                            Buttons buttons = Buttons::Ok) = 0;
     // Runs a configured file dialog; returns the chosen file, or an empty text on cancel.
     virtual QString ChooseFile(QFileDialog* dialog) = 0;
+    // Runs another configured dialog (the print dialog); returns its QDialog::DialogCode.
+    virtual int Run(QDialog* dialog) = 0;
 };
 
 // The real dialogs: QMessageBox with the program's titles and button texts, QFileDialog::exec.
@@ -34,6 +38,7 @@ class QtDialogs final : public Dialogs {
 public:
     Answer Message(QWidget* parent, Kind kind, const QString& text, Buttons buttons) override;
     QString ChooseFile(QFileDialog* dialog) override;
+    int Run(QDialog* dialog) override;
 };
 
 }  // namespace lomtrak::ui

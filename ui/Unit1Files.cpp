@@ -168,7 +168,7 @@ void TMain::Uloitjako1Click() {
 void TMain::Tisk1Click() {
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialogs_->Run(&dialog) != QDialog::Accepted) return;
     TextEdit->print(&printer);
 }
 

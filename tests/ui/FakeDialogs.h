@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QList>
 #include <QString>
 
@@ -27,9 +28,15 @@ public:
         return files.isEmpty() ? QString() : files.takeFirst();
     }
 
+    int Run(QDialog* dialog) override {
+        ran.append(dialog->metaObject()->className());
+        return QDialog::Rejected;
+    }
+
     QList<Shown> shown;
     QList<Answer> answers;
     QList<QString> files;
+    QList<QString> ran;  // class names of the other dialogs run, in order
 };
 
 }  // namespace lomtrak::ui::test

@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
-#include <QTimer>
 #include <memory>
 
 #include "FakeDialogs.h"
@@ -568,19 +567,8 @@ private slots:
     void printOffersThePrintDialog() {
         TMain& w = start(kThree);
         toTextMode(w);
-        QString seen;
-        QTimer::singleShot(0, this, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
-                seen = QStringLiteral("print dialog");
-                dialog->reject();
-            } else if (modal != nullptr) {
-                seen = modal->metaObject()->className();
-                modal->close();
-            }
-        });
         w.Tisk1->trigger();
-        QCOMPARE(seen, QStringLiteral("print dialog"));
+        QCOMPARE(dialogs_->ran, QList<QString>{QPrintDialog::staticMetaObject.className()});
         QVERIFY(dialogs_->shown.isEmpty());
     }
 

@@ -517,17 +517,18 @@ private slots:
         QCOMPARE(table().Cell(kName, 1), QStringLiteral("Київж").toUtf8().toStdString());
     }
 
-    void exceptionIsShownAndSkipsTheRest() {
+    void exceptionIsShownAndTheProgramGoesOn() {
         open(kCameras);
-        bool rest = false;
-        window_->runGuarded([&] {
-            throw std::runtime_error("Unable to write to /nowhere/vkl.ini");
-            rest = true;
-        });
-        QVERIFY(!rest);
+        window_->runGuarded(
+            [] { throw std::runtime_error("Unable to write to /nowhere/vkl.ini"); });
         QCOMPARE(dialogs_->shown.size(), 1);
         QCOMPARE(dialogs_->shown[0].kind, lomtrak::ui::Dialogs::Kind::Error);
         QCOMPARE(dialogs_->shown[0].text, QStringLiteral("Unable to write to /nowhere/vkl.ini"));
+        // The program keeps running: the next command runs whole and shows nothing.
+        bool ran = false;
+        window_->runGuarded([&] { ran = true; });
+        QVERIFY(ran);
+        QCOMPARE(dialogs_->shown.size(), 1);
     }
 
     void menusInOrder() {
