@@ -25,6 +25,7 @@
 #include "ui/FindDialog.h"
 #include "ui/ImageList.h"
 #include "ui/MenuKeyFilter.h"
+#include "ui/Named.h"
 
 namespace lomtrak::ui {
 
@@ -37,12 +38,6 @@ constexpr int kProgressMargin = 215;
 constexpr int kBandHeight = 21;
 constexpr int kButtonBarButtonWidth = 26;
 constexpr int kEditBarGap = 21;
-
-template <class W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 }  // namespace
 
 TMain::TMain(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {

@@ -10,6 +10,7 @@
 #include "CenterOnScreen.h"
 #include "DialogFont.h"
 #include "Links.h"
+#include "Named.h"
 
 namespace lomtrak::ui {
 
@@ -27,12 +28,6 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 namespace {
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QLabel* AutoSizedLabel(const QString& text, QWidget* parent, int x, int y) {
     auto* label = new QLabel(text, parent);
