@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/ascii.h"
+
 namespace lomtrak {
 namespace {
 
 // The top-level format plus one level of regional formats, as Delphi allows; deeper
 // references give nothing. This is what keeps a regional format containing c or t finite.
 constexpr int kMaxNesting = 2;
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool StartsWithNoCase(std::string_view text, std::size_t pos, std::string_view prefix) {
     if (text.size() - pos < prefix.size()) return false;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/ascii.h"
+
 namespace lomtrak {
 namespace {
 
@@ -78,8 +80,6 @@ void TakeNames(std::array<std::string, N>& target, const std::array<std::string,
     }
     target = std::move(converted);
 }
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Length of one strftime conversion starting at the '%' at `pos` (flags, width, E/O modifier
 // and the conversion letter), or 0 when the format ends inside it.

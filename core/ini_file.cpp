@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/ascii.h"
 #include "core/byte_scan.h"
 #include "core/prefetch.h"
 
@@ -17,11 +18,9 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::size_t kMaxBytes = std::numeric_limits<std::uint32_t>::max() - 1;
 
+// Section and key names compare with FoldAscii: the Windows profile functions fold only A to Z
+// for the ANSI code pages, and CP1250 letters above 0x7F must not change.
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Only A to Z fold: the Windows profile functions compare names this way for the ANSI code
-// pages, and CP1250 letters above 0x7F must not change.
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view TrimLeft(std::string_view s) {
     std::size_t i = 0;
@@ -56,7 +55,7 @@ bool NeedsQuotes(std::string_view value) {
 bool EqualFolded(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Fold(a[i]) != Fold(b[i])) return false;
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
     }
     return true;
 }
@@ -139,7 +138,7 @@ std::size_t SlotCountFor(std::size_t keys) {
 std::size_t IniFile::FoldedHash::operator()(std::string_view s) const {
     std::size_t h = 14695981039346656037ull;
     for (char c : s) {
-        h ^= static_cast<unsigned char>(Fold(c));
+        h ^= static_cast<unsigned char>(FoldAscii(c));
         h *= 1099511628211ull;
     }
     return h;
@@ -385,7 +384,7 @@ std::string_view IniFile::RawValueOf(const Line& line) const {
 std::uint64_t IniFile::HashOf(SectionId section, std::string_view key) const {
     std::uint64_t h = 14695981039346656037ull ^ section;
     for (char c : key) {
-        h ^= static_cast<unsigned char>(Fold(c));
+        h ^= static_cast<unsigned char>(FoldAscii(c));
         h *= 1099511628211ull;
     }
     h ^= h >> 33;

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
-namespace lomtrak {
+#include "core/ascii.h"
 
-namespace {
-// Only A to Z fold: letters with diacritics keep their case, as the Windows programs
-// sharing these files expect.
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-}  // namespace
+namespace lomtrak {
 
 bool NameSearch::NameMatches(std::string_view name, std::string_view text, bool matchCase) {
     if (text.empty()) return false;
