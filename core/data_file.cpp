@@ -1,5 +1,6 @@
 #include "core/data_file.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -59,6 +60,27 @@ EntryField ParseEntryKey(std::string_view key) {
         if (kLetters[field] == letter) return {number, field};
     }
     return {0, 0};
+}
+
+// Digits, blanks at most, then one field letter: meant as an entry key even when it is none.
+bool LooksLikeEntryKey(std::string_view key) {
+    std::size_t digits = 0;
+    while (digits < key.size() && key[digits] >= '0' && key[digits] <= '9') ++digits;
+    if (digits == 0 || digits + 1 > key.size()) return false;
+    for (std::size_t i = digits; i + 1 < key.size(); ++i) {
+        if (key[i] != ' ' && key[i] != '\t') return false;
+    }
+    const char letter = static_cast<char>(key.back() & ~0x20);
+    return letter == 'N' || letter == 'C' || letter == 'T' || letter == 'F';
+}
+
+// The list is the run of entries 1, 2, ... up to the first whose name is missing or empty;
+// hasName(i) tells whether entry i + 1 has one, for i below `known`.
+template <class HasName>
+std::size_t ListLength(std::size_t known, const HasName& hasName) {
+    std::size_t count = 0;
+    while (count < known && hasName(count)) ++count;
+    return count;
 }
 
 // The texts of a row some rows ahead of one about to be read.
@@ -125,9 +147,8 @@ LoadInfo LoadEntries(EntryTable& table, const std::string& path) {
         span.length = static_cast<std::uint32_t>(value.size());
     });
 
-    // The list is the run of entries up to the first missing or empty name.
-    std::size_t count = 0;
-    while (count < fields.size() && fields[count][0].length > 0) ++count;
+    const std::size_t count =
+        ListLength(fields.size(), [&](std::size_t i) { return fields[i][0].length > 0; });
 
     // Setting the row count once ends where raising it row by row and dropping the spare row
     // would, without a view following every step.
@@ -254,6 +275,63 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
         reportRows();
     }
     Call(progress.hide);
+}
+
+std::vector<UnreadKey> UnreadEntryKeys(std::string_view bytes) {
+    struct KeyLine {
+        std::size_t line;
+        std::string_view key;
+        EntryField entry;
+        bool firstBlock;
+        bool emptyValue;
+    };
+    std::vector<KeyLine> keys;
+    IniFile::ScanSectionBlocks(bytes, kSection, [&](const IniFile::KeyLine& line) {
+        if (!LooksLikeEntryKey(line.key)) return;
+        keys.push_back({line.lineNumber, line.key, ParseEntryKey(line.key), line.firstBlock,
+                        line.value.empty()});
+    });
+
+    // Where each key of the first block is read, as a lookup finds it: its first line.
+    std::vector<std::array<std::size_t, 4>> readAt;
+    for (const KeyLine& k : keys) {
+        if (!k.firstBlock || k.entry.number == 0) continue;
+        if (k.entry.number > readAt.size()) {
+            if (k.entry.number > keys.size()) continue;  // far beyond any list this file holds
+            readAt.resize(k.entry.number);
+        }
+        std::size_t& at = readAt[k.entry.number - 1][k.entry.field];
+        if (at == 0) at = k.line;
+    }
+    const auto nameRead = [&](std::size_t i) {
+        const std::size_t at = readAt[i][0];
+        if (at == 0) return false;
+        // `keys` is in line order; find the line's value.
+        const auto it =
+            std::lower_bound(keys.begin(), keys.end(), at,
+                             [](const KeyLine& k, std::size_t l) { return k.line < l; });
+        return !it->emptyValue;
+    };
+    const std::size_t count = ListLength(readAt.size(), nameRead);
+
+    std::vector<UnreadKey> unread;
+    for (const KeyLine& k : keys) {
+        const auto add = [&](UnreadKey::Reason reason, std::size_t detail = 0) {
+            unread.push_back({k.line, std::string(k.key), reason, detail});
+        };
+        const std::size_t n = k.entry.number;
+        if (!k.firstBlock) {
+            add(UnreadKey::Reason::kLaterSection);
+        } else if (n == 0) {
+            add(UnreadKey::Reason::kNotEntryKey);
+        } else if (n <= readAt.size() && readAt[n - 1][k.entry.field] != k.line) {
+            add(UnreadKey::Reason::kDuplicate, readAt[n - 1][k.entry.field]);
+        } else if (n > count + 1 || (n == count + 1 && k.entry.field != 0)) {
+            // The name of entry count + 1 is read: it is what ends the list.
+            add(UnreadKey::Reason::kAfterListEnd, count);
+        }
+    }
+    return unread;
 }
 
 }  // namespace lomtrak

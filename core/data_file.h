@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/entry_table.h"
 
@@ -38,5 +41,24 @@ LoadInfo LoadEntries(EntryTable& table, const std::string& path);
 // file keeps its old content. The progress is hidden only after a successful save.
 void SaveEntries(const EntryTable& table, const std::string& path,
                  const SaveProgress& progress = {});
+
+// An entry key of section Main that a load never reads. It stays in the file untouched.
+struct UnreadKey {
+    enum class Reason {
+        kAfterListEnd,  // its entry comes after the first missing or empty name
+        kNotEntryKey,   // written like an entry key but is none, such as "01N"
+        kDuplicate,     // a later line of a key already read
+        kLaterSection,  // in a second block [Main], which is never read
+    };
+    std::size_t line;  // 1-based line number in the file
+    std::string key;   // as written
+    Reason reason;
+    // kAfterListEnd: how many entries the list holds; kDuplicate: the line that is read.
+    std::size_t detail = 0;
+};
+
+// The entry keys of `bytes` (a data file's content) that LoadEntries does not read, in file
+// order. Keys of other sections and keys that are no entry's in any spelling are not listed.
+std::vector<UnreadKey> UnreadEntryKeys(std::string_view bytes);
 
 }  // namespace lomtrak

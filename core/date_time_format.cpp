@@ -35,8 +35,9 @@ int DayOfWeek(int year, int month, int day) {
 
 class Formatter {
 public:
-    Formatter(const Moment& moment, const FormatSettings& settings)
-        : moment_(moment), settings_(settings) {}
+    // `copied`, when given, collects the letters of the top-level format copied as text.
+    Formatter(const Moment& moment, const FormatSettings& settings, std::string* copied = nullptr)
+        : moment_(moment), settings_(settings), copied_(copied) {}
 
     std::string Run(std::string_view format) {
         Append(format.empty() ? std::string_view("c") : format, 0);
@@ -44,7 +45,11 @@ public:
     }
 
 private:
-    bool Full() const { return out_.size() >= kMaxFormattedLength; }
+    bool Full() const { return copied_ == nullptr && out_.size() >= kMaxFormattedLength; }
+
+    void NoteCopiedLetter(char letter, int level) {
+        if (copied_ != nullptr && level == 0) copied_->push_back(letter);
+    }
 
     void Put(std::string_view text) {
         out_.append(
@@ -186,6 +191,7 @@ private:
                     break;
                 case 'A':
                     count = AppendAmPmOrDayName(format, pos, twelve_hour);
+                    if (count == 1) NoteCopiedLetter(starter, level);
                     break;
                 case '/':
                     Put(settings_.date_separator);
@@ -205,6 +211,7 @@ private:
                 default:
                     count = 1;  // a letter that begins no specifier is copied on its own
                     Put(format.substr(pos, 1));
+                    if (IsAsciiLetter(starter)) NoteCopiedLetter(starter, level);
                     break;
             }
             pos += count;
@@ -243,6 +250,7 @@ private:
 
     const Moment& moment_;
     const FormatSettings& settings_;
+    std::string* copied_;
     std::string out_;
 };
 
@@ -251,6 +259,14 @@ private:
 std::string FormatDateTime(std::string_view format, const Moment& moment,
                            const FormatSettings& settings) {
     return Formatter(moment, settings).Run(format);
+}
+
+std::string CopiedLetters(std::string_view format) {
+    // Which letters are copied depends on neither the moment nor the regional texts.
+    static const FormatSettings kNoSettings;
+    std::string copied;
+    Formatter(Moment{}, kNoSettings, &copied).Run(format);
+    return copied;
 }
 
 }  // namespace lomtrak

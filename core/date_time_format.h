@@ -39,4 +39,10 @@ inline constexpr std::size_t kMaxFormattedLength = 256;
 std::string FormatDateTime(std::string_view format, const Moment& moment,
                            const FormatSettings& settings);
 
+// The letters of `format` that the rules above copy as they stand because they begin no
+// specifier, in format order: a letter outside quotes such as b or x, and an a that begins none
+// of am/pm, a/p, ampm, aaa and aaaa. Only `format` itself counts, not the regional formats it
+// names, and the whole format is read even where a result would be cut.
+std::string CopiedLetters(std::string_view format);
+
 }  // namespace lomtrak

@@ -119,7 +119,7 @@ void EntryTable::ShiftRowsDown(int from) {
     }
     for (int c = kName; c < kColumnCount; ++c) rows_[static_cast<std::size_t>(from)][c].clear();
     ++revision_;
-    if (listener_) listener_->RowsChanged(from, last);
+    if (listener_) listener_->RowsShifted(from, last, 1);
 }
 
 // Moves the fields of rows into+1..R-1 one row up; the last row keeps a stale copy that the
@@ -133,7 +133,7 @@ void EntryTable::ShiftRowsUp(int into) {
         for (int c = kName; c < kColumnCount; ++c) dst[c] = std::move(src[c]);
     }
     ++revision_;
-    if (listener_) listener_->RowsChanged(into, last - 1);
+    if (listener_) listener_->RowsShifted(into, last - 1, -1);
 }
 
 }  // namespace lomtrak

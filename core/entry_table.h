@@ -31,6 +31,14 @@ public:
         virtual void RowCountChanged(int /*oldCount*/, int /*newCount*/) {}
         // Texts of rows firstRow..lastRow (inclusive) may have changed, in any column.
         virtual void RowsChanged(int /*firstRow*/, int /*lastRow*/) {}
+        // The fields of rows firstRow..lastRow moved by one row as a whole: with `by` = 1 row r
+        // now holds what row r - 1 held and row firstRow is empty (an insert); with `by` = -1
+        // row r holds what row r + 1 held and row lastRow + 1 keeps a stale copy that a row
+        // count change drops next (a delete). Lets a listener move what it keeps per row
+        // instead of working it out again; by default it is a change of those rows.
+        virtual void RowsShifted(int firstRow, int lastRow, int /*by*/) {
+            RowsChanged(firstRow, lastRow);
+        }
         // The current cell moved; the table has already run the selection step when it should.
         virtual void CurrentCellChanged(int /*col*/, int /*row*/) {}
         // Runs right after the selection snapshot; the window refills its edit bar here.

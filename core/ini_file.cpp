@@ -218,6 +218,23 @@ void IniFile::ScanSection(std::string_view bytes, std::string_view section,
     });
 }
 
+void IniFile::ScanSectionBlocks(std::string_view bytes, std::string_view section,
+                                const std::function<void(const KeyLine&)>& visit) {
+    std::size_t lineNumber = 0;
+    int blocksSeen = 0;
+    bool inside = false;
+    ForEachLine(bytes, [&](const RawLine& raw) {
+        ++lineNumber;
+        const Parsed parsed = ParseLine(raw.text);
+        if (parsed.kind == Parsed::kHeader) {
+            inside = EqualFolded(parsed.name, section);
+            if (inside) ++blocksSeen;
+        } else if (parsed.kind == Parsed::kKey && inside) {
+            visit(KeyLine{parsed.name, Unquote(Trim(parsed.rest)), lineNumber, blocksSeen == 1});
+        }
+    });
+}
+
 namespace {
 
 // Gathers the output of RewriteSection so that the sink sees few large pieces: new text and

@@ -62,6 +62,19 @@ public:
         std::string_view bytes, std::string_view section,
         const std::function<void(std::string_view key, std::string_view value)>& visit);
 
+    // One key line of a section as ScanSectionBlocks reports it.
+    struct KeyLine {
+        std::string_view key;
+        std::string_view value;  // as read
+        std::size_t lineNumber;  // 1-based; every line break of the rules above ends a line
+        bool firstBlock;         // in the first block of the section, the one that is read
+    };
+
+    // Visits the key lines of every block of `section` in file order, those of later blocks
+    // (never read) too, with their line numbers. For telling the user which lines count.
+    static void ScanSectionBlocks(std::string_view bytes, std::string_view section,
+                                  const std::function<void(const KeyLine&)>& visit);
+
     // What RewriteSection does with one key line.
     struct KeyEdit {
         enum Kind : std::uint8_t { kKeep, kSet, kRemove } kind = kKeep;

@@ -14,6 +14,12 @@ bool NameSearch::NameMatches(std::string_view name, std::string_view text, bool 
            name.end();
 }
 
+std::string NameSearch::Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = FoldAscii(c);
+    return folded;
+}
+
 int NameSearch::FindNext(EntryTable& table, std::string_view text, bool matchCase) {
     const int rowCount = table.RowCount();
     // Row 0 is the heading, never a hit, even before the first restart.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/entry_table.h"
@@ -22,6 +23,9 @@ public:
 
     // The match rule alone.
     static bool NameMatches(std::string_view name, std::string_view text, bool matchCase);
+    // A name as the search sees it without match case: two names are the same name for it
+    // when their folded forms are equal.
+    static std::string Folded(std::string_view name);
 
 private:
     int findRow_ = 0;

@@ -2,20 +2,18 @@
 
 namespace lomtrak {
 
-namespace {
-bool HoldsText(const EntryTable& table, int row) {
+bool RowHoldsText(const EntryTable& table, int row) {
     for (int col = kName; col <= kFormat; ++col) {
         if (!table.Cell(col, row).empty()) return true;
     }
     return false;
 }
-}  // namespace
 
 int FirstRowLostOnSave(const EntryTable& table) {
     int firstNameless = 0;
     for (int row = 1; row < table.RowCount(); ++row) {
         if (firstNameless == 0 && table.Cell(kName, row).empty()) firstNameless = row;
-        if (firstNameless != 0 && HoldsText(table, row)) return firstNameless;
+        if (firstNameless != 0 && RowHoldsText(table, row)) return firstNameless;
     }
     return 0;
 }

@@ -11,4 +11,7 @@ namespace lomtrak {
 // loses nothing, which includes empty rows at the end (a row just added and not yet filled).
 int FirstRowLostOnSave(const EntryTable& table);
 
+// Whether any field (columns 1 to 4) of the row holds text; the number does not count.
+bool RowHoldsText(const EntryTable& table, int row);
+
 }  // namespace lomtrak

@@ -159,6 +159,8 @@ void EntryGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& botto
     // delete must reach it too, or closing it would write the old text into the moved row.
     auto* delegate = qobject_cast<CellEditorDelegate*>(itemDelegate());
     if (delegate == nullptr || delegate->openEditor() == nullptr || topLeft == bottomRight) return;
+    // A change of tint or tooltip leaves the editor's text alone.
+    if (!roles.isEmpty() && !roles.contains(Qt::EditRole)) return;
     const QModelIndex index = delegate->openEditorIndex();
     if (index.isValid() && index.row() >= topLeft.row() && index.row() <= bottomRight.row() &&
         index.column() >= topLeft.column() && index.column() <= bottomRight.column()) {

@@ -1,19 +1,42 @@
 #include "ui/EntryTableModel.h"
 
+#include <QBrush>
+#include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
 #include <algorithm>
 
+#include "core/format_settings.h"
 #include "ui/TextCodec.h"
 
 namespace lomtrak::ui {
 
+namespace {
+const TextCodec kCp1250(TextCodec::Encoding::Cp1250);
+
+// A warm red laid over the palette's base colour, so that the cell's text, drawn in the
+// palette's text colour, stays as readable as elsewhere in light and in dark themes.
+QBrush ProblemTint() {
+    const QColor base = QGuiApplication::palette().color(QPalette::Base);
+    const QColor red(230, 60, 30);
+    const double a = base.lightness() > 128 ? 0.22 : 0.35;
+    const auto mix = [a](int from, int to) { return static_cast<int>(from * (1 - a) + to * a); };
+    return QColor(mix(base.red(), red.red()), mix(base.green(), red.green()),
+                  mix(base.blue(), red.blue()));
+}
+}  // namespace
+
 QString HeadingText(const EntryTable& table, int col) {
     // The headings are the program's own CP1250 texts, whatever encoding the file uses.
-    static const TextCodec cp1250(TextCodec::Encoding::Cp1250);
-    return cp1250.Decode(table.Cell(col, 0));
+    return kCp1250.Decode(table.Cell(col, 0));
 }
 
 EntryTableModel::EntryTableModel(EntryTable& table, const TextCodec& codec, QObject* parent)
-    : QAbstractTableModel(parent), table_(table), codec_(codec) {
+    : QAbstractTableModel(parent),
+      table_(table),
+      codec_(codec),
+      check_(FormatSettings::FromLocale()) {
+    check_.Reset(table_);
     table_.SetListener(this);
 }
 
@@ -29,8 +52,17 @@ int EntryTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+    const int col = index.column() + 1;
+    const int row = index.row() + 1;
+    if (role == Qt::BackgroundRole || role == Qt::ToolTipRole) {
+        const auto problem = check_.ProblemAt(col, row);
+        if (!problem) return {};
+        if (role == Qt::BackgroundRole) return ProblemTint();
+        // The problem texts are the program's own, in CP1250 whatever the file uses.
+        return kCp1250.Decode(DescribeProblemLine(*problem, table_));
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    return codec_.Decode(table_.Cell(index.column() + 1, index.row() + 1));
+    return codec_.Decode(table_.Cell(col, row));
 }
 
 bool EntryTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -69,6 +101,7 @@ void EntryTableModel::beginBulk() {
 
 void EntryTableModel::endBulk() {
     bulk_ = false;
+    check_.Reset(table_);
     endResetModel();
     emit currentCellMoved(table_.Col(), table_.Row());
 }
@@ -86,16 +119,34 @@ void EntryTableModel::RowCountAboutToChange(int oldCount, int newCount) {
 
 void EntryTableModel::RowCountChanged(int oldCount, int newCount) {
     if (bulk_) return;
+    const ListCheck::RowSpan span = check_.RowCountChanged(table_, oldCount, newCount);
     if (newCount > oldCount) {
         endInsertRows();
     } else {
         endRemoveRows();
     }
     changingRows_ = false;
+    emitProblemsChanged(span);
 }
 
 void EntryTableModel::RowsChanged(int firstRow, int lastRow) {
     if (bulk_) return;
+    emitTextsChanged(firstRow, lastRow, check_.RowsChanged(table_, firstRow, lastRow));
+}
+
+void EntryTableModel::RowsShifted(int firstRow, int lastRow, int by) {
+    if (bulk_) return;
+    emitTextsChanged(firstRow, lastRow, check_.RowsShifted(table_, firstRow, lastRow, by));
+}
+
+void EntryTableModel::emitTextsChanged(int firstRow, int lastRow, ListCheck::RowSpan problems) {
+    // Usually the problems change in just the rows whose texts did: one signal tells both.
+    QList<int> roles = {Qt::DisplayRole, Qt::EditRole};
+    if (problems.firstRow == std::max(firstRow, 1) && problems.lastRow == lastRow) {
+        roles += {Qt::BackgroundRole, Qt::ToolTipRole};
+    } else {
+        emitProblemsChanged(problems);
+    }
     if (firstRow == 0) {
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
         if (lastRow == 0) return;
@@ -108,13 +159,20 @@ void EntryTableModel::RowsChanged(int firstRow, int lastRow) {
         // One signal per cell: a view refreshes an open cell editor only for a single cell.
         for (int c = 0; c <= last; ++c) {
             const QModelIndex cell = index(firstRow - 1, c);
-            emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
+            emit dataChanged(cell, cell, roles);
         }
     } else {
-        emit dataChanged(index(firstRow - 1, 0), index(lastRow - 1, last),
-                         {Qt::DisplayRole, Qt::EditRole});
+        emit dataChanged(index(firstRow - 1, 0), index(lastRow - 1, last), roles);
     }
     emit headerDataChanged(Qt::Vertical, firstRow - 1, lastRow - 1);
+}
+
+void EntryTableModel::emitProblemsChanged(ListCheck::RowSpan span) {
+    const int first = std::max(span.firstRow, 1);
+    const int last = std::min(span.lastRow, table_.RowCount() - 1);
+    if (last < first) return;
+    emit dataChanged(index(first - 1, 0), index(last - 1, columnCount() - 1),
+                     {Qt::BackgroundRole, Qt::ToolTipRole});
 }
 
 void EntryTableModel::CurrentCellChanged(int col, int row) {

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 
 #include "core/entry_table.h"
+#include "core/list_check.h"
 
 namespace lomtrak::ui {
 
@@ -16,7 +17,9 @@ QString HeadingText(const EntryTable& table, int col);
 // number column 0 the vertical header, so neither can be selected, edited or scrolled away.
 //
 // The model is the table's listener and turns its notifications into model signals; the
-// selection hooks are passed on as Qt signals for the window and the grid.
+// selection hooks are passed on as Qt signals for the window and the grid. It keeps the list
+// check in step with every change, so a cell with a problem is tinted and tells the problem
+// in its tooltip.
 class EntryTableModel : public QAbstractTableModel, public EntryTable::Listener {
     Q_OBJECT
 
@@ -26,6 +29,8 @@ public:
     ~EntryTableModel() override;
 
     EntryTable& table() const { return table_; }
+    // The problems of the list as it stands.
+    const ListCheck& check() const { return check_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -65,16 +70,20 @@ signals:
 private:
     void beginBulk();
     void endBulk();
+    void emitTextsChanged(int firstRow, int lastRow, ListCheck::RowSpan problems);
+    void emitProblemsChanged(ListCheck::RowSpan span);
 
     // EntryTable::Listener
     void RowCountAboutToChange(int oldCount, int newCount) override;
     void RowCountChanged(int oldCount, int newCount) override;
     void RowsChanged(int firstRow, int lastRow) override;
+    void RowsShifted(int firstRow, int lastRow, int by) override;
     void CurrentCellChanged(int col, int row) override;
     void CellSelected(int col, int row) override;
 
     EntryTable& table_;
     const TextCodec& codec_;
+    ListCheck check_;
     bool changingRows_ = false;
     bool bulk_ = false;
 };

@@ -159,6 +159,8 @@ void TMain::createActions() {
         makeAction("Smazat1", QStringLiteral("Smazat"), QKeySequence(QStringLiteral("Shift+Del")));
     Najt1 =
         makeAction("Najt1", QStringLiteral("Najít"), QKeySequence(QStringLiteral("Ctrl+F")), 11);
+    Zkontrolovatseznam1 = makeAction("Zkontrolovatseznam1", QStringLiteral("Zkontrolovat seznam"),
+                                     QKeySequence(QStringLiteral("F7")));
     Pidatdek1 = makeAction("Pidatdek1", QStringLiteral("Přidat řádek"),
                            QKeySequence(QStringLiteral("Ins")), 2);
     Odebratdek1 = makeAction("Odebratdek1", QStringLiteral("Odebrat řádek"),
@@ -215,6 +217,7 @@ void TMain::createActions() {
     bind(Vloit1, &TMain::Vloit1Click);
     bind(Smazat1, &TMain::Smazat1Click);
     bind(Najt1, &TMain::Najt1Click);
+    bind(Zkontrolovatseznam1, &TMain::Zkontrolovatseznam1Click);
     bind(Pidatdek1, &TMain::dek1Click);
     bind(Odebratdek1, &TMain::Odebratdek2Click);
     bind(dek1, &TMain::dek1Click);
@@ -266,7 +269,7 @@ void TMain::createMenus() {
     N1 = separator(pravy1, "N1");
     pravy1->addActions({Vyjmout1, Koprovat1, Vloit1, Smazat1});
     N2 = separator(pravy1, "N2");
-    pravy1->addAction(Najt1);
+    pravy1->addActions({Najt1, Zkontrolovatseznam1});
     N3 = separator(pravy1, "N3");
     pravy1->addActions({Pidatdek1, Odebratdek1});
 

@@ -29,6 +29,7 @@ class EditField;
 class EntryGrid;
 class EntryTableModel;
 class FindDialog;
+class ListCheckWindow;
 class MenuKeyFilter;
 class TAboutBox;
 class TNahled;
@@ -110,6 +111,7 @@ public:
     QFileDialog* OpenDialog1 = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
     FindDialog* FindDialog1 = nullptr;
+    ListCheckWindow* KontrolaSeznamu = nullptr;
 
     // Main menu MainMenu1: menus, then entries in menu order.
     QMenu* Program1 = nullptr;
@@ -136,6 +138,7 @@ public:
     QAction* Smazat1 = nullptr;
     QAction* N2 = nullptr;
     QAction* Najt1 = nullptr;
+    QAction* Zkontrolovatseznam1 = nullptr;
     QAction* N3 = nullptr;
     QAction* Pidatdek1 = nullptr;
     QAction* Odebratdek1 = nullptr;
@@ -183,6 +186,8 @@ public slots:
     void Smazat1Click();
     void Najt1Click();
     void FindDialog1Find();
+    // The list check (Unit1Check.cpp).
+    void Zkontrolovatseznam1Click();
     void dek1Click();
     void Nakonec1Click();
     void Odebratdek2Click();

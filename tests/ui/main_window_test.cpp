@@ -543,8 +543,9 @@ private slots:
                                           : entry->text() + "|" + entry->shortcut().toString());
         }
         QCOMPARE(edit, (QStringList{"Zpět|Ctrl+Z", "-", "Vyjmout|Ctrl+X", "Kopírovat|Ctrl+C",
-                                    "Vložit|Ctrl+V", "Smazat|Shift+Del", "-", "Najít|Ctrl+F", "-",
-                                    "Přidat řádek|Ins", "Odebrat řádek|Ctrl+Del"}));
+                                    "Vložit|Ctrl+V", "Smazat|Shift+Del", "-", "Najít|Ctrl+F",
+                                    "Zkontrolovat seznam|F7", "-", "Přidat řádek|Ins",
+                                    "Odebrat řádek|Ctrl+Del"}));
         QVERIFY(!window_->Tisk1->isVisible());
         QVERIFY(window_->Paneltlatek1->isChecked() && window_->Stavovdek1->isChecked());
         QVERIFY(!window_->PanelTS1->isChecked() && !window_->Formtasu1->isCheckable());

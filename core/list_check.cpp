@@ -1,0 +1,394 @@
+#include "core/list_check.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "core/date_time_format.h"
+#include "core/format_tool.h"
+#include "core/name_search.h"
+#include "core/save_check.h"
+
+namespace lomtrak {
+
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsLower(std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(),
+                                                     [](char a, char b) { return Lower(a) == b; });
+}
+
+// A scheme as URLs write it: a letter, then letters, digits, '+', '-', '.'. One letter before
+// the colon is a drive, not a scheme.
+bool IsScheme(std::string_view text) {
+    if (text.size() < 2 || !IsAsciiLetter(text.front())) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    });
+}
+
+// The server of "//[user@]host[:port]/...", empty when there is none.
+std::string_view HostOf(std::string_view afterScheme) {
+    if (afterScheme.substr(0, 2) != "//") return {};
+    std::string_view authority = afterScheme.substr(2);
+    authority = authority.substr(0, authority.find_first_of("/\\?#"));
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        authority.remove_prefix(at + 1);
+    }
+    if (!authority.empty() && authority.front() == '[') {  // [IPv6]
+        return authority.substr(1, authority.find(']') - 1);
+    }
+    return authority.substr(0, authority.find(':'));
+}
+
+FieldVerdict CheckWebAddress(std::string_view scheme, std::string_view rest) {
+    for (std::string_view network : {"http", "https", "ftp"}) {
+        if (EqualsLower(scheme, network)) {
+            if (HostOf(rest).empty()) return {ProblemKind::kPathWithoutHost, {}};
+            return {};
+        }
+    }
+    if (EqualsLower(scheme, "file") && !rest.empty()) return {};
+    return {ProblemKind::kPathNotAbsolute, {}};
+}
+
+// Where the part of an absolute path that names folders and files begins, or npos when the
+// path is not absolute.
+std::size_t NamesStartOf(std::string_view path) {
+    const auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+    if (path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == ':' && isSeparator(path[2])) {
+        return 2;
+    }
+    if (path.substr(0, 2) == "\\\\") {
+        // \\server\share: both named.
+        const std::size_t shareAt = path.find_first_of("\\/", 2);
+        if (shareAt == std::string_view::npos || shareAt == 2) return std::string_view::npos;
+        const std::size_t shareEnd = path.find_first_of("\\/", shareAt + 1);
+        if (shareEnd == shareAt + 1 || shareAt + 1 == path.size()) return std::string_view::npos;
+        return 2;
+    }
+    if (!path.empty() && path.front() == '/') return 0;
+    return std::string_view::npos;
+}
+
+FieldVerdict BadCharacter(char c) { return {ProblemKind::kPathBadCharacter, std::string(1, c)}; }
+
+// Any fixed moment will do: which letters a format copies and whether it gives nothing at all
+// do not depend on the time of day or the date. Not midnight, where c drops its time part.
+constexpr Moment kCheckMoment{2005, 1, 9, 12, 34, 56, 789, 1105270496};
+
+}  // namespace
+
+FieldVerdict CheckPath(std::string_view path) {
+    if (path.empty()) return {};
+    const auto control = std::find_if(path.begin(), path.end(), IsControl);
+    const std::size_t colon = path.find(':');
+    if (colon != std::string_view::npos && IsScheme(path.substr(0, colon))) {
+        FieldVerdict verdict = CheckWebAddress(path.substr(0, colon), path.substr(colon + 1));
+        if (verdict.kind == ProblemKind::kNone && control != path.end()) {
+            return BadCharacter(*control);
+        }
+        return verdict;
+    }
+    const std::size_t names = NamesStartOf(path);
+    if (names == std::string_view::npos) return {ProblemKind::kPathNotAbsolute, {}};
+    for (char c : path.substr(names)) {
+        if (IsControl(c) || std::string_view("<>\"|?*:").find(c) != std::string_view::npos) {
+            return BadCharacter(c);
+        }
+    }
+    return {};
+}
+
+FieldVerdict CheckFormat(std::string_view format, const FormatSettings& settings) {
+    if (format.empty()) return {};
+    const std::string evaluated = ReplaceUnixTime(format, kCheckMoment.unix_time);
+    std::string letters;
+    for (char c : CopiedLetters(evaluated)) {
+        if (letters.find(c) == std::string::npos) letters.push_back(c);
+    }
+    if (!letters.empty()) return {ProblemKind::kFormatStrayLetter, std::move(letters)};
+    if (FormatDateTime(evaluated, kCheckMoment, settings).empty()) {
+        return {ProblemKind::kFormatEmpty, {}};
+    }
+    return {};
+}
+
+// ---- ListCheck -----------------------------------------------------------------------------
+
+ListCheck::ListCheck(FormatSettings settings) : settings_(std::move(settings)), rows_(1) {}
+
+ListCheck::RowState ListCheck::Check(const EntryTable& table, int row) const {
+    RowState state;
+    const std::string& name = table.Cell(kName, row);
+    if (!name.empty()) state.nameKey = NameSearch::Folded(name);
+    state.holdsText = RowHoldsText(table, row);
+    state.path = CheckPath(table.Cell(kPath, row));
+    state.format = CheckFormat(table.Cell(kFormat, row), settings_);
+    return state;
+}
+
+ListCheck::RowSpan ListCheck::Reset(const EntryTable& table) {
+    rows_.assign(1, RowState{});
+    nameCounts_.clear();
+    lastTextRow_ = 0;
+    rows_.reserve(static_cast<std::size_t>(table.RowCount()));
+    for (int row = 1; row < table.RowCount(); ++row) {
+        rows_.push_back(Check(table, row));
+        Count(rows_.back(), 1);
+        if (rows_.back().holdsText) lastTextRow_ = row;
+    }
+    return Whole();
+}
+
+bool ListCheck::Count(const RowState& state, int delta) {
+    if (state.nameKey.empty()) return false;
+    auto it = nameCounts_.try_emplace(state.nameKey, 0).first;
+    const int before = it->second;
+    it->second += delta;
+    const int after = it->second;
+    if (after <= 0) nameCounts_.erase(it);
+    // The other rows of a repeated name show how many rows hold it.
+    return before >= 2 || after >= 2;
+}
+
+void ListCheck::Widen(RowSpan& span, int first, int last) {
+    if (last < first) return;
+    if (span.lastRow < span.firstRow) {
+        span = {first, last};
+    } else {
+        span = {std::min(span.firstRow, first), std::max(span.lastRow, last)};
+    }
+}
+
+// Rows without a name up to the last row with text end the list; when that row moves, the
+// rows between its old and new place change their verdict.
+void ListCheck::WidenForLastTextRow(int before, RowSpan& span) const {
+    if (before == lastTextRow_) return;
+    Widen(span, std::max(1, std::min(before, lastTextRow_) + 1),
+          std::min(RowCount() - 1, std::max(before, lastTextRow_)));
+}
+
+void ListCheck::FindLastTextRow(int from) {
+    int row = std::min(from, RowCount() - 1);
+    while (row >= 1 && !rows_[static_cast<std::size_t>(row)].holdsText) --row;
+    lastTextRow_ = std::max(row, 0);
+}
+
+void ListCheck::SetRow(int row, RowState state, RowSpan& span) {
+    RowState& old = rows_[static_cast<std::size_t>(row)];
+    bool others = false;
+    if (old.nameKey != state.nameKey) {
+        others |= Count(old, -1);
+        others |= Count(state, 1);
+    }
+    const int before = lastTextRow_;
+    old = std::move(state);
+    if (old.holdsText && row > lastTextRow_) {
+        lastTextRow_ = row;
+    } else if (!old.holdsText && row == lastTextRow_) {
+        FindLastTextRow(row);
+    }
+    Widen(span, row, row);
+    if (others) Widen(span, 1, RowCount() - 1);
+    WidenForLastTextRow(before, span);
+}
+
+ListCheck::RowSpan ListCheck::RowsChanged(const EntryTable& table, int firstRow, int lastRow) {
+    RowSpan span;
+    firstRow = std::max(firstRow, 1);
+    lastRow = std::min(lastRow, RowCount() - 1);
+    for (int row = firstRow; row <= lastRow; ++row) SetRow(row, Check(table, row), span);
+    return span;
+}
+
+ListCheck::RowSpan ListCheck::RowCountChanged(const EntryTable& table, int oldCount, int newCount) {
+    RowSpan span;
+    if (oldCount != RowCount()) throw std::logic_error("ListCheck missed a change of the table");
+    if (newCount > oldCount) {
+        rows_.resize(static_cast<std::size_t>(newCount));
+        for (int row = oldCount; row < newCount; ++row) SetRow(row, Check(table, row), span);
+        return span;
+    }
+    bool others = false;
+    for (int row = newCount; row < oldCount; ++row) {
+        others |= Count(rows_[static_cast<std::size_t>(row)], -1);
+    }
+    const int before = lastTextRow_;
+    rows_.resize(static_cast<std::size_t>(std::max(newCount, 1)));
+    if (lastTextRow_ >= RowCount()) FindLastTextRow(RowCount() - 1);
+    if (others) Widen(span, 1, RowCount() - 1);
+    WidenForLastTextRow(before, span);
+    return span;
+}
+
+ListCheck::RowSpan ListCheck::RowsShifted(const EntryTable& table, int firstRow, int lastRow,
+                                          int by) {
+    RowSpan span;
+    if (firstRow < 1 || lastRow < firstRow) return span;
+    const auto at = [this](int row) { return rows_.begin() + row; };
+    const int before = lastTextRow_;
+    if (by > 0) {
+        // The row emptied at firstRow is the one that was added at the end.
+        if (lastRow >= RowCount()) return RowsChanged(table, firstRow, lastRow);
+        std::rotate(at(firstRow), at(lastRow), at(lastRow + 1));
+        if (lastTextRow_ >= firstRow) ++lastTextRow_;
+        SetRow(firstRow, Check(table, firstRow), span);
+    } else {
+        // The row removed at firstRow waits at lastRow + 1 until the row count drops it.
+        if (lastRow + 1 >= RowCount()) return RowsChanged(table, firstRow, lastRow);
+        std::rotate(at(firstRow), at(firstRow + 1), at(lastRow + 2));
+        if (lastTextRow_ >= firstRow) FindLastTextRow(lastRow + 1);
+    }
+    Widen(span, firstRow, lastRow);
+    WidenForLastTextRow(before, span);
+    return span;
+}
+
+ListCheck::RowSpan ListCheck::RowsSwapped(int rowA, int rowB) {
+    RowSpan span;
+    if (rowA < 1 || rowB < 1 || rowA >= RowCount() || rowB >= RowCount()) return span;
+    std::swap(rows_[static_cast<std::size_t>(rowA)], rows_[static_cast<std::size_t>(rowB)]);
+    const int before = lastTextRow_;
+    FindLastTextRow(std::max({lastTextRow_, rowA, rowB}));
+    Widen(span, std::min(rowA, rowB), std::max(rowA, rowB));
+    WidenForLastTextRow(before, span);
+    return span;
+}
+
+std::optional<CellProblem> ListCheck::ProblemAt(int col, int row) const {
+    if (row < 1 || row >= RowCount()) return std::nullopt;
+    const RowState& state = rows_[static_cast<std::size_t>(row)];
+    CellProblem problem{row, col, ProblemKind::kNone, {}, 0};
+    switch (col) {
+        case kName:
+            if (state.nameKey.empty()) {
+                if (row <= lastTextRow_) problem.kind = ProblemKind::kNameEndsList;
+            } else if (const int count = nameCounts_.at(state.nameKey); count > 1) {
+                problem.kind = ProblemKind::kNameRepeated;
+                problem.count = count;
+            }
+            break;
+        case kPath:
+            problem.kind = state.path.kind;
+            problem.detail = state.path.detail;
+            break;
+        case kFormat:
+            problem.kind = state.format.kind;
+            problem.detail = state.format.detail;
+            break;
+        default:
+            break;
+    }
+    if (problem.kind == ProblemKind::kNone) return std::nullopt;
+    return problem;
+}
+
+std::vector<CellProblem> ListCheck::Problems() const {
+    std::vector<CellProblem> problems;
+    for (int row = 1; row < RowCount(); ++row) {
+        for (int col = kName; col <= kFormat; ++col) {
+            if (auto problem = ProblemAt(col, row)) problems.push_back(std::move(*problem));
+        }
+    }
+    return problems;
+}
+
+// ---- Texts ---------------------------------------------------------------------------------
+
+namespace {
+
+// The texts below are written in UTF-8 here and shown in code page 1250, as all of the
+// program's texts are.
+std::string Cp1250(std::string_view utf8) {
+    auto text = Utf8ToCp1250(utf8);
+    if (!text) throw std::logic_error("text not in code page 1250");
+    return std::move(*text);
+}
+
+std::string Quoted(char c) { return Cp1250("„") + std::string(1, c) + Cp1250("“"); }
+
+std::string CharacterText(char c) {
+    if (IsControl(c)) {
+        return Cp1250("řídicí znak (kód ") + std::to_string(static_cast<unsigned char>(c)) + ")";
+    }
+    return Cp1250("znak ") + Quoted(c);
+}
+
+std::string LettersText(std::string_view letters) {
+    std::string text = Cp1250(letters.size() == 1 ? "písmeno " : "písmena ");
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += Quoted(letters[i]);
+    }
+    text += Cp1250(letters.size() == 1
+                       ? " neoznačuje žádnou zkratku a zkopíruje se, jak stojí (text patří do "
+                         "uvozovek)."
+                       : " neoznačují žádnou zkratku a zkopírují se, jak stojí (text patří do "
+                         "uvozovek).");
+    return text;
+}
+
+}  // namespace
+
+std::string DescribeProblem(const CellProblem& problem) {
+    switch (problem.kind) {
+        case ProblemKind::kNameEndsList:
+            return Cp1250(
+                "chybí název; příští načtení seznamu zde skončí a tento řádek ani další "
+                "nenačte.");
+        case ProblemKind::kNameRepeated:
+            return Cp1250("stejný název má více řádků (počet: ") + std::to_string(problem.count) +
+                   ").";
+        case ProblemKind::kPathNotAbsolute:
+            return Cp1250(
+                "cesta není webová adresa (http, https, ftp, file) ani úplná cesta "
+                "(C:\\..., \\\\server\\sdílená složka\\..., /...).");
+        case ProblemKind::kPathWithoutHost:
+            return Cp1250("webové adrese chybí server (http://server/...).");
+        case ProblemKind::kPathBadCharacter:
+            return Cp1250("cesta obsahuje ") + CharacterText(problem.detail.front()) +
+                   Cp1250(", který cesta mít nemůže.");
+        case ProblemKind::kFormatStrayLetter:
+            return Cp1250("formát: ") + LettersText(problem.detail);
+        case ProblemKind::kFormatEmpty:
+            return Cp1250("formát dává prázdný text.");
+        case ProblemKind::kNone:
+            break;
+    }
+    return {};
+}
+
+std::string DescribeProblemLine(const CellProblem& problem, const EntryTable& table) {
+    return Cp1250("Řádek ") + std::to_string(problem.row) + ", " + table.Cell(problem.col, 0) +
+           ": " + DescribeProblem(problem);
+}
+
+std::string DescribeUnreadKeyLine(const UnreadKey& key) {
+    std::string line =
+        Cp1250("Soubor, řádek ") + std::to_string(key.line) + Cp1250(": klíč ") + key.key;
+    switch (key.reason) {
+        case UnreadKey::Reason::kAfterListEnd:
+            line += Cp1250(" se nenačte, seznam končí před položkou ") +
+                    std::to_string(key.detail + 1) + Cp1250(" (chybí její název).");
+            break;
+        case UnreadKey::Reason::kNotEntryKey:
+            line += Cp1250(
+                " nepatří žádné položce (číslo se píše bez úvodních nul a mezer, např. 1N).");
+            break;
+        case UnreadKey::Reason::kDuplicate:
+            line += Cp1250(" je v oddílu [Main] už na řádku ") + std::to_string(key.detail) +
+                    Cp1250("; načte se jen ten.");
+            break;
+        case UnreadKey::Reason::kLaterSection:
+            line += Cp1250(" stojí v dalším oddílu [Main], který se nenačítá.");
+            break;
+    }
+    return line;
+}
+
+}  // namespace lomtrak

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/data_file.h"
+#include "core/entry_table.h"
+#include "core/format_settings.h"
+
+namespace lomtrak {
+
+// What is wrong with one cell of the list. A cell has at most one problem.
+enum class ProblemKind : std::uint8_t {
+    kNone,
+    kNameEndsList,       // no name where a later row holds text: the next load stops here
+    kNameRepeated,       // another row has the same name (compared as Find without match case)
+    kPathNotAbsolute,    // neither a web address nor an absolute path
+    kPathWithoutHost,    // http, https or ftp address without a server
+    kPathBadCharacter,   // a character that a path cannot hold
+    kFormatStrayLetter,  // an unquoted letter that no specifier uses: copied as it stands
+    kFormatEmpty,        // the format gives an empty text
+};
+
+struct CellProblem {
+    int row = 0;
+    int col = 0;
+    ProblemKind kind = ProblemKind::kNone;
+    // kPathBadCharacter: the character; kFormatStrayLetter: the letters, each once, in order.
+    std::string detail;
+    int count = 0;  // kNameRepeated: how many rows hold the name
+};
+
+// The rules for one field alone; kNone when the text is fine. An empty path or format is no
+// problem: every field may be empty.
+struct FieldVerdict {
+    ProblemKind kind = ProblemKind::kNone;
+    std::string detail;
+};
+// A web address (http, https, ftp with a server; file) or an absolute path: a drive
+// (C:\...), a share (\\server\share\...) or a root (/...). Control characters are refused
+// everywhere; a path also refuses < > " | ? * and a colon other than the drive's. "§t" is an
+// ordinary part of a path.
+FieldVerdict CheckPath(std::string_view path);
+// Reads the format with the engine's own rules, U standing for the Unix time as it does when a
+// format is evaluated.
+FieldVerdict CheckFormat(std::string_view format, const FormatSettings& settings);
+
+// The problems of a list, kept row by row while the list changes, so that a change costs about
+// the same whatever the length of the list: a changed row is checked alone, and the rules
+// between rows draw on a count of each name and on the last row that holds text.
+//
+// The check follows one EntryTable: after Reset, every change of the table must be passed on
+// (RowsChanged, RowCountChanged, RowsShifted, RowsSwapped) before the next question is asked.
+// Rows are table rows (1 is the first data row); the heading row is never flagged.
+class ListCheck {
+public:
+    // Rows whose problems may have changed, firstRow..lastRow; empty when lastRow < firstRow.
+    struct RowSpan {
+        int firstRow = 1;
+        int lastRow = 0;
+    };
+
+    explicit ListCheck(FormatSettings settings);
+
+    // Checks every data row of `table` anew.
+    RowSpan Reset(const EntryTable& table);
+    // The texts of rows firstRow..lastRow changed.
+    RowSpan RowsChanged(const EntryTable& table, int firstRow, int lastRow);
+    // Rows were added at or dropped from the end; the added rows are checked.
+    RowSpan RowCountChanged(const EntryTable& table, int oldCount, int newCount);
+    // The fields of rows firstRow..lastRow moved by one row (EntryTable::Listener::RowsShifted):
+    // what was kept for each row moves with it, and only the emptied row is checked again.
+    RowSpan RowsShifted(const EntryTable& table, int firstRow, int lastRow, int by);
+    // Two rows exchanged their fields.
+    RowSpan RowsSwapped(int rowA, int rowB);
+
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    // The problem of one cell, if any.
+    std::optional<CellProblem> ProblemAt(int col, int row) const;
+    // Every problem in row order, and within a row in column order.
+    std::vector<CellProblem> Problems() const;
+
+private:
+    struct RowState {
+        std::string nameKey;  // the folded name; empty for a row without a name
+        bool holdsText = false;
+        FieldVerdict path;
+        FieldVerdict format;
+    };
+
+    RowState Check(const EntryTable& table, int row) const;
+    // Counts a row's name in or out; returns whether another row's verdict changed with it.
+    bool Count(const RowState& state, int delta);
+    void SetRow(int row, RowState state, RowSpan& span);
+    void FindLastTextRow(int from);
+    RowSpan Whole() const { return {1, RowCount() - 1}; }
+    static void Widen(RowSpan& span, int first, int last);
+    void WidenForLastTextRow(int before, RowSpan& span) const;
+
+    FormatSettings settings_;
+    std::vector<RowState> rows_;  // index = table row; row 0 stays empty
+    std::unordered_map<std::string, int> nameCounts_;
+    int lastTextRow_ = 0;  // 0 when no data row holds text
+};
+
+// The texts the user reads, in code page 1250 like the program's other texts. The cell line
+// takes the column's heading from row 0 of `table`: "Řádek <n>, <heading>: <problem>".
+std::string DescribeProblem(const CellProblem& problem);
+std::string DescribeProblemLine(const CellProblem& problem, const EntryTable& table);
+// "Soubor, řádek <n>: <why the key is not read>".
+std::string DescribeUnreadKeyLine(const UnreadKey& key);
+
+}  // namespace lomtrak

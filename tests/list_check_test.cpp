@@ -1,0 +1,366 @@
+#include "core/list_check.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/data_file.h"
+#include "core/format_settings.h"
+#include "core/save_check.h"
+#include "tests/test_files.h"
+
+namespace lomtrak {
+namespace {
+
+using test::Entries;
+using test::TableOf;
+
+// ---- Rules of one field --------------------------------------------------------------------
+
+struct FieldCase {
+    const char* text;
+    ProblemKind kind;
+    const char* detail = "";
+};
+
+TEST(ListCheckRulesTest, Paths) {
+    const FieldCase cases[] = {
+        {"", ProblemKind::kNone},
+        {"http://www.example.com/cam.jpg", ProblemKind::kNone},
+        {"HTTPS://user@cam.example.com:8080/a?b=c", ProblemKind::kNone},
+        {"ftp://[::1]/pub", ProblemKind::kNone},
+        {"file:///C:/Data/cam.jpg", ProblemKind::kNone},
+        {"http://cam/img\xA7t.jpg", ProblemKind::kNone},      // "§t" in CP1250
+        {"http://cam/img\xC2\xA7t.jpg", ProblemKind::kNone},  // and in UTF-8
+        {"C:\\Obrazky\\cam\xA7t.jpg", ProblemKind::kNone},
+        {"d:/obrazky/cam.jpg", ProblemKind::kNone},
+        {"\\\\server\\share\\cam.jpg", ProblemKind::kNone},
+        {"/home/cam/\xC5\xBElu\xC5\xA5.jpg", ProblemKind::kNone},  // UTF-8 letters
+        {"http:/cam.jpg", ProblemKind::kPathWithoutHost},
+        {"http://", ProblemKind::kPathWithoutHost},
+        {"https://user@:80/x", ProblemKind::kPathWithoutHost},
+        {"http:\\\\server\\cam.jpg", ProblemKind::kPathWithoutHost},
+        {"www.example.com/cam.jpg", ProblemKind::kPathNotAbsolute},
+        {"rtsp://cam/stream", ProblemKind::kPathNotAbsolute},
+        {"file:", ProblemKind::kPathNotAbsolute},
+        {"Obrazky\\cam.jpg", ProblemKind::kPathNotAbsolute},
+        {"C:cam.jpg", ProblemKind::kPathNotAbsolute},
+        {"\\Obrazky\\cam.jpg", ProblemKind::kPathNotAbsolute},
+        {"\\\\server", ProblemKind::kPathNotAbsolute},
+        {"\\\\\\share", ProblemKind::kPathNotAbsolute},
+        {"\\\\server\\\\x", ProblemKind::kPathNotAbsolute},
+        {" C:\\cam.jpg", ProblemKind::kPathNotAbsolute},
+        {"C:\\cam|1.jpg", ProblemKind::kPathBadCharacter, "|"},
+        {"C:\\cam?.jpg", ProblemKind::kPathBadCharacter, "?"},
+        {"C:\\a\\b:c.jpg", ProblemKind::kPathBadCharacter, ":"},
+        {"\\\\server\\share\\<x>", ProblemKind::kPathBadCharacter, "<"},
+        {"/cam/\"x\"", ProblemKind::kPathBadCharacter, "\""},
+        {"/cam/*.jpg", ProblemKind::kPathBadCharacter, "*"},
+        {"C:\\cam\t.jpg", ProblemKind::kPathBadCharacter, "\t"},
+        {"http://cam/a\x01", ProblemKind::kPathBadCharacter, "\x01"},
+        {"http://cam/a?b=<c>|d", ProblemKind::kNone},  // an address may hold what a path may not
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const FieldVerdict verdict = CheckPath(c.text);
+        EXPECT_EQ(verdict.kind, c.kind);
+        EXPECT_EQ(verdict.detail, c.detail);
+    }
+}
+
+TEST(ListCheckRulesTest, Formats) {
+    const FormatSettings settings = FormatSettings::CzechDefaults();
+    const FieldCase cases[] = {
+        {"", ProblemKind::kNone},
+        {"dd.mm.yyyy hh:nn:ss", ProblemKind::kNone},
+        {"U", ProblemKind::kNone},
+        {"u_zzz", ProblemKind::kNone},
+        {"h am/pm", ProblemKind::kNone},
+        {"aaaa d. mmmm", ProblemKind::kNone},
+        {"c", ProblemKind::kNone},
+        {"'Kamera v' hh:nn", ProblemKind::kNone},
+        {"\"x\" e g", ProblemKind::kNone},
+        {"yyyymmdd_hhnnss \xE9", ProblemKind::kNone},  // é: the rules know letters A to Z only
+        {"dd.mm.yyyy v hh:nn", ProblemKind::kFormatStrayLetter, "v"},
+        {"hh:mi", ProblemKind::kFormatStrayLetter, "i"},
+        {"yyyy-mm-dd bxb", ProblemKind::kFormatStrayLetter, "bx"},
+        {"hh a", ProblemKind::kFormatStrayLetter, "a"},
+        {"Kamera", ProblemKind::kFormatStrayLetter, "Kar"},
+        {"''", ProblemKind::kFormatEmpty},
+        {"\"\"''", ProblemKind::kFormatEmpty},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const FieldVerdict verdict = CheckFormat(c.text, settings);
+        EXPECT_EQ(verdict.kind, c.kind);
+        EXPECT_EQ(verdict.detail, c.detail);
+    }
+}
+
+// ---- Rules between rows --------------------------------------------------------------------
+
+using Problem = std::tuple<int, int, ProblemKind, int>;  // row, column, kind, count
+
+std::vector<Problem> Summary(const std::vector<CellProblem>& problems) {
+    std::vector<Problem> summary;
+    for (const CellProblem& p : problems) summary.emplace_back(p.row, p.col, p.kind, p.count);
+    return summary;
+}
+
+std::vector<CellProblem> CheckAll(const EntryTable& table) {
+    ListCheck check(FormatSettings::CzechDefaults());
+    check.Reset(table);
+    return check.Problems();
+}
+
+struct ListCase {
+    const char* name;
+    Entries entries;
+    std::vector<Problem> expected;
+};
+
+class ListCheckNamesTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ListCheckNamesTest, FindsTheProblemsInRowOrder) {
+    const EntryTable table = TableOf(GetParam().entries);
+    const std::vector<CellProblem> problems = CheckAll(table);
+    EXPECT_EQ(Summary(problems), GetParam().expected);
+    // The first row that ends the list is the one the save warns about.
+    int firstGap = 0;
+    for (const CellProblem& p : problems) {
+        if (p.kind == ProblemKind::kNameEndsList && firstGap == 0) firstGap = p.row;
+    }
+    EXPECT_EQ(firstGap, FirstRowLostOnSave(table));
+}
+
+constexpr auto kEnds = ProblemKind::kNameEndsList;
+constexpr auto kRepeated = ProblemKind::kNameRepeated;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ListCheckNamesTest,
+    ::testing::Values(
+        ListCase{"Clean", {{"a", "", "", ""}, {"b", "", "", ""}}, {}},
+        ListCase{"EmptyRowsAtTheEndAreFine", {{"a", "", "", ""}, {"", "", "", ""}}, {}},
+        ListCase{"EmptyRowBeforeNamedRow",
+                 {{"a", "", "", ""}, {"", "", "", ""}, {"", "", "", ""}, {"d", "", "", ""}},
+                 {{2, kName, kEnds, 0}, {3, kName, kEnds, 0}}},
+        ListCase{"NamelessRowWithTextAtTheEnd",
+                 {{"a", "", "", ""}, {"", "", "7", ""}},
+                 {{2, kName, kEnds, 0}}},
+        ListCase{"RepeatedNamesFoldOnlyAToZ",
+                 {{"Praha", "", "", ""},
+                  {"PRAHA", "", "", ""},
+                  {"praha", "", "", ""},
+                  {"Brno", "", "", ""}},
+                 {{1, kName, kRepeated, 3}, {2, kName, kRepeated, 3}, {3, kName, kRepeated, 3}}},
+        // CP1250: "Žluť" and "ŽLUť" are one name, "žluť" another: only A to Z fold.
+        ListCase{"Cp1250NamesKeepDiacriticCase",
+                 {{"\x8Elu\x9D", "", "", ""},
+                  {"\x9Elu\x9D", "", "", ""},
+                  {"\x8ELU\x9D", "", "", ""},
+                  {"\x8Elu\x9D", "", "", ""}},
+                 {{1, kName, kRepeated, 3}, {3, kName, kRepeated, 3}, {4, kName, kRepeated, 3}}},
+        ListCase{"Utf8NamesToo",
+                 {{"\xC5\xBDlu\xC5\xA5 A", "", "", ""},
+                  {"\xC5\xBElu\xC5\xA5 a", "", "", ""},
+                  {"\xC5\xBDlu\xC5\xA5 a", "", "", ""}},
+                 {{1, kName, kRepeated, 2}, {3, kName, kRepeated, 2}}},
+        ListCase{"CellsOfOneRowInColumnOrder",
+                 {{"a", "", "", ""}, {"", "x", "", "q"}},
+                 {{2, kName, kEnds, 0},
+                  {2, kPath, ProblemKind::kPathNotAbsolute, 0},
+                  {2, kFormat, ProblemKind::kFormatStrayLetter, 0}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ListCheckTest, TheHeadingRowIsNeverFlagged) {
+    EntryTable table = TableOf({{"", "x", "", "''"}});
+    table.SetCell(kName, 0, "");  // even a heading row as odd as this
+    ListCheck check(FormatSettings::CzechDefaults());
+    check.Reset(table);
+    for (int col = kName; col <= kFormat; ++col) EXPECT_FALSE(check.ProblemAt(col, 0));
+    for (const CellProblem& p : check.Problems()) EXPECT_EQ(p.row, 1);
+}
+
+// ---- Keeping up with changes ---------------------------------------------------------------
+
+// Passes the table's changes on as the grid's model does, and collects the rows reported.
+struct Follower : EntryTable::Listener {
+    Follower(const EntryTable& t, ListCheck& c) : table(t), check(c) {}
+    void RowCountChanged(int oldCount, int newCount) override {
+        Add(check.RowCountChanged(table, oldCount, newCount));
+    }
+    void RowsChanged(int first, int last) override { Add(check.RowsChanged(table, first, last)); }
+    void RowsShifted(int first, int last, int by) override {
+        ++shifts;
+        Add(check.RowsShifted(table, first, last, by));
+    }
+    void Add(ListCheck::RowSpan span) {
+        for (int r = span.firstRow; r <= span.lastRow; ++r) reported.push_back(r);
+    }
+    const EntryTable& table;
+    ListCheck& check;
+    std::vector<int> reported;
+    int shifts = 0;
+};
+
+// Every cell's problem as a fresh check sees it, row by row.
+std::vector<std::vector<std::string>> Verdicts(const ListCheck& check) {
+    std::vector<std::vector<std::string>> rows(static_cast<std::size_t>(check.RowCount()));
+    for (int r = 1; r < check.RowCount(); ++r) {
+        for (int c = kName; c <= kFormat; ++c) {
+            const auto p = check.ProblemAt(c, r);
+            rows[static_cast<std::size_t>(r)].push_back(p ? DescribeProblem(*p) : "");
+        }
+    }
+    return rows;
+}
+
+TEST(ListCheckTest, FollowsEditsInsertsDeletesAndSwapsAsAFreshCheckSeesThem) {
+    const std::vector<std::string> names = {"", "a", "A", "b", "\x8Elu\x9D", "\x9Elu\x9D"};
+    const std::vector<std::string> paths = {"", "C:\\x", "x", "http://", "C:\\a|b"};
+    const std::vector<std::string> formats = {"", "hh:nn", "v", "''"};
+    std::mt19937 random(14);
+    const auto pick = [&](const std::vector<std::string>& from) {
+        return from[random() % from.size()];
+    };
+
+    EntryTable table = TableOf({{"a", "C:\\x", "", ""}, {"b", "", "", ""}});
+    ListCheck check(FormatSettings::CzechDefaults());
+    check.Reset(table);
+    Follower follower(table, check);
+    table.SetListener(&follower);
+
+    for (int step = 0; step < 1500; ++step) {
+        SCOPED_TRACE(step);
+        const auto before = Verdicts(check);
+        follower.reported.clear();
+        const int rows = table.RowCount();
+        const int op = static_cast<int>(random() % 10);
+        const int row =
+            1 + static_cast<int>(random() % static_cast<unsigned>(std::max(rows - 1, 1)));
+        if (op < 5 && rows > 1) {
+            const int col = kName + static_cast<int>(random() % 4);
+            table.SetCell(col, row,
+                          col == kName     ? pick(names)
+                          : col == kPath   ? pick(paths)
+                          : col == kFormat ? pick(formats)
+                                           : pick({"", "1"}));
+        } else if (op < 7) {
+            table.MoveCurrentCell(kName, row);
+            table.SetGridClicked(random() % 3 != 0);
+            table.InsertRow();
+        } else if (op < 9) {
+            table.MoveCurrentCell(kName, row);
+            table.SetGridClicked(random() % 3 != 0);
+            table.DeleteRow();
+        } else if (rows > 2) {
+            // Swap two neighbours behind the check's back, then tell it.
+            const int a = row < rows - 1 ? row : row - 1;
+            table.SetListener(nullptr);
+            for (int c = kName; c <= kFormat; ++c) {
+                const std::string t = table.Cell(c, a);
+                table.SetCell(c, a, table.Cell(c, a + 1));
+                table.SetCell(c, a + 1, t);
+            }
+            table.SetListener(&follower);
+            follower.Add(check.RowsSwapped(a, a + 1));
+        }
+
+        ListCheck fresh(FormatSettings::CzechDefaults());
+        fresh.Reset(table);
+        const auto after = Verdicts(check);
+        ASSERT_EQ(after, Verdicts(fresh));
+        // A row whose verdict changed must have been reported, so a view repaints it.
+        for (int r = 1; r < static_cast<int>(after.size()); ++r) {
+            if (r < static_cast<int>(before.size()) && before[r] == after[r]) continue;
+            if (r >= static_cast<int>(before.size()) && after[r] == std::vector<std::string>(4))
+                continue;
+            EXPECT_NE(std::find(follower.reported.begin(), follower.reported.end(), r),
+                      follower.reported.end())
+                << "row " << r;
+        }
+    }
+    EXPECT_GT(follower.shifts, 100) << "inserts and deletes in the middle took the shift path";
+    table.SetListener(nullptr);
+}
+
+// ---- Texts ---------------------------------------------------------------------------------
+
+TEST(ListCheckTest, LinesNameRowAndColumnHeading) {
+    const EntryTable table = TableOf({{"a", "", "", ""}, {"b", "x", "", "dd v"}});
+    const std::vector<CellProblem> problems = CheckAll(table);
+    ASSERT_EQ(problems.size(), 2u);
+    // "Řádek 2, Cesta: " in CP1250.
+    EXPECT_EQ(DescribeProblemLine(problems[0], table)
+                  .rfind("\xD8\xE1"
+                         "dek 2, Cesta: ",
+                         0),
+              0u);
+    EXPECT_EQ(DescribeProblemLine(problems[1], table)
+                  .rfind("\xD8\xE1"
+                         "dek 2, Form\xE1t D/T: ",
+                         0),
+              0u);
+    EXPECT_NE(DescribeProblem(problems[1]).find("\x84v\x93"), std::string::npos)
+        << "the stray letter in Czech quotes";
+}
+
+TEST(ListCheckTest, EveryKindHasAText) {
+    for (auto kind :
+         {ProblemKind::kNameEndsList, ProblemKind::kNameRepeated, ProblemKind::kPathNotAbsolute,
+          ProblemKind::kPathWithoutHost, ProblemKind::kPathBadCharacter,
+          ProblemKind::kFormatStrayLetter, ProblemKind::kFormatEmpty}) {
+        EXPECT_FALSE(DescribeProblem({1, kName, kind, "x", 2}).empty());
+    }
+    EXPECT_NE(DescribeProblem({1, kPath, ProblemKind::kPathBadCharacter, "\t", 0})
+                  .find("(k\xF3"
+                        "d 9)"),
+              std::string::npos);
+}
+
+// ---- Keys in the file that a load never reads ---------------------------------------------
+
+TEST(UnreadKeysTest, ListsEveryKeyALoadSkipsWithItsLine) {
+    const std::string bytes = test::ReadBytes(LOMTRAK_TEST_DATA "/unread_keys.ini");
+    using R = UnreadKey::Reason;
+    using Key = std::tuple<std::size_t, std::string, R, std::size_t>;
+    std::vector<Key> found;
+    for (const UnreadKey& k : UnreadEntryKeys(bytes)) {
+        found.emplace_back(k.line, k.key, k.reason, k.detail);
+    }
+    const std::vector<Key> expected = {
+        {5, "1n", R::kDuplicate, 3},     {7, "01N", R::kNotEntryKey, 0},
+        {9, "3C", R::kAfterListEnd, 2},  {10, "4N", R::kAfterListEnd, 2},
+        {12, "2 N", R::kNotEntryKey, 0}, {16, "1N", R::kLaterSection, 0},
+    };
+    EXPECT_EQ(found, expected);
+
+    // The findings agree with what a load reads.
+    EntryTable table;
+    LoadEntries(table, LOMTRAK_TEST_DATA "/unread_keys.ini");
+    EXPECT_EQ(table.RowCount(), 3);
+    EXPECT_EQ(table.Cell(kName, 1), "Praha");
+    EXPECT_EQ(table.Cell(kName, 2), "Brno");
+
+    EXPECT_EQ(DescribeUnreadKeyLine(UnreadEntryKeys(bytes)[2]),
+              "Soubor, \xF8\xE1"
+              "dek 9: kl\xED\xE8 3C se nena\xE8te, seznam kon\xE8\xED p\xF8"
+              "ed "
+              "polo\x9Ekou 3 (chyb\xED jej\xED n\xE1zev).");
+}
+
+TEST(UnreadKeysTest, NothingToReportInAWellKeptFile) {
+    EXPECT_TRUE(UnreadEntryKeys("[Main]\n1N=a\n1C=b\n2N=c\n2F=hh\n3N=\n[Other]\n9N=x\n").empty());
+    EXPECT_TRUE(UnreadEntryKeys("").empty());
+    // Without a name for entry 1 every entry key is unread, entry 1's name excepted.
+    const auto unread = UnreadEntryKeys("[Main]\n1C=b\n2N=c\n");
+    ASSERT_EQ(unread.size(), 2u);
+    EXPECT_EQ(unread[0].key, "1C");
+    EXPECT_EQ(unread[1].detail, 0u);
+}
+
+}  // namespace
+}  // namespace lomtrak

@@ -1,0 +1,44 @@
+// "Zkontrolovat seznam" of the main window.
+#include <QList>
+
+#include "core/atomic_file.h"
+#include "core/data_file.h"
+#include "core/list_check.h"
+#include "ui/EntryTableModel.h"
+#include "ui/ListCheckWindow.h"
+#include "ui/Unit1.h"
+
+namespace lomtrak::ui {
+
+void TMain::Zkontrolovatseznam1Click() {
+    if (KontrolaSeznamu == nullptr) {
+        KontrolaSeznamu = new ListCheckWindow(this);
+        connect(KontrolaSeznamu, &ListCheckWindow::cellChosen, this, [this](int col, int row) {
+            // As a click in the grid would: selection step when the cell changes, then the
+            // click that sets GridClicked.
+            if (!table_.IsDataRow(row)) return;
+            table_.MoveCurrentCell(col, row);
+            StringGrid1Click();
+        });
+    }
+    // The problem texts are the program's own, in CP1250 whatever the list's file uses.
+    const TextCodec cp1250(TextCodec::Encoding::Cp1250);
+    QList<ListCheckWindow::Line> lines;
+    for (const CellProblem& problem : model_->check().Problems()) {
+        lines.append(
+            {cp1250.Decode(DescribeProblemLine(problem, table_)), problem.col, problem.row});
+    }
+    // The file as saved last: keys in it that a load passes over stay there untouched.
+    const FileContent file = ReadWholeFile(currentFilePath());
+    if (file.status == FileContent::Status::kRead) {
+        for (const UnreadKey& key : UnreadEntryKeys(file.bytes)) {
+            lines.append({cp1250.Decode(DescribeUnreadKeyLine(key)), 0, 0});
+        }
+    }
+    KontrolaSeznamu->showLines(lines);
+    KontrolaSeznamu->show();
+    KontrolaSeznamu->raise();
+    KontrolaSeznamu->activateWindow();
+}
+
+}  // namespace lomtrak::ui
