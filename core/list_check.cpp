@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/ascii.h"
 #include "core/date_time_format.h"
 #include "core/format_tool.h"
 #include "core/name_search.h"
@@ -13,13 +14,12 @@ namespace lomtrak {
 
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsLower(std::string_view text, std::string_view lower) {
-    return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(),
-                                                     [](char a, char b) { return Lower(a) == b; });
+    return text.size() == lower.size() &&
+           std::equal(text.begin(), text.end(), lower.begin(),
+                      [](char a, char b) { return FoldAscii(a) == b; });
 }
 
 // A scheme as URLs write it: a letter, then letters, digits, '+', '-', '.'. One letter before
