@@ -28,6 +28,18 @@ lomtrak::ui::CommandLine ReadCommandLine() {
     return lomtrak::ui::ParseCommandLine(QCoreApplication::arguments(), QDir::currentPath());
 }
 
+// Qt's own options (-platform xcb, -style ...) take one dash; Lomtrak's take two, bar -h and -v.
+bool MayHoldQtOptions(const QStringList& arguments) {
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--")) break;
+        if (argument.startsWith(u'-') && !argument.startsWith(QLatin1String("--")) &&
+            argument != QLatin1String("-h") && argument != QLatin1String("-v")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Prints what the command line asked for instead of a start; nothing when it asked for one.
 std::optional<int> Answer(const lomtrak::ui::CommandLine& commandLine) {
     using Action = lomtrak::ui::CommandLine::Action;
@@ -45,13 +57,14 @@ int main(int argc, char* argv[]) {
     // The preview's web view shares OpenGL contexts with the rest of the program.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     {
-        // --help and --version answer without a display: a window system is needed only once
-        // the windows are made. Qt's own options (-platform ...) are known only to the
-        // QApplication below, so a failure to parse waits for that second reading.
+        // --help, --version and a wrong command line answer without a display: a window
+        // system is needed only once the windows are made. Qt's own options are taken out only
+        // by the QApplication below, so with any of them a failure waits for that reading.
         QCoreApplication early(argc, argv);
         NameTheApplication();
         const lomtrak::ui::CommandLine commandLine = ReadCommandLine();
-        if (commandLine.action != lomtrak::ui::CommandLine::Action::Fail) {
+        if (commandLine.action != lomtrak::ui::CommandLine::Action::Fail ||
+            !MayHoldQtOptions(QCoreApplication::arguments())) {
             if (const auto exitCode = Answer(commandLine)) return *exitCode;
         }
     }

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libinih-dev
   clang libclang-rt-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2
+  desktop-file-utils appstream dpkg-dev file shared-mime-info
 )
 
 missing=()
