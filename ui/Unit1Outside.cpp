@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 #include <limits>
 
 #include "ui/DataFileWatcher.h"
@@ -112,10 +113,11 @@ void TMain::reloadKeepingPlace() {
     const int col = table_.Col();
     const int row = table_.Row();
     loadCurrentFile();
-    if (!table_.IsDataRow(row)) return;
-    // The selection step refills the edit bar from the reloaded row even when the row is
-    // current already.
-    if (!table_.MoveCurrentCell(col, row)) table_.SelectCell(col, row);
+    if (!table_.HasDataRows()) return;
+    // A row that is gone gives way to the last one. The selection step refills the edit bar
+    // from the reloaded row even when that row is current already.
+    const int keep = std::min(row, table_.RowCount() - 1);
+    if (!table_.MoveCurrentCell(col, keep)) table_.SelectCell(col, keep);
 }
 
 }  // namespace lomtrak::ui
