@@ -29,9 +29,10 @@ std::string Read(const fs::path& path) {
 class TempFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("lomtrak-layout-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ =
+            fs::temp_directory_path() /
+            ("lomtrak-layout-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_);
     }
@@ -70,20 +71,21 @@ TEST_P(HelpPageFileTest, PrefersTheWorkingDirectoryThenTheInstalledPage) {
     // The other page is present everywhere: each page is looked for on its own.
     Write(work / "Data" / "lomtrako.html", "x");
 
-    const std::string found = HelpPageFile(work.string(), (prefix / "bin").string(), "lomtrak.html");
+    const std::string found =
+        HelpPageFile(work.string(), (prefix / "bin").string(), "lomtrak.html");
     const fs::path expected = std::string(c.expectedUnder) == "work"
                                   ? work / "Data" / "lomtrak.html"
                                   : prefix / "share/lomtrak/Data/lomtrak.html";
     EXPECT_EQ(fs::path(found).lexically_normal(), expected.lexically_normal());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, HelpPageFileTest,
-    ::testing::Values(HelpCase{"SourceTreeRun", true, true, "work"},
-                      HelpCase{"OnlyBelowWorkingDir", true, false, "work"},
-                      HelpCase{"InstalledStart", false, true, "prefix"},
-                      HelpCase{"NowhereKeepsTheWorkingDirPath", false, false, "work"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Starts, HelpPageFileTest,
+                         ::testing::Values(HelpCase{"SourceTreeRun", true, true, "work"},
+                                           HelpCase{"OnlyBelowWorkingDir", true, false, "work"},
+                                           HelpCase{"InstalledStart", false, true, "prefix"},
+                                           HelpCase{"NowhereKeepsTheWorkingDirPath", false, false,
+                                                    "work"}),
+                         [](const auto& info) { return info.param.name; });
 
 class SeedUserDataFolderTest : public TempFolderTest {};
 
@@ -132,8 +134,9 @@ class FileStampTest : public TempFolderTest {};
 
 TEST_F(FileStampTest, EqualExactlyWhenTheBytesAreTheSame) {
     const fs::path file = root_ / "vkl.ini";
-    EXPECT_EQ(StampOf(file.string()), FileStamp{});
-    EXPECT_FALSE(StampOf(file.string()).exists);
+    const FileStamp missing = StampOf(file.string());
+    EXPECT_FALSE(missing.exists);
+    EXPECT_EQ(StampOf(file.string()), missing);
 
     Write(file, "[Main]\r\n1N=a\r\n");
     const FileStamp first = StampOf(file.string());
@@ -149,6 +152,10 @@ TEST_F(FileStampTest, EqualExactlyWhenTheBytesAreTheSame) {
     fs::rename(root_ / "new.ini", file);
     EXPECT_EQ(StampOf(file.string()), first);
 
+    fs::remove(file);
+    EXPECT_EQ(StampOf(file.string()), missing);
+    Write(file, "");  // an empty file is not a missing one
+    EXPECT_NE(StampOf(file.string()), missing);
     fs::remove(file);
     fs::create_directories(file);
     const FileStamp folder = StampOf(file.string());

@@ -18,7 +18,9 @@ QString UserDataFolder() {
 QString EnterStartFolder(const CommandLine& commandLine) {
     if (commandLine.userData) {
         const QString folder = UserDataFolder();
-        const auto bytes = [](const QString& path) { return QFile::encodeName(path).toStdString(); };
+        const auto bytes = [](const QString& path) {
+            return QFile::encodeName(path).toStdString();
+        };
         const std::string sample =
             InstalledDataFolder(bytes(QCoreApplication::applicationDirPath())) + "/vkl.ini";
         SeedUserDataFolder(bytes(folder), sample);

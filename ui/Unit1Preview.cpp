@@ -33,9 +33,8 @@ TNahled* WiredPreview(TMain* main) {
 // next to the program, so help works in a menu start and with a list from any folder.
 QUrl HelpPageUrl(const QString& page) {
     const auto bytes = [](const QString& path) { return QFile::encodeName(path).toStdString(); };
-    const std::string file =
-        HelpPageFile(bytes(QDir::currentPath()), bytes(QCoreApplication::applicationDirPath()),
-                     bytes(page));
+    const std::string file = HelpPageFile(
+        bytes(QDir::currentPath()), bytes(QCoreApplication::applicationDirPath()), bytes(page));
     return QUrl::fromLocalFile(QFile::decodeName(file.c_str()));
 }
 

@@ -176,8 +176,8 @@ private slots:
             << QStringList{"--user-data", "x.ini"} << A::Run << "x.ini" << true << none;
         QTest::newRow("a file named like an option after --")
             << QStringList{"--", "-x.ini"} << A::Run << "-x.ini" << false << none;
-        const QStringList help{"Použití:", "[volby] [SOUBOR]", "Volby:", "Argumenty:",
-                               "--user-data", "Editor datových INI souborů"};
+        const QStringList help{"Použití:",   "[volby] [SOUBOR]", "Volby:",
+                               "Argumenty:", "--user-data",      "Editor datových INI souborů"};
         QTest::newRow("--help") << QStringList{"--help"} << A::ShowHelp << "" << false << help;
         QTest::newRow("-h wins over a file")
             << QStringList{"x.ini", "-h"} << A::ShowHelp << "" << false << help;
@@ -201,7 +201,8 @@ private slots:
         QCOMPARE(parsed.action, action);
         QCOMPARE(parsed.file, file.isEmpty() ? QString() : work + u'/' + file);
         QCOMPARE(parsed.userData, userData);
-        for (const QString& part : textHas) QVERIFY2(parsed.text.contains(part), qPrintable(parsed.text));
+        for (const QString& part : textHas)
+            QVERIFY2(parsed.text.contains(part), qPrintable(parsed.text));
         if (action == CommandLine::Action::Run) QVERIFY(parsed.text.isEmpty());
     }
 
@@ -346,7 +347,8 @@ private slots:
         QFETCH(bool, saved);
         TMain& w = start(kThree);
         QDir(dir_->path()).mkpath(QStringLiteral("other"));
-        const QString other = WriteIni(path(QStringLiteral("other/b.ini")), {{"Beta", "p", "", ""}});
+        const QString other =
+            WriteIni(path(QStringLiteral("other/b.ini")), {{"Beta", "p", "", ""}});
         const QString before = saveFails ? path(QStringLiteral("missing/vkl.ini")) : dataFile();
         if (saveFails) w.setCurrentFile(before);
         const QByteArray fileBefore = ReadBytes(dataFile());
@@ -406,9 +408,8 @@ private slots:
         QTest::addColumn<QList<QUrl>>("urls");
         QTest::addColumn<QString>("file");
         QTest::newRow("one file") << QList<QUrl>{QUrl::fromLocalFile("/d/a.ini")} << "/d/a.ini";
-        QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile("/d/a.ini"),
-                                                  QUrl::fromLocalFile("/d/b.ini")}
-                                   << "";
+        QTest::newRow("two files")
+            << QList<QUrl>{QUrl::fromLocalFile("/d/a.ini"), QUrl::fromLocalFile("/d/b.ini")} << "";
         QTest::newRow("a web address") << QList<QUrl>{QUrl("https://example.com/a.ini")} << "";
         QTest::newRow("nothing") << QList<QUrl>{} << "";
     }
@@ -501,8 +502,9 @@ private slots:
         }
         QCOMPARE(Cell(w, kName, 2), QStringLiteral("Praha"));
         QCOMPARE(Cell(w, kCam, 2), QStringLiteral("9"));
-        QCOMPARE(status(),
-                 QStringLiteral("Soubor %1 změnil jiný program. Neuložené změny zůstaly.").arg(name));
+        QCOMPARE(
+            status(),
+            QStringLiteral("Soubor %1 změnil jiný program. Neuložené změny zůstaly.").arg(name));
         // The same change is not asked about twice.
         QTest::qWait(kQuietMs);
         QCOMPARE(dialogs_->shown.size(), 1);
@@ -546,8 +548,10 @@ private slots:
         }
         w.Uloit1->trigger();
         QTest::qWait(kQuietMs);
-        if (textMode) w.TextEdit->appendPlainText(QStringLiteral("4C=x"));
-        else w.table().SetCell(kCam, 3, "8");
+        if (textMode)
+            w.TextEdit->appendPlainText(QStringLiteral("4C=x"));
+        else
+            w.table().SetCell(kCam, 3, "8");
         w.Uloit1->trigger();
         QTest::qWait(kQuietMs);
         QVERIFY(dialogs_->shown.isEmpty());

@@ -14,9 +14,9 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWindow>
 #include <QToolBar>
 #include <QWheelEvent>
+#include <QWindow>
 #include <memory>
 #include <stdexcept>
 
