@@ -5,16 +5,7 @@
 set -euo pipefail
 deb="$1"
 
-expected="$(cat <<'LIST'
-./usr/bin/lomtrak
-./usr/share/applications/lomtrak.desktop
-./usr/share/icons/hicolor/scalable/apps/lomtrak.svg
-./usr/share/lomtrak/Data/lomtrak.html
-./usr/share/lomtrak/Data/lomtrako.html
-./usr/share/lomtrak/Data/vkl.ini
-./usr/share/metainfo/com.example.lomtrak.metainfo.xml
-LIST
-)"
+expected="$(sed 's#^#./usr/#' "$(dirname "$0")/files.txt")"
 actual="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)"
 if [ "$actual" != "$expected" ]; then
   echo "FAIL: files of $deb differ from the expected list:" >&2
