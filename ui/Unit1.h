@@ -40,7 +40,7 @@ class TNahled;
 //
 // Handlers keep the names of the controls and events they serve. File commands and the text
 // view live in Unit1Files.cpp, the format panel in Unit1Format.cpp, preview, help and links in
-// Unit1Preview.cpp.
+// Unit1Preview.cpp, the title's mark, file drops and outside changes in Unit1Outside.cpp.
 class TMain : public QMainWindow {
     Q_OBJECT
 
@@ -80,8 +80,6 @@ public:
     // Opens `file` as Otevřít opens its choice, asking first about unsaved changes; used for
     // a file dropped onto the window (Unit1Files.cpp).
     void openDroppedFile(const QString& file);
-    // Watches CurrentFile for changes made by other programs (Unit1Outside.cpp).
-    DataFileWatcher* fileWatcher() const { return fileWatcher_; }
 
     // Runs a handler body; an exception skips its remaining steps and its text is shown in an
     // error box. The program keeps running.
