@@ -1,10 +1,15 @@
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
+#include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "lomtrak_version.h"
+#include "ui/CommandLine.h"
 #include "ui/Dialogs.h"
 #include "ui/ProgramWindows.h"
+#include "ui/StartUp.h"
 #include "ui/Unit3.h"
 
 namespace {
@@ -12,6 +17,36 @@ void ShowError(const QString& text) {
     lomtrak::ui::QtDialogs dialogs;
     static_cast<lomtrak::ui::Dialogs&>(dialogs).Message(nullptr, lomtrak::ui::Dialogs::Kind::Error,
                                                         text);
+}
+
+void NameTheApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral(LOMTRAK_NAME));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LOMTRAK_VERSION));
+}
+
+lomtrak::ui::CommandLine ReadCommandLine() {
+    return lomtrak::ui::ParseCommandLine(QCoreApplication::arguments(), QDir::currentPath());
+}
+
+// Qt's own options (-platform xcb, -style ...) take one dash; Lomtrak's take two, bar -h and -v.
+bool MayHoldQtOptions(const QStringList& arguments) {
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--")) break;
+        if (argument.startsWith(u'-') && !argument.startsWith(QLatin1String("--")) &&
+            argument != QLatin1String("-h") && argument != QLatin1String("-v")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Prints what the command line asked for instead of a start; nothing when it asked for one.
+std::optional<int> Answer(const lomtrak::ui::CommandLine& commandLine) {
+    using Action = lomtrak::ui::CommandLine::Action;
+    if (commandLine.action == Action::Run) return std::nullopt;
+    const bool failed = commandLine.action == Action::Fail;
+    std::fputs(commandLine.text.toLocal8Bit().constData(), failed ? stderr : stdout);
+    return failed ? 1 : 0;
 }
 }  // namespace
 
@@ -21,13 +56,27 @@ int main(int argc, char* argv[]) {
     lomtrak::ui::AllowWebEngineAsRoot();
     // The preview's web view shares OpenGL contexts with the rest of the program.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    {
+        // --help, --version and a wrong command line answer without a display: a window
+        // system is needed only once the windows are made. Qt's own options are taken out only
+        // by the QApplication below, so with any of them a failure waits for that reading.
+        QCoreApplication early(argc, argv);
+        NameTheApplication();
+        const lomtrak::ui::CommandLine commandLine = ReadCommandLine();
+        if (commandLine.action != lomtrak::ui::CommandLine::Action::Fail ||
+            !MayHoldQtOptions(QCoreApplication::arguments())) {
+            if (const auto exitCode = Answer(commandLine)) return *exitCode;
+        }
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral(LOMTRAK_NAME));
-    QApplication::setApplicationVersion(QStringLiteral(LOMTRAK_VERSION));
+    NameTheApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral(LOMTRAK_DESKTOP_NAME));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/lomtrak.svg")));
+    const lomtrak::ui::CommandLine commandLine = ReadCommandLine();
+    if (const auto exitCode = Answer(commandLine)) return *exitCode;
     try {
-        lomtrak::ui::ProgramWindows windows;
+        const QString startFile = lomtrak::ui::EnterStartFolder(commandLine);
+        lomtrak::ui::ProgramWindows windows(nullptr, startFile);
         windows.main.show();
         return QApplication::exec();
     } catch (const std::exception& e) {

@@ -13,6 +13,8 @@ packages=(
   # The fonts of a bare build machine and those of a usual desktop, so the tests see both kinds
   # of fixed font: Liberation Mono, and Noto Sans Mono, which Qt misreports as proportional.
   fonts-dejavu-core fonts-liberation2 fonts-noto-core fonts-noto-mono
+  # What the desktop reads (desktop entry, AppStream metainfo) and the Debian package build.
+  desktop-file-utils appstream dpkg-dev file shared-mime-info
 )
 
 missing=()

@@ -8,10 +8,11 @@ namespace lomtrak::ui {
 
 // The program's three windows in start-up order: the main window, then the about box and the
 // preview window, which stay hidden until a command shows them. The members are declared in
-// that order so they are built in it and torn down the other way round.
+// that order so they are built in it and torn down the other way round. `startFile`, when
+// given, is the list to load instead of Data/vkl.ini below the working directory.
 struct ProgramWindows {
-    explicit ProgramWindows(Dialogs* dialogs = nullptr)
-        : main(dialogs), about(&main), preview(&main) {
+    explicit ProgramWindows(Dialogs* dialogs = nullptr, const QString& startFile = QString())
+        : main(dialogs, nullptr, startFile), about(&main), preview(&main) {
         main.SetCompanions(&about, &preview);
     }
 

@@ -40,13 +40,16 @@ constexpr int kButtonBarButtonWidth = 26;
 constexpr int kEditBarGap = 21;
 }  // namespace
 
-TMain::TMain(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+TMain::TMain(Dialogs* dialogs, QWidget* parent, const QString& startFile)
+    : QMainWindow(parent), dialogs_(dialogs) {
     if (dialogs_ == nullptr) {
         ownDialogs_ = std::make_unique<QtDialogs>();
         dialogs_ = ownDialogs_.get();
     }
     setObjectName(QStringLiteral("Main"));
-    setWindowTitle(QStringLiteral("Lomtrak"));
+    // "[*]" shows only while the window is marked modified: the title reads "Lomtrak" whenever
+    // nothing is unsaved.
+    setWindowTitle(QStringLiteral("Lomtrak[*]"));
     // The menus and tool bars are fixed: no menu for hiding bands on a right click.
     setContextMenuPolicy(Qt::PreventContextMenu);
     model_ = new EntryTableModel(table_, codec_, this);
@@ -60,6 +63,7 @@ TMain::TMain(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(
     createDialogs();
     connectGrid();
     setupFileCommands();
+    setupOutsideChanges();
 
     menuKeyFilter_ = new MenuKeyFilter(menuBar(), this);
     qApp->installEventFilter(menuKeyFilter_);
@@ -67,7 +71,7 @@ TMain::TMain(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(
     setGeometry(265, 140, 736, 480);
     // The list has the focus when the window opens.
     StringGrid1->setFocus(Qt::OtherFocusReason);
-    FormCreate();
+    FormCreate(startFile);
 }
 
 TMain::~TMain() {
@@ -441,12 +445,13 @@ void TMain::connectGrid() {
 
 // ---- Window events -------------------------------------------------------------------------
 
-void TMain::FormCreate() {
+void TMain::FormCreate(const QString& startFile) {
     const QString workingDir = QDir::currentPath();
     dialogFolder_ = workingDir;
     currentFile_ = QFile::decodeName(
         DefaultDataFile(QFile::encodeName(QDir::toNativeSeparators(workingDir)).toStdString())
             .c_str());
+    if (!startFile.isEmpty()) currentFile_ = QDir::toNativeSeparators(startFile);
     runGuarded([this] { NaplnStringGrid(); });
 }
 

@@ -31,6 +31,7 @@ class EntryTableModel;
 class FindDialog;
 class ListCheckWindow;
 class MenuKeyFilter;
+class DataFileWatcher;
 class TAboutBox;
 class TNahled;
 
@@ -40,13 +41,15 @@ class TNahled;
 //
 // Handlers keep the names of the controls and events they serve. File commands and the text
 // view live in Unit1Files.cpp, the format panel in Unit1Format.cpp, preview, help and links in
-// Unit1Preview.cpp.
+// Unit1Preview.cpp, the title's mark, file drops and outside changes in Unit1Outside.cpp.
 class TMain : public QMainWindow {
     Q_OBJECT
 
 public:
     // `dialogs` answers every message box and file dialog; nullptr uses the real ones.
-    explicit TMain(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    // `startFile`, when given, is loaded instead of Data/vkl.ini below the working directory.
+    explicit TMain(Dialogs* dialogs = nullptr, QWidget* parent = nullptr,
+                   const QString& startFile = QString());
     ~TMain() override;
 
     // The preview window and the about box are created after the main window.
@@ -75,6 +78,9 @@ public:
     void NaplnStringGrid();
     // The usual way to (re)load: row count 2, then NaplnStringGrid.
     void loadCurrentFile();
+    // Opens `file` as Otevřít opens its choice, asking first about unsaved changes; used for
+    // a file dropped onto the window (Unit1Files.cpp).
+    void openDroppedFile(const QString& file);
 
     // Runs a handler body; an exception skips its remaining steps and its text is shown in an
     // error box. The program keeps running.
@@ -227,7 +233,7 @@ public slots:
     void Edit2Change(const QString& text);
 
 protected:
-    void FormCreate();
+    void FormCreate(const QString& startFile);
     void FormShow();
     void FormResize();
 
@@ -263,6 +269,22 @@ private:
     // Save in the present mode. False when the user declined or the text cannot be stored;
     // a failed write throws and leaves the file as it was.
     bool saveCurrentFile();
+    // Asks `question` (Yes saves, No discards, Cancel keeps) when there are unsaved changes.
+    // True when the caller may go on: nothing unsaved, discarded, or saved successfully.
+    bool saveOrDiscardChanges(const QString& question);
+    // The part of Otevřít after its dialog: CurrentFile := `file`, then load it.
+    void openChosenFile(const QString& file);
+
+    // Title mark, file drops and changes made by other programs (Unit1Outside.cpp).
+    void setupOutsideChanges();
+    void updateModifiedMark();
+    // CurrentFile's present content counts as loaded or saved by this program.
+    void trackCurrentFile();
+    void fileChangedOutside();
+    void reloadKeepingPlace();
+    // False when CurrentFile changed on disk since it was last loaded or saved and the user
+    // does not want to overwrite that.
+    bool confirmOverwritingOutsideChange();
 
     QAction* makeAction(const char* name, const QString& text, const QKeySequence& key = {},
                         int picture = -1);
@@ -282,6 +304,7 @@ private:
     bool shown_ = false;
     std::uint64_t savedRevision_ = 0;  // table revision when the list was last loaded or saved
     TextView textView_;                // how the text view's file was read
+    DataFileWatcher* fileWatcher_ = nullptr;
 };
 
 }  // namespace lomtrak::ui

@@ -12,6 +12,7 @@
 #include "core/data_file.h"
 #include "core/save_check.h"
 #include "core/text_file.h"
+#include "ui/DataFileWatcher.h"
 #include "ui/EntryGrid.h"
 #include "ui/EntryTableModel.h"
 #include "ui/FileDialogs.h"
@@ -35,9 +36,11 @@ private:
 
 void TMain::setupFileCommands() {
     // Every load of the list is one model reset (NaplnStringGrid), so the list counts as
-    // unchanged right after it.
-    connect(model_, &QAbstractItemModel::modelReset, this,
-            [this] { savedRevision_ = table_.Revision(); });
+    // unchanged right after it, and the file's content as known.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        savedRevision_ = table_.Revision();
+        trackCurrentFile();
+    });
 }
 
 bool TMain::textMode() const { return Textoveditor1->isChecked(); }
@@ -82,6 +85,7 @@ void TMain::showTextMode(bool on) {
 
 bool TMain::saveCurrentFile() {
     const std::string path = currentFilePath();
+    if (!confirmOverwritingOutsideChange()) return false;
     if (textMode()) {
         const std::optional<std::string> bytes = textView_.Bytes(TextEdit);
         if (!bytes) {
@@ -93,6 +97,7 @@ bool TMain::saveCurrentFile() {
         }
         WriteTextFile(path, *bytes);
         TextEdit->document()->setModified(false);
+        trackCurrentFile();
         return true;
     }
 
@@ -112,6 +117,8 @@ bool TMain::saveCurrentFile() {
     progress.hide = [this] { ProgressBar1->hide(); };
     SaveEntries(table_, path, progress);
     savedRevision_ = table_.Revision();
+    trackCurrentFile();
+    updateModifiedMark();
     return true;
 }
 
@@ -120,12 +127,14 @@ void TMain::Textoveditor1Click() {
         TextView::SetUp(TextEdit);
         TextEdit->clear();
         textView_.Load(TextEdit, currentFilePath());
+        trackCurrentFile();
         showTextMode(true);
     } else {
         showTextMode(false);
         TextEdit->document()->setModified(false);
         loadCurrentFile();
     }
+    updateModifiedMark();
 }
 
 void TMain::Konec1Click() { close(); }
@@ -140,9 +149,37 @@ void TMain::Nov1Click() {
     for (int col = kName; col <= kFormat; ++col) table_.SetCell(col, 1, std::string());
 }
 
+bool TMain::saveOrDiscardChanges(const QString& question) {
+    if (!hasUnsavedChanges()) return true;
+    const Dialogs::Answer answer = dialogs_->Message(this, Dialogs::Kind::Confirmation, question,
+                                                     Dialogs::Buttons::YesNoCancel);
+    if (answer == Dialogs::Answer::No) return true;
+    bool saved = false;
+    if (answer == Dialogs::Answer::Yes) runGuarded([&] { saved = saveCurrentFile(); });
+    return saved;
+}
+
+namespace {
+const QString kSaveBeforeOpening =
+    QStringLiteral("Seznam obsahuje neuložené změny. Uložit je před otevřením jiného souboru?");
+}  // namespace
+
+// The original Open replaced a changed list without a word; every way to another file now
+// asks first, as closing does.
 void TMain::Otevt1Click() {
+    if (!saveOrDiscardChanges(kSaveBeforeOpening)) return;
     const QString file = chooseDataFile(false);
     if (file.isEmpty()) return;
+    openChosenFile(file);
+}
+
+void TMain::openDroppedFile(const QString& file) {
+    if (!saveOrDiscardChanges(kSaveBeforeOpening)) return;
+    EnterFolderOf(file);
+    openChosenFile(file);
+}
+
+void TMain::openChosenFile(const QString& file) {
     currentFile_ = QDir::toNativeSeparators(file);
     loadCurrentFile();
     if (!textMode()) return;
@@ -150,6 +187,7 @@ void TMain::Otevt1Click() {
     try {
         TextEdit->clear();
         textView_.Load(TextEdit, currentFilePath());
+        trackCurrentFile();
     } catch (...) {
         showTextMode(false);
         throw;
@@ -173,17 +211,8 @@ void TMain::Tisk1Click() {
 }
 
 void TMain::closeEvent(QCloseEvent* event) {
-    if (!hasUnsavedChanges()) {
-        event->accept();
-        return;
-    }
-    const Dialogs::Answer answer = dialogs_->Message(
-        this, Dialogs::Kind::Confirmation,
-        QStringLiteral("Seznam obsahuje neuložené změny. Uložit je před ukončením?"),
-        Dialogs::Buttons::YesNoCancel);
-    bool close = answer == Dialogs::Answer::No;
-    if (answer == Dialogs::Answer::Yes) runGuarded([&] { close = saveCurrentFile(); });
-    if (close) {
+    if (saveOrDiscardChanges(
+            QStringLiteral("Seznam obsahuje neuložené změny. Uložit je před ukončením?"))) {
         event->accept();
     } else {
         event->ignore();

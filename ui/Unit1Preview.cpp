@@ -1,8 +1,11 @@
 // Preview window, help pages, about box and web links, as reached from the main window.
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QUrl>
 
+#include "core/install_layout.h"
 #include "ui/Links.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -25,8 +28,16 @@ TNahled* WiredPreview(TMain* main) {
     return nahled;
 }
 
-// Shows a help page: the working directory is read anew each time, because the open and save
-// dialogs move it to the folder of the file chosen there.
+// The help page below the working directory, read anew each time because the open and save
+// dialogs move it to the folder of the file chosen there; failing that, the installed page
+// next to the program, so help works in a menu start and with a list from any folder.
+QUrl HelpPageUrl(const QString& page) {
+    const auto bytes = [](const QString& path) { return QFile::encodeName(path).toStdString(); };
+    const std::string file = HelpPageFile(
+        bytes(QDir::currentPath()), bytes(QCoreApplication::applicationDirPath()), bytes(page));
+    return QUrl::fromLocalFile(QFile::decodeName(file.c_str()));
+}
+
 void ShowHelp(TMain* main, const QString& page) {
     TNahled* nahled = WiredPreview(main);
     if (!nahled) return;
@@ -34,7 +45,7 @@ void ShowHelp(TMain* main, const QString& page) {
     nahled->ShowWindow();
     nahled->Panel1->hide();
     nahled->setWindowTitle(QStringLiteral("Nápověda programu Lomtrak"));
-    nahled->NavigateUrl(QUrl::fromLocalFile(QDir::currentPath() + QStringLiteral("/Data/") + page));
+    nahled->NavigateUrl(HelpPageUrl(page));
 }
 
 }  // namespace

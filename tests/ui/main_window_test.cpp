@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QWheelEvent>
+#include <QWindow>
 #include <memory>
 #include <stdexcept>
 
@@ -124,7 +125,8 @@ private slots:
         window.show();
         QVERIFY(!window.ToolBar2->isVisible());
         QVERIFY(window.ToolBar1->isVisible() && window.ToolBar3->isVisible());
-        QCOMPARE(window.windowTitle(), QStringLiteral("Lomtrak"));
+        // The title as shown: the unsaved-changes mark "[*]" is hidden while nothing changed.
+        QCOMPARE(window.windowHandle()->title(), QStringLiteral("Lomtrak"));
         QVERIFY(dialogs.shown.isEmpty());
     }
 

@@ -313,8 +313,11 @@ private slots:
         QVERIFY(!main_->Nhled1->isChecked());
 
         // The working directory is read anew: after a file dialog moved it, help is looked for
-        // there.
+        // there first.
         QTemporaryDir other;
+        QVERIFY(QDir(other.path()).mkpath(QStringLiteral("Data")));
+        QVERIFY(QFile::copy(dir_.filePath(QStringLiteral("Data/") + file),
+                            other.filePath(QStringLiteral("Data/") + file)));
         QVERIFY(QDir::setCurrent(other.path()));
         action->trigger();
         QVERIFY(waitLoaded(QUrl::fromLocalFile(other.filePath(QStringLiteral("Data/") + file))));

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace lomtrak {
+
+// Where an installed Lomtrak keeps its shared files. The program lives in <prefix>/bin and its
+// help pages and sample list in <prefix>/share/lomtrak/Data, so everything is found from the
+// executable's folder and an installation moved to another prefix keeps working. The build
+// tree mirrors this layout (app/lomtrak and share/lomtrak/Data side by side).
+
+// The folder of help pages and the sample list that belongs to the executable in
+// `executableDir` (lexically normalised, without a trailing separator).
+std::string InstalledDataFolder(const std::string& executableDir);
+
+// The help page `page` ("lomtrak.html", "lomtrako.html") to show: Data/<page> below
+// `workingDir` when that file exists, else the installed one when that exists, else the one
+// below `workingDir` again (the browser then reports the missing page, as it always did).
+std::string HelpPageFile(const std::string& workingDir, const std::string& executableDir,
+                         const std::string& page);
+
+// Prepares a per-user working directory: creates `userFolder`/Data and, when it holds no
+// vkl.ini yet, copies `sampleList` there. An existing list is never touched; a missing sample
+// leaves the folder without a list (the first Save creates it). Returns whether the list was
+// copied. Throws FileError("Cannot create file <path>") when the folder or the copy cannot be
+// made.
+bool SeedUserDataFolder(const std::string& userFolder, const std::string& sampleList);
+
+}  // namespace lomtrak

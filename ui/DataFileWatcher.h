@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "core/file_stamp.h"
+
+class QFileSystemWatcher;
+class QTimer;
+
+namespace lomtrak::ui {
+
+// Notices when other programs change the data file: a write in place, an atomic replace (a
+// new file renamed over it), a deletion, a re-creation. It watches the file and its folder,
+// lets a burst of events settle, and then compares the file's bytes with what it last knew,
+// so a save of this program's own (tracked right after it) or a rewrite with the same bytes
+// never counts as a change.
+class DataFileWatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit DataFileWatcher(QObject* parent = nullptr);
+
+    // Watches `path` from now on; its present content counts as loaded or saved by the program.
+    void track(const QString& path);
+    // The present content counts as seen: no further signal for it, while changedSinceTracked
+    // still tells that it differs from what was loaded or saved.
+    void acknowledge();
+    // Checks again a little later (the program could not deal with a change just now).
+    void retryLater();
+
+    const QString& path() const { return path_; }
+    // Whether `path` is the tracked file and now holds other bytes than when last tracked
+    // (a deleted file counts as changed).
+    bool changedSinceTracked(const QString& path) const;
+    // Whether the tracked file exists now.
+    bool fileExists() const;
+
+signals:
+    // The file holds other bytes than when last tracked or acknowledged. Sent once for each
+    // new content until the receiver tracks or acknowledges it.
+    void changed();
+
+private:
+    void rewatch();
+    void check();
+    FileStamp stampNow() const;
+
+    QFileSystemWatcher* watcher_;
+    QTimer* settle_;
+    QString path_;
+    FileStamp tracked_;
+    FileStamp seen_;
+};
+
+}  // namespace lomtrak::ui
