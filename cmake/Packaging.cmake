@@ -17,5 +17,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 # The libraries the program links (Qt 6 Widgets, WebEngine, ...) become the dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded as a plug-in, so shlibdeps cannot see it: without it no picture (all SVG) shows.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# The windows' fixed layouts are measured for Arial's widths, which Liberation Sans matches; the
+# text view prefers Liberation Mono where Courier New is missing.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-liberation2")
 include(CPack)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks a built Lomtrak .deb: exactly the expected files below /usr, and dependencies that
-# name the Qt libraries the program links (found by dpkg-shlibdeps) and the SVG plug-in.
+# name the Qt libraries the program links (found by dpkg-shlibdeps), the SVG plug-in and the
+# fonts the layouts are measured for.
 #   tests/package/check_package.sh path/to/lomtrak_*.deb
 set -euo pipefail
 deb="$1"
@@ -14,7 +15,7 @@ if [ "$actual" != "$expected" ]; then
 fi
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-for lib in libqt6widgets6 libqt6webenginewidgets6 libqt6svg6 libstdc++6; do
+for lib in libqt6widgets6 libqt6webenginewidgets6 libqt6svg6 libstdc++6 fonts-liberation2; do
   if ! grep -q "\b$lib\b" <<<"$depends"; then
     echo "FAIL: Depends lacks $lib: $depends" >&2
     exit 1
