@@ -81,6 +81,11 @@ public:
     void DeleteRow();
     // Restores the last selected cell to the text it had when it was selected.
     void UndoCell();
+    // Swaps the fields of the current row with those of the row `delta` rows away (-1 up,
+    // +1 down), whatever GridClicked says; the numbers stay in place. The current cell follows
+    // the moved entry in its column, with a selection step on the way. Returns false, changing
+    // nothing, when either row is not a data row. Constant time whatever the table's size.
+    bool MoveCurrentRow(int delta);
 
     // An edit bar field writes its whole text into row LastRow. Nothing is written while the
     // snapshot names the heading row or a row that no longer exists.

@@ -29,6 +29,9 @@ int EntryTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+    if (role == Qt::ToolTipRole && index.column() + 1 == kPath && pathToolTip_) {
+        return pathToolTip_(index.row() + 1);
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     return codec_.Decode(table_.Cell(index.column() + 1, index.row() + 1));
 }

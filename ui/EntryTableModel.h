@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <functional>
 
 #include "core/entry_table.h"
 
@@ -26,6 +27,12 @@ public:
     ~EntryTableModel() override;
 
     EntryTable& table() const { return table_; }
+
+    // The tooltip of the path cell of table row `row`, asked for only when a tooltip is shown,
+    // so a text that depends on the time is current whenever it appears.
+    void setPathToolTip(std::function<QString(int row)> toolTip) {
+        pathToolTip_ = std::move(toolTip);
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -77,6 +84,7 @@ private:
     const TextCodec& codec_;
     bool changingRows_ = false;
     bool bulk_ = false;
+    std::function<QString(int)> pathToolTip_;
 };
 
 }  // namespace lomtrak::ui
