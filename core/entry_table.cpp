@@ -111,7 +111,7 @@ bool EntryTable::MoveCurrentRow(int delta) {
     auto& b = rows_[static_cast<std::size_t>(to)];
     for (int c = kName; c < kColumnCount; ++c) a[c].swap(b[c]);
     ++revision_;
-    if (listener_) listener_->RowsChanged(std::min(from, to), std::max(from, to));
+    if (listener_) listener_->RowsSwapped(from, to);
     SelectCell(col_, to);
     SetCurrent(col_, to);
     return true;

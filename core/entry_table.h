@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,8 @@ public:
         virtual void RowCountChanged(int /*oldCount*/, int /*newCount*/) {}
         // Texts of rows firstRow..lastRow (inclusive) may have changed, in any column.
         virtual void RowsChanged(int /*firstRow*/, int /*lastRow*/) {}
+        // Rows a and b exchanged their fields; their numbers (column 0) stayed.
+        virtual void RowsSwapped(int a, int b) { RowsChanged(std::min(a, b), std::max(a, b)); }
         // The current cell moved; the table has already run the selection step when it should.
         virtual void CurrentCellChanged(int /*col*/, int /*row*/) {}
         // Runs right after the selection snapshot; the window refills its edit bar here.

@@ -120,6 +120,16 @@ void EntryTableModel::RowsChanged(int firstRow, int lastRow) {
     emit headerDataChanged(Qt::Vertical, firstRow - 1, lastRow - 1);
 }
 
+// The numbers stay, so the row headers are not told: that would make a long list's header
+// measure its sections again.
+void EntryTableModel::RowsSwapped(int a, int b) {
+    if (bulk_) return;
+    const int last = columnCount() - 1;
+    for (const int row : {a, b}) {
+        emit dataChanged(index(row - 1, 0), index(row - 1, last), {Qt::DisplayRole, Qt::EditRole});
+    }
+}
+
 void EntryTableModel::CurrentCellChanged(int col, int row) {
     if (bulk_) return;  // endBulk reports the final current cell
     emit currentCellMoved(col, row);

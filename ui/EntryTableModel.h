@@ -77,6 +77,7 @@ private:
     void RowCountAboutToChange(int oldCount, int newCount) override;
     void RowCountChanged(int oldCount, int newCount) override;
     void RowsChanged(int firstRow, int lastRow) override;
+    void RowsSwapped(int a, int b) override;
     void CurrentCellChanged(int col, int row) override;
     void CellSelected(int col, int row) override;
 

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <algorithm>
 
 #include "core/format_tool.h"
@@ -82,8 +82,13 @@ void TMain::setupSamples() {
     StatusBar1->addWidget(UkazkaCesty, 1);
 
     model_->setPathToolTip([this](int row) { return kSamplePrefix + pathSample(row); });
-    // Only a change of the current row or of the edit bar's row alters what the samples show.
+    // Only the path or the format of the current row or of the edit bar's row alters what the
+    // samples show; a keystroke in the name or Cam field costs nothing here.
     const auto refreshFor = [this](const QModelIndex& first, const QModelIndex& last) {
+        const auto spans = [&](int col) {
+            return first.column() <= col - 1 && col - 1 <= last.column();
+        };
+        if (!spans(kPath) && !spans(kFormat)) return;
         for (const int row : {table_.Row(), table_.LastRow()}) {
             if (row - 1 >= first.row() && row - 1 <= last.row()) {
                 refreshPathSamples();

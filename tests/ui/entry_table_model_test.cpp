@@ -105,6 +105,7 @@ private slots:
     }
 
     // A move repaints the two rows it swaps and nothing else, within the model's contract.
+    // Each row is one range, so an open editor in either row learns its new text.
     void moveReportsOnlyTheTwoRows() {
         EntryTable table;
         TextCodec codec;
@@ -117,10 +118,12 @@ private slots:
         QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
         QSignalSpy moved(&model, &EntryTableModel::currentCellMoved);
         QVERIFY(table.MoveCurrentRow(-1));
-        QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed[0].at(0).value<QModelIndex>(), model.index(2, 0));
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed[0].at(0).value<QModelIndex>(), model.index(3, 0));
         QCOMPARE(changed[0].at(1).value<QModelIndex>(), model.index(3, 3));
-        QCOMPARE(headers.count(), 1);
+        QCOMPARE(changed[1].at(0).value<QModelIndex>(), model.index(2, 0));
+        QCOMPARE(changed[1].at(1).value<QModelIndex>(), model.index(2, 3));
+        QCOMPARE(headers.count(), 0);  // the numbers stay
         QCOMPARE(moved.count(), 1);
         QCOMPARE(moved[0].at(1).toInt(), 3);
         QCOMPARE(model.data(model.index(2, 0)).toString(), QStringLiteral("name4"));
