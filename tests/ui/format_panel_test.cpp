@@ -171,6 +171,19 @@ private slots:
         QCOMPARE(dialogs_->shown[0].text, sample->text());
     }
 
+    // A UTF-8 list lets the field hold letters that code page 1250 lacks.
+    void sampleOfAFormatTheEngineCannotTakeSaysSo() {
+        WriteIni(QStringLiteral("Data/vkl.ini"), {{"Київ", "/k", "", ""}}, true);
+        window_->loadCurrentFile();
+        window_->setClock(Fixed(kAfternoon));
+        window_->Edit1->setText(QStringLiteral("hh 'ж'"));
+        QCOMPARE(window_->Edit1->text(), QStringLiteral("hh 'ж'"));
+        QCOMPARE(window_->UkazkaFormatu->text(),
+                 QStringLiteral("Formát obsahuje znaky, které nelze vyhodnotit."));
+        window_->Edit1->setText(QStringLiteral("hh 'ň'"));
+        QCOMPARE(window_->UkazkaFormatu->text(), QStringLiteral("13 ň"));
+    }
+
     void pathSamplesShowTheRowsPathNow_data() {
         QTest::addColumn<bool>("utf8");
         QTest::addColumn<QString>("path");

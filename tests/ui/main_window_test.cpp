@@ -1,7 +1,9 @@
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -385,6 +387,22 @@ private slots:
         QCOMPARE(cell(kPath, 2), kCameras[0].path);
         QCOMPARE(table().Row(), 1);
         QCOMPARE(window_->Edit5->text(), QStringLiteral("BrnoX"));
+    }
+
+    // The list offers Alt+Down to open itself; the menu key wins there too.
+    void moveKeysWinInTheFormatPanel() {
+        open(kCameras);
+        window_->PanelTS1Click();
+        click(kName, 2);
+        window_->ComboBox1->setFocus();
+        QTest::keyClick(window_->ComboBox1, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(cell(kName, 3), QStringLiteral("Brno"));
+        QCOMPARE(window_->ComboBox1->currentIndex(), -1);
+        QVERIFY(!window_->ComboBox1->view()->isVisible());
+        window_->Edit1->setFocus();
+        QTest::keyClick(window_->Edit1, Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(cell(kName, 2), QStringLiteral("Brno"));
+        QCOMPARE(window_->Edit1->text(), QString());
     }
 
     void clipboardCommandsActOnTheFieldOfLastCol() {
