@@ -304,6 +304,8 @@ private:
     std::uint64_t savedRevision_ = 0;  // table revision when the list was last loaded or saved
     TextView textView_;                // how the text view's file was read
     Clock clock_ = SystemClock;
+    // Read once: the samples evaluate formats every second and at each keystroke, and the
+    // process's locale does not change while it runs.
     FormatSettings formatSettings_ = FormatSettings::FromLocale();
     QTimer* sampleTimer_ = nullptr;
 };
