@@ -3,7 +3,9 @@
 // ratio is checked against the target at the end.
 //
 // Also timed, without a target: inserting and deleting at row 1 of the big list with the grid
-// following, and scrolling the grid to its end.
+// following, a keystroke into the path field (which also refreshes the path samples), and
+// scrolling the grid to its end. Moving an entry in the middle of the big list is set against
+// the same move in a list of 10 entries, target within 2 x.
 
 #include <benchmark/benchmark.h>
 
@@ -17,10 +19,12 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "bench/data_file_generator.h"
 #include "core/data_file.h"
 #include "core/entry_table.h"
+#include "ui/EditField.h"
 #include "ui/EntryGrid.h"
 #include "ui/Unit1.h"
 
@@ -31,6 +35,7 @@ constexpr int kEntries = 100'000;
 constexpr double kTargetRatio = 2.0;
 
 QString g_path;
+QString g_shortPath;  // 10 entries, the yardstick for the row commands that must not grow
 double g_core_seconds = 0;
 double g_grid_seconds = 0;
 
@@ -105,6 +110,43 @@ void BM_GridInsertDeleteAtRowOne(benchmark::State& state) {
     }
 }
 
+// Down and back up in the middle of a list of state.range(0) entries with the grid following;
+// state.range(1) says whether the grid repaints after each move. Without painting, the time
+// per move is kept for the verdict: the long list against the short one.
+double g_move_seconds[2] = {0, 0};  // short list, long list
+
+void BM_GridMoveRow(benchmark::State& state) {
+    lomtrak::ui::TMain& window = Window();
+    const bool longList = state.range(0) == kEntries;
+    const bool paint = state.range(1) != 0;
+    window.setCurrentFile(longList ? g_path : g_shortPath);
+    window.loadCurrentFile();
+    window.table().MoveCurrentCell(lomtrak::kPath, static_cast<int>(state.range(0)) / 2);
+    QCoreApplication::processEvents();  // the grid's delayed layout after the load
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        window.Posunoutdolu1Click();
+        if (paint) PaintGrid(window);
+        window.Posunoutnahoru1Click();
+        if (paint) PaintGrid(window);
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!paint) g_move_seconds[longList ? 1 : 0] = elapsed / (2.0 * state.iterations());
+}
+
+// Two keystrokes' worth of changes to the path of a row in the middle, a timestamp in it.
+void BM_GridTypeInPathField(benchmark::State& state) {
+    lomtrak::ui::TMain& window = Window();
+    window.table().MoveCurrentCell(lomtrak::kPath, kEntries / 2);
+    const QString path = QStringLiteral("http://kamery.example.com/snimek_§t.jpg");
+    for (auto _ : state) {
+        window.Edit4->setText(path + QStringLiteral("x"));
+        PaintGrid(window);
+        window.Edit4->setText(path);
+        PaintGrid(window);
+    }
+}
+
 void BM_GridScrollToEnd(benchmark::State& state) {
     lomtrak::ui::TMain& window = Window();
     QScrollBar* bar = window.StringGrid1->verticalScrollBar();
@@ -119,6 +161,13 @@ void BM_GridScrollToEnd(benchmark::State& state) {
 BENCHMARK(BM_CoreLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GridLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GridInsertDeleteAtRowOne)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridMoveRow)
+    ->Args({10, 0})
+    ->Args({kEntries, 0})
+    ->Args({10, 1})
+    ->Args({kEntries, 1})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridTypeInPathField)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GridScrollToEnd)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -130,13 +179,14 @@ int main(int argc, char** argv) {
     // Start-up loads Data/vkl.ini below the working directory: keep it empty.
     QDir::setCurrent(dir.path());
     g_path = dir.filePath(QStringLiteral("big.ini"));
-    {
-        QFile file(g_path);
-        const std::string bytes = lomtrak::bench::GenerateDataFile(kEntries);
+    g_shortPath = dir.filePath(QStringLiteral("short.ini"));
+    for (const auto& [path, entries] : {std::pair{g_path, kEntries}, std::pair{g_shortPath, 10}}) {
+        QFile file(path);
+        const std::string bytes = lomtrak::bench::GenerateDataFile(entries);
         if (!file.open(QIODevice::WriteOnly) ||
             file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
                 static_cast<qint64>(bytes.size())) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(g_path));
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
     }
@@ -151,6 +201,14 @@ int main(int argc, char** argv) {
         std::printf(
             "open %d entries: grid %.1f ms, core alone %.1f ms, ratio %.2f (target <= %.1f): %s\n",
             kEntries, g_grid_seconds * 1e3, g_core_seconds * 1e3, ratio, kTargetRatio,
+            ratio <= kTargetRatio ? "met" : "MISSED");
+    }
+    if (g_move_seconds[0] > 0 && g_move_seconds[1] > 0) {
+        const double ratio = g_move_seconds[1] / g_move_seconds[0];
+        std::printf(
+            "move an entry: %d entries %.1f us, 10 entries %.1f us, ratio %.2f (target <= %.1f): "
+            "%s\n",
+            kEntries, g_move_seconds[1] * 1e6, g_move_seconds[0] * 1e6, ratio, kTargetRatio,
             ratio <= kTargetRatio ? "met" : "MISSED");
     }
     return 0;

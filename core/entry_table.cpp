@@ -103,6 +103,20 @@ void EntryTable::DeleteRow() {
 
 void EntryTable::UndoCell() { SetCell(lastCol_, lastRow_, lastCellText_); }
 
+bool EntryTable::MoveCurrentRow(int delta) {
+    const int from = row_;
+    const int to = from + delta;
+    if (delta == 0 || !IsDataRow(from) || !IsDataRow(to)) return false;
+    auto& a = rows_[static_cast<std::size_t>(from)];
+    auto& b = rows_[static_cast<std::size_t>(to)];
+    for (int c = kName; c < kColumnCount; ++c) a[c].swap(b[c]);
+    ++revision_;
+    if (listener_) listener_->RowsSwapped(from, to);
+    SelectCell(col_, to);
+    SetCurrent(col_, to);
+    return true;
+}
+
 void EntryTable::WriteSelectedRow(int col, std::string text) {
     if (!IsField(col) || !IsDataRow(lastRow_)) return;
     SetCell(col, lastRow_, std::move(text));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -39,6 +40,8 @@ public:
         virtual void RowsShifted(int firstRow, int lastRow, int /*by*/) {
             RowsChanged(firstRow, lastRow);
         }
+        // Rows a and b exchanged their fields; their numbers (column 0) stayed.
+        virtual void RowsSwapped(int a, int b) { RowsChanged(std::min(a, b), std::max(a, b)); }
         // The current cell moved; the table has already run the selection step when it should.
         virtual void CurrentCellChanged(int /*col*/, int /*row*/) {}
         // Runs right after the selection snapshot; the window refills its edit bar here.
@@ -89,6 +92,11 @@ public:
     void DeleteRow();
     // Restores the last selected cell to the text it had when it was selected.
     void UndoCell();
+    // Swaps the fields of the current row with those of the row `delta` rows away (-1 up,
+    // +1 down), whatever GridClicked says; the numbers stay in place. The current cell follows
+    // the moved entry in its column, with a selection step on the way. Returns false, changing
+    // nothing, when either row is not a data row. Constant time whatever the table's size.
+    bool MoveCurrentRow(int delta);
 
     // An edit bar field writes its whole text into row LastRow. Nothing is written while the
     // snapshot names the heading row or a row that no longer exists.

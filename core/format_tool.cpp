@@ -130,4 +130,22 @@ std::string EvaluateFormat(std::string_view format, const FormatSettings& settin
     return FormatDateTime(ReplaceUnixTime(format, now.unix_time), now, settings);
 }
 
+std::string ExpandTimestampMarks(std::string_view path, std::string_view format,
+                                 const FormatSettings& settings, const Clock& clock) {
+    std::size_t mark = path.find(kTimestampMark);
+    if (mark == std::string_view::npos) return std::string(path);
+    const std::string stamp = EvaluateFormat(format, settings, clock);
+    std::string result;
+    result.reserve(path.size() + stamp.size());
+    std::size_t from = 0;
+    while (mark != std::string_view::npos) {
+        result.append(path, from, mark - from);
+        result += stamp;
+        from = mark + kTimestampMark.size();
+        mark = path.find(kTimestampMark, from);
+    }
+    result.append(path, from);
+    return result;
+}
+
 }  // namespace lomtrak

@@ -47,4 +47,13 @@ std::string ReplaceUnixTime(std::string_view format, std::int64_t unix_time);
 std::string EvaluateFormat(std::string_view format, const FormatSettings& settings,
                            const Clock& clock = SystemClock);
 
+// The mark that a path holds where the time goes: "§t" in CP1250 (the "Timestamp" snippet).
+inline constexpr std::string_view kTimestampMark = "\xA7t";
+
+// `path` as it would be read now: each kTimestampMark, taken left to right, replaced by
+// EvaluateFormat of `format` (one clock reading for all marks). A path without the mark comes
+// back unchanged and the clock is not read. All texts are CP1250.
+std::string ExpandTimestampMarks(std::string_view path, std::string_view format,
+                                 const FormatSettings& settings, const Clock& clock = SystemClock);
+
 }  // namespace lomtrak

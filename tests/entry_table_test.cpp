@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/test_files.h"
@@ -238,6 +240,98 @@ TEST(EntryTableTest, EditBarWritesOnlyIntoExistingDataRows) {
 
     table.UndoCell();
     EXPECT_EQ(table.Cell(kName, 3), "") << "undo into a row that went away is ignored too";
+}
+
+struct MoveCase {
+    const char* name;
+    int row;    // current row before the move (column kPath)
+    int delta;  // -1 up, +1 down
+    Strings names;
+    int rowAfter;  // 0: the move does nothing
+};
+
+class MoveRowTest : public ::testing::TestWithParam<std::tuple<MoveCase, bool>> {};
+
+// Records the rows a view is told to repaint.
+struct ChangedRows : RecordingListener {
+    std::vector<std::pair<int, int>> changed;
+    void RowsChanged(int first, int last) override { changed.emplace_back(first, last); }
+};
+
+TEST_P(MoveRowTest, SwapsWithTheNeighbourAndFollowsTheEntry) {
+    const auto& [c, gridClicked] = GetParam();
+    EntryTable table = TableOf({"a", "b", "c", "d"});
+    table.MoveCurrentCell(kPath, c.row);
+    table.SetGridClicked(gridClicked);
+    const auto revision = table.Revision();
+    ChangedRows listener;
+    table.SetListener(&listener);
+
+    const bool moved = table.MoveCurrentRow(c.delta);
+    table.SetListener(nullptr);
+    EXPECT_EQ(Names(table), c.names);
+    EXPECT_EQ(Numbers(table), (Strings{"1", "2", "3", "4"})) << "numbers stay in place";
+    EXPECT_EQ(table.GridClicked(), gridClicked) << "a move does not touch the flag";
+    EXPECT_EQ(table.Col(), kPath);
+    if (c.rowAfter == 0) {
+        EXPECT_FALSE(moved);
+        EXPECT_EQ(table.Row(), c.row);
+        EXPECT_EQ(table.Revision(), revision);
+        EXPECT_TRUE(listener.selected.empty());
+        EXPECT_TRUE(listener.changed.empty());
+        return;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(table.Row(), c.rowAfter);
+    EXPECT_EQ(table.Cell(kPath, c.rowAfter), "path" + table.Cell(kName, c.rowAfter))
+        << "every field moves with its entry";
+    EXPECT_EQ(table.LastRow(), c.rowAfter);
+    EXPECT_EQ(table.LastCol(), kPath);
+    EXPECT_EQ(table.LastCellText(), table.Cell(kPath, c.rowAfter));
+    EXPECT_GT(table.Revision(), revision) << "the list counts as changed";
+    const int first = std::min(c.row, c.rowAfter);
+    EXPECT_EQ(listener.changed, (std::vector<std::pair<int, int>>{{first, first + 1}}))
+        << "only the two rows are repainted";
+    EXPECT_EQ(listener.selected, (std::vector<std::pair<int, int>>{{kPath, c.rowAfter}}));
+    EXPECT_EQ(listener.current, (std::vector<std::pair<int, int>>{{kPath, c.rowAfter}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MoveRowTest,
+    ::testing::Combine(::testing::Values(MoveCase{"FirstUp", 1, -1, {"a", "b", "c", "d"}, 0},
+                                         MoveCase{"FirstDown", 1, +1, {"b", "a", "c", "d"}, 2},
+                                         MoveCase{"MiddleUp", 3, -1, {"a", "c", "b", "d"}, 2},
+                                         MoveCase{"MiddleDown", 2, +1, {"a", "c", "b", "d"}, 3},
+                                         MoveCase{"LastUp", 4, -1, {"a", "b", "d", "c"}, 3},
+                                         MoveCase{"LastDown", 4, +1, {"a", "b", "c", "d"}, 0}),
+                       ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "GridClicked" : "NotClicked");
+    });
+
+TEST(EntryTableTest, MoveNeedsTwoDataRows) {
+    EntryTable single = TableOf({"a"});
+    EXPECT_FALSE(single.MoveCurrentRow(-1));
+    EXPECT_FALSE(single.MoveCurrentRow(+1));
+    EXPECT_EQ(single.LastRow(), 0) << "no selection step without a move";
+
+    EntryTable empty = TableOf({});
+    EXPECT_FALSE(empty.MoveCurrentRow(+1));
+    EXPECT_EQ(empty.RowCount(), 1);
+    EXPECT_EQ(empty.Cell(kName, 0), "Nazev") << "the heading never moves";
+}
+
+TEST(EntryTableTest, UndoAfterAMoveActsOnTheMovedEntry) {
+    EntryTable table = TableOf({"a", "b", "c"});
+    table.MoveCurrentCell(kName, 2);
+    table.WriteSelectedRow(kName, "typed before");
+    table.MoveCurrentRow(+1);
+    EXPECT_EQ(table.LastCellText(), "typed before") << "the snapshot is taken after the move";
+    table.WriteSelectedRow(kName, "typed after");
+    EXPECT_EQ(Names(table), (Strings{"a", "c", "typed after"}));
+    table.UndoCell();
+    EXPECT_EQ(Names(table), (Strings{"a", "c", "typed before"}));
 }
 
 TEST(EntryTableTest, RevisionGrowsOnlyOnRealChanges) {

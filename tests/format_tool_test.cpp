@@ -335,6 +335,49 @@ TEST(EvaluateFormatTest, SystemClockMomentMatchesItsUnixTime) {
     EXPECT_LE(now.millisecond, 999);
 }
 
+TEST(ExpandTimestampMarksTest, EachMarkTakesWhatTheFormatGivesNow) {
+    const FormatSettings czech = FormatSettings::CzechDefaults();
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string format;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"no mark", "http://kamery.example.com/a.jpg", "hh", "http://kamery.example.com/a.jpg"},
+        {"no mark, empty path", "", "hh", ""},
+        {"one mark", "C:\\Kamery\\p_\xA7t.jpg", "yyyymmdd", "C:\\Kamery\\p_20240305.jpg"},
+        {"mark at both ends", "\xA7t/x/\xA7t", "hhnn", "1307/x/1307"},
+        {"Unix time", "ftp://h/\xA7t", "U", "ftp://h/1709640429"},
+        {"empty format gives c", "/k/\xA7t", "", "/k/5.3.2024 13:07:09"},
+        {"section sign alone stays", "/\xA7x\xA7", "hh", "/\xA7x\xA7"},
+        {"capital T is no mark", "/\xA7T", "hh", "/\xA7T"},
+        {"marks read left to right", "\xA7\xA7tt", "hh",
+         "\xA7"
+         "13t"},
+        {"the result may hold the mark", "\xA7t", "'\xA7t'", "\xA7t"},
+        {"CP1250 letters around", "/\x9Ailh\xE1k_\xA7t", "dd", "/\x9Ailh\xE1k_05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": path \"" + c.path + "\"");
+        EXPECT_EQ(ExpandTimestampMarks(c.path, c.format, czech, FixedClock(Afternoon())),
+                  c.expected);
+    }
+}
+
+TEST(ExpandTimestampMarksTest, ReadsTheClockOnceAndOnlyForAMark) {
+    int reads = 0;
+    Clock counting = [&reads] {
+        ++reads;
+        return Afternoon();
+    };
+    const FormatSettings czech = FormatSettings::CzechDefaults();
+    EXPECT_EQ(ExpandTimestampMarks("/a.jpg", "ss", czech, counting), "/a.jpg");
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(ExpandTimestampMarks("\xA7t-\xA7t-\xA7t", "zzz", czech, counting), "045-045-045");
+    EXPECT_EQ(reads, 1);
+}
+
 // --- Catalogue --------------------------------------------------------------------------
 
 TEST(FormatSpecifiersTest, CatalogueTexts) {

@@ -54,12 +54,17 @@ QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     const int col = index.column() + 1;
     const int row = index.row() + 1;
-    if (role == Qt::BackgroundRole || role == Qt::ToolTipRole) {
-        const auto problem = check_.ProblemAt(col, row);
-        if (!problem) return {};
-        if (role == Qt::BackgroundRole) return ProblemTint();
+    if (role == Qt::BackgroundRole) {
+        return check_.ProblemAt(col, row) ? ProblemTint() : QVariant();
+    }
+    if (role == Qt::ToolTipRole) {
         // The problem texts are the program's own, in CP1250 whatever the file uses.
-        return kCp1250.Decode(DescribeProblemLine(*problem, table_));
+        QStringList lines;
+        if (const auto problem = check_.ProblemAt(col, row)) {
+            lines.append(kCp1250.Decode(DescribeProblemLine(*problem, table_)));
+        }
+        if (col == kPath && pathToolTip_) lines.append(pathToolTip_(row));
+        return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     return codec_.Decode(table_.Cell(col, row));
@@ -173,6 +178,22 @@ void EntryTableModel::emitProblemsChanged(ListCheck::RowSpan span) {
     if (last < first) return;
     emit dataChanged(index(first - 1, 0), index(last - 1, columnCount() - 1),
                      {Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
+// The numbers stay, so the row headers are not told: that would make a long list's header
+// measure its sections again.
+void EntryTableModel::RowsSwapped(int a, int b) {
+    if (bulk_) return;
+    const ListCheck::RowSpan problems = check_.RowsSwapped(a, b);
+    const int last = columnCount() - 1;
+    for (const int row : {a, b}) {
+        emit dataChanged(index(row - 1, 0), index(row - 1, last),
+                         {Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole, Qt::ToolTipRole});
+    }
+    // A swap can move the last named row, and with it the rows the missing-name rule flags.
+    if (problems.firstRow < std::min(a, b) || problems.lastRow > std::max(a, b)) {
+        emitProblemsChanged(problems);
+    }
 }
 
 void EntryTableModel::CurrentCellChanged(int col, int row) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <functional>
 
 #include "core/entry_table.h"
 #include "core/list_check.h"
@@ -31,6 +32,12 @@ public:
     EntryTable& table() const { return table_; }
     // The problems of the list as it stands.
     const ListCheck& check() const { return check_; }
+
+    // The tooltip of the path cell of table row `row`, asked for only when a tooltip is shown,
+    // so a text that depends on the time is current whenever it appears.
+    void setPathToolTip(std::function<QString(int row)> toolTip) {
+        pathToolTip_ = std::move(toolTip);
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -78,6 +85,7 @@ private:
     void RowCountChanged(int oldCount, int newCount) override;
     void RowsChanged(int firstRow, int lastRow) override;
     void RowsShifted(int firstRow, int lastRow, int by) override;
+    void RowsSwapped(int a, int b) override;
     void CurrentCellChanged(int col, int row) override;
     void CellSelected(int col, int row) override;
 
@@ -86,6 +94,7 @@ private:
     ListCheck check_;
     bool changingRows_ = false;
     bool bulk_ = false;
+    std::function<QString(int)> pathToolTip_;
 };
 
 }  // namespace lomtrak::ui

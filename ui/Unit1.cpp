@@ -64,6 +64,7 @@ TMain::TMain(Dialogs* dialogs, QWidget* parent, const QString& startFile)
     connectGrid();
     setupFileCommands();
     setupOutsideChanges();
+    setupSamples();
 
     menuKeyFilter_ = new MenuKeyFilter(menuBar(), this);
     qApp->installEventFilter(menuKeyFilter_);
@@ -169,6 +170,10 @@ void TMain::createActions() {
                            QKeySequence(QStringLiteral("Ins")), 2);
     Odebratdek1 = makeAction("Odebratdek1", QStringLiteral("Odebrat řádek"),
                              QKeySequence(QStringLiteral("Ctrl+Del")), 3);
+    Posunoutnahoru1 = makeAction("Posunoutnahoru1", QStringLiteral("Posunout nahoru"),
+                                 QKeySequence(QStringLiteral("Alt+Up")));
+    Posunoutdolu1 = makeAction("Posunoutdolu1", QStringLiteral("Posunout dolů"),
+                               QKeySequence(QStringLiteral("Alt+Down")));
 
     dek1 = makeAction("dek1", QStringLiteral("Na aktuální pozici"),
                       QKeySequence(QStringLiteral("Ctrl+N")), 2);
@@ -224,6 +229,8 @@ void TMain::createActions() {
     bind(Zkontrolovatseznam1, &TMain::Zkontrolovatseznam1Click);
     bind(Pidatdek1, &TMain::dek1Click);
     bind(Odebratdek1, &TMain::Odebratdek2Click);
+    bind(Posunoutnahoru1, &TMain::Posunoutnahoru1Click);
+    bind(Posunoutdolu1, &TMain::Posunoutdolu1Click);
     bind(dek1, &TMain::dek1Click);
     bind(Nakonec1, &TMain::Nakonec1Click);
     bind(Timestamp1, &TMain::Timestamp1Click);
@@ -247,6 +254,10 @@ void TMain::createActions() {
     Vloit3 = makeAction("Vloit3", QStringLiteral("Vložit"));
     bind(Pidatdek2, &TMain::dek1Click);
     bind(Odebratdek2, &TMain::Odebratdek2Click);
+    Posunoutnahoru2 = makeAction("Posunoutnahoru2", QStringLiteral("Posunout nahoru"));
+    Posunoutdolu2 = makeAction("Posunoutdolu2", QStringLiteral("Posunout dolů"));
+    bind(Posunoutnahoru2, &TMain::Posunoutnahoru1Click);
+    bind(Posunoutdolu2, &TMain::Posunoutdolu1Click);
     bind(Zpt2, &TMain::Zpt1Click);
     bind(Vyjmout2, &TMain::Vyjmout1Click);
     bind(Koprovat2, &TMain::Koprovat1Click);
@@ -275,7 +286,7 @@ void TMain::createMenus() {
     N2 = separator(pravy1, "N2");
     pravy1->addActions({Najt1, Zkontrolovatseznam1});
     N3 = separator(pravy1, "N3");
-    pravy1->addActions({Pidatdek1, Odebratdek1});
+    pravy1->addActions({Pidatdek1, Odebratdek1, Posunoutnahoru1, Posunoutdolu1});
 
     Vloit2 = Named(bar->addMenu(QStringLiteral("Vložit")), "Vloit2");
     dek2 = Named(Vloit2->addMenu(QStringLiteral("Řádek")), "dek2");
@@ -297,7 +308,7 @@ void TMain::createMenus() {
 
 void TMain::createGridPopupMenu() {
     PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
-    PopupMenu1->addActions({Pidatdek2, Odebratdek2});
+    PopupMenu1->addActions({Pidatdek2, Odebratdek2, Posunoutnahoru2, Posunoutdolu2});
     N6 = PopupMenu1->addSeparator();
     N6->setObjectName(QStringLiteral("N6"));
     PopupMenu1->addActions({Zpt2, Vyjmout2, Koprovat2, Vloit3});
@@ -561,6 +572,10 @@ void TMain::dek1Click() { table_.InsertRow(); }
 void TMain::Nakonec1Click() { table_.InsertRowAtEnd(); }
 
 void TMain::Odebratdek2Click() { table_.DeleteRow(); }
+
+void TMain::Posunoutnahoru1Click() { table_.MoveCurrentRow(-1); }
+
+void TMain::Posunoutdolu1Click() { table_.MoveCurrentRow(+1); }
 
 void TMain::Timestamp1Click() { Edit4->setText(Edit4->text() + QStringLiteral("§t")); }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/entry_table.h"
+#include "core/format_tool.h"
 #include "core/name_search.h"
 #include "ui/Dialogs.h"
 #include "ui/TextCodec.h"
@@ -14,12 +15,14 @@
 class QAction;
 class QComboBox;
 class QFileDialog;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 class QToolBar;
 class QToolButton;
 
@@ -62,6 +65,15 @@ public:
     EntryTableModel* model() const { return model_; }
     NameSearch& search() { return search_; }
     Dialogs* dialogs() const { return dialogs_; }
+
+    // The moment the format panel, the format sample and the path samples show; the real
+    // clock unless a test fixes it.
+    const Clock& clock() const { return clock_; }
+    void setClock(Clock clock);
+    // Row `row`'s path as it would be read now: each "§t" replaced by what the row's format
+    // gives. Shown as it is when the format holds text the format engine cannot take (a UTF-8
+    // list may).
+    QString pathSample(int row) const;
 
     // CurrentFile: the data file in use (a native path).
     const QString& currentFile() const { return currentFile_; }
@@ -112,6 +124,8 @@ public:
     QToolButton* ToolButton7 = nullptr;  // Find
     QStatusBar* StatusBar1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
+    QLabel* UkazkaFormatu = nullptr;  // what Edit1 gives now, right of the panel's buttons
+    QLabel* UkazkaCesty = nullptr;    // status bar part: the current row's path sample
     QMenu* PopupMenu1 = nullptr;
     // Made on first use.
     QFileDialog* OpenDialog1 = nullptr;
@@ -148,6 +162,8 @@ public:
     QAction* N3 = nullptr;
     QAction* Pidatdek1 = nullptr;
     QAction* Odebratdek1 = nullptr;
+    QAction* Posunoutnahoru1 = nullptr;
+    QAction* Posunoutdolu1 = nullptr;
     QAction* dek1 = nullptr;  // "Na aktuální pozici"
     QAction* Nakonec1 = nullptr;
     QAction* Timestamp1 = nullptr;
@@ -168,6 +184,8 @@ public:
     // Pop-up menu PopupMenu1 (no keys, no pictures).
     QAction* Pidatdek2 = nullptr;
     QAction* Odebratdek2 = nullptr;
+    QAction* Posunoutnahoru2 = nullptr;
+    QAction* Posunoutdolu2 = nullptr;
     QAction* N6 = nullptr;
     QAction* Zpt2 = nullptr;
     QAction* Vyjmout2 = nullptr;
@@ -197,6 +215,8 @@ public slots:
     void dek1Click();
     void Nakonec1Click();
     void Odebratdek2Click();
+    void Posunoutnahoru1Click();
+    void Posunoutdolu1Click();
     void Timestamp1Click();
     void Kamera1Click();
 
@@ -256,6 +276,12 @@ private:
     void connectGrid();
     // Fills ComboBox1 and prepares the format panel's controls (Unit1Format.cpp).
     void setupFormatPanel();
+    // The format sample, the path samples and the timer that keeps them current
+    // (Unit1Format.cpp). Each refresh costs the same whatever the list's length.
+    void setupSamples();
+    void refreshFormatSample();
+    void refreshPathSamples();
+    void tickSamples();
 
     // File commands and text view (Unit1Files.cpp).
     void setupFileCommands();
@@ -305,6 +331,11 @@ private:
     std::uint64_t savedRevision_ = 0;  // table revision when the list was last loaded or saved
     TextView textView_;                // how the text view's file was read
     DataFileWatcher* fileWatcher_ = nullptr;
+    Clock clock_ = SystemClock;
+    // Read once: the samples evaluate formats every second and at each keystroke, and the
+    // process's locale does not change while it runs.
+    FormatSettings formatSettings_ = FormatSettings::FromLocale();
+    QTimer* sampleTimer_ = nullptr;
 };
 
 }  // namespace lomtrak::ui

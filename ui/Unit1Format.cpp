@@ -1,9 +1,16 @@
-// The format panel (ToolBar2) of the main window.
+// The format panel (ToolBar2) of the main window, and the samples of what formats and paths
+// give now.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <algorithm>
 
 #include "core/format_tool.h"
 #include "ui/EditField.h"
+#include "ui/EntryTableModel.h"
 #include "ui/Unit1.h"
 
 namespace lomtrak::ui {
@@ -14,6 +21,9 @@ namespace {
 const TextCodec kCp1250;
 
 QString Cp1250Text(std::string_view bytes) { return kCp1250.Decode(bytes); }
+
+const QString kNotEvaluable = QStringLiteral("Formát obsahuje znaky, které nelze vyhodnotit.");
+const QString kSamplePrefix = QStringLiteral("Ukázka: ");
 }  // namespace
 
 void TMain::setupFormatPanel() {
@@ -37,11 +47,10 @@ void TMain::Button1Click() {
 void TMain::Button2Click() {
     const std::optional<std::string> format = kCp1250.Encode(Edit1->text());
     if (!format) {
-        dialogs_->Message(this, Dialogs::Kind::Warning,
-                          QStringLiteral("Formát obsahuje znaky, které nelze vyhodnotit."));
+        dialogs_->Message(this, Dialogs::Kind::Warning, kNotEvaluable);
         return;
     }
-    const std::string result = EvaluateFormat(*format, FormatSettings::FromLocale());
+    const std::string result = EvaluateFormat(*format, formatSettings_, clock_);
     dialogs_->Message(this, Dialogs::Kind::Information, Cp1250Text(result));
 }
 
@@ -55,6 +64,90 @@ void TMain::Button3Click() {
 void TMain::Button4Click() {
     dialogs_->Message(this, Dialogs::Kind::Plain,
                       Cp1250Text(SpecifierHelp(ComboBox1->currentIndex())));
+}
+
+// ---- Samples -------------------------------------------------------------------------------
+
+void TMain::setupSamples() {
+    UkazkaFormatu = new QLabel(ToolBar2);
+    UkazkaFormatu->setObjectName(QStringLiteral("UkazkaFormatu"));
+    UkazkaFormatu->setTextFormat(Qt::PlainText);
+    UkazkaFormatu->setContentsMargins(6, 0, 6, 0);
+    ToolBar2->addWidget(UkazkaFormatu);
+    connect(Edit1, &QLineEdit::textChanged, this, &TMain::refreshFormatSample);
+
+    UkazkaCesty = new QLabel(StatusBar1);
+    UkazkaCesty->setObjectName(QStringLiteral("UkazkaCesty"));
+    UkazkaCesty->setTextFormat(Qt::PlainText);
+    StatusBar1->addWidget(UkazkaCesty, 1);
+
+    model_->setPathToolTip([this](int row) { return kSamplePrefix + pathSample(row); });
+    // Only the path or the format of the current row or of the edit bar's row alters what the
+    // samples show; a keystroke in the name or Cam field costs nothing here.
+    const auto refreshFor = [this](const QModelIndex& first, const QModelIndex& last) {
+        const auto spans = [&](int col) {
+            return first.column() <= col - 1 && col - 1 <= last.column();
+        };
+        if (!spans(kPath) && !spans(kFormat)) return;
+        for (const int row : {table_.Row(), table_.LastRow()}) {
+            if (row - 1 >= first.row() && row - 1 <= last.row()) {
+                refreshPathSamples();
+                return;
+            }
+        }
+    };
+    connect(model_, &QAbstractItemModel::dataChanged, this, refreshFor);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TMain::refreshPathSamples);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &TMain::refreshPathSamples);
+    connect(model_, &EntryTableModel::cellSelected, this, &TMain::refreshPathSamples);
+    connect(model_, &EntryTableModel::currentCellMoved, this, &TMain::refreshPathSamples);
+
+    sampleTimer_ = new QTimer(this);
+    sampleTimer_->setObjectName(QStringLiteral("SampleTimer"));
+    sampleTimer_->setSingleShot(true);
+    sampleTimer_->setTimerType(Qt::PreciseTimer);
+    connect(sampleTimer_, &QTimer::timeout, this, &TMain::tickSamples);
+    tickSamples();
+}
+
+void TMain::setClock(Clock clock) {
+    clock_ = std::move(clock);
+    tickSamples();
+}
+
+QString TMain::pathSample(int row) const {
+    const std::string& path = table_.Cell(kPath, row);
+    const std::string& format = table_.Cell(kFormat, row);
+    if (codec_.encoding() == TextCodec::Encoding::Cp1250) {
+        return Cp1250Text(ExpandTimestampMarks(path, format, formatSettings_, clock_));
+    }
+    // A UTF-8 list: the path and its mark are any Unicode text; the engine takes CP1250.
+    QString text = codec_.Decode(path);
+    const QString mark = Cp1250Text(kTimestampMark);
+    if (!text.contains(mark)) return text;
+    const std::optional<std::string> format1250 = kCp1250.Encode(codec_.Decode(format));
+    if (!format1250) return text;
+    return text.replace(mark, Cp1250Text(EvaluateFormat(*format1250, formatSettings_, clock_)));
+}
+
+void TMain::refreshFormatSample() {
+    const std::optional<std::string> format = kCp1250.Encode(Edit1->text());
+    UkazkaFormatu->setText(format ? Cp1250Text(EvaluateFormat(*format, formatSettings_, clock_))
+                                  : kNotEvaluable);
+}
+
+void TMain::refreshPathSamples() {
+    const int row = table_.Row();
+    UkazkaCesty->setText(table_.IsDataRow(row) ? kSamplePrefix + pathSample(row) : QString());
+    const int edited = table_.LastRow();
+    Edit4->setToolTip(table_.IsDataRow(edited) ? kSamplePrefix + pathSample(edited) : QString());
+}
+
+// Runs just after each new second of the clock, so samples showing seconds keep in step.
+void TMain::tickSamples() {
+    refreshFormatSample();
+    refreshPathSamples();
+    sampleTimer_->start(1000 - std::clamp(clock_().millisecond, 0, 999));
 }
 
 }  // namespace lomtrak::ui

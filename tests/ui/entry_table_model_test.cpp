@@ -104,6 +104,48 @@ private slots:
         }
     }
 
+    // A move repaints the two rows it swaps and nothing else, within the model's contract.
+    // Each row is one range, so an open editor in either row learns its new text.
+    void moveReportsOnlyTheTwoRows() {
+        EntryTable table;
+        TextCodec codec;
+        EntryTableModel model(table, codec);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Fill(table, 5);
+        table.MoveCurrentCell(lomtrak::kCam, 4);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
+        QSignalSpy moved(&model, &EntryTableModel::currentCellMoved);
+        QVERIFY(table.MoveCurrentRow(-1));
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed[0].at(0).value<QModelIndex>(), model.index(3, 0));
+        QCOMPARE(changed[0].at(1).value<QModelIndex>(), model.index(3, 3));
+        QCOMPARE(changed[1].at(0).value<QModelIndex>(), model.index(2, 0));
+        QCOMPARE(changed[1].at(1).value<QModelIndex>(), model.index(2, 3));
+        QCOMPARE(headers.count(), 0);  // the numbers stay
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(moved[0].at(1).toInt(), 3);
+        QCOMPARE(model.data(model.index(2, 0)).toString(), QStringLiteral("name4"));
+        QCOMPARE(model.data(model.index(3, 1)).toString(), QStringLiteral("path3"));
+        QCOMPARE(model.headerData(2, Qt::Vertical).toString(), QStringLiteral("3"));
+    }
+
+    void pathCellsAskForTheirToolTip() {
+        EntryTable table;
+        TextCodec codec;
+        EntryTableModel model(table, codec);
+        Fill(table, 3);
+        table.SetCell(lomtrak::kPath, 2, "C:\\path2");  // no problem to tell of
+        QVERIFY(!model.data(model.index(1, 1), Qt::ToolTipRole).isValid());
+        model.setPathToolTip([](int row) { return QStringLiteral("row %1").arg(row); });
+        QCOMPARE(model.data(model.index(1, 1), Qt::ToolTipRole).toString(),
+                 QStringLiteral("row 2"));
+        for (const int column : {0, 2, 3}) {
+            QVERIFY(!model.data(model.index(1, column), Qt::ToolTipRole).isValid());
+        }
+    }
+
     void refusesTextTheCodecCannotHold() {
         EntryTable table;
         TextCodec codec;

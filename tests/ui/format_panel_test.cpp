@@ -1,9 +1,12 @@
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <ctime>
 #include <memory>
 
@@ -11,6 +14,7 @@
 #include "IniFixture.h"
 #include "core/entry_table.h"
 #include "ui/EditField.h"
+#include "ui/EntryTableModel.h"
 #include "ui/Unit1.h"
 
 using lomtrak::kFormat;
@@ -19,6 +23,15 @@ using lomtrak::ui::TMain;
 using lomtrak::ui::test::Entry;
 using lomtrak::ui::test::FakeDialogs;
 using lomtrak::ui::test::WriteIni;
+
+namespace {
+// Tuesday 5 March 2024, 13:07:09.045 in Prague.
+const lomtrak::Moment kAfternoon{2024, 3, 5, 13, 7, 9, 45, 1709640429};
+
+lomtrak::Clock Fixed(const lomtrak::Moment& moment) {
+    return [moment] { return moment; };
+}
+}  // namespace
 
 class FormatPanelTest : public QObject {
     Q_OBJECT
@@ -108,22 +121,145 @@ private slots:
     }
 
     void evaluateShowsTheResultInAnInformationBox() {
+        window_->setClock(Fixed(kAfternoon));
         window_->Edit1->setText(QStringLiteral("U"));
-        const qint64 before = std::time(nullptr);
         window_->Button2->click();
-        const qint64 after = std::time(nullptr);
-        window_->Edit1->setText(QStringLiteral("'x' yyyy"));
+        window_->Edit1->setText(QStringLiteral("'x' yyyy.mm.dd hh.nn.ss.zzz"));
         window_->Button2->click();
 
         QCOMPARE(dialogs_->shown.size(), 2);
         QCOMPARE(dialogs_->shown[0].kind, Dialogs::Kind::Information);
-        bool ok = false;
-        const qint64 shown = dialogs_->shown[0].text.toLongLong(&ok);
-        QVERIFY(ok);
-        QVERIFY(shown >= before && shown <= after);
-        QCOMPARE(dialogs_->shown[1].text,
-                 QStringLiteral("x ") + QString::number(QDate::currentDate().year()));
-        QCOMPARE(window_->Edit1->text(), QStringLiteral("'x' yyyy"));  // the format stays
+        QCOMPARE(dialogs_->shown[0].text, QStringLiteral("1709640429"));
+        QCOMPARE(dialogs_->shown[1].text, QStringLiteral("x 2024.03.05 13.07.09.045"));
+        QCOMPARE(window_->Edit1->text(), QStringLiteral("'x' yyyy.mm.dd hh.nn.ss.zzz"));
+    }
+
+    void theRealClockIsTheDefault() {
+        const qint64 before = std::time(nullptr);
+        const lomtrak::Moment now = window_->clock()();
+        const qint64 after = std::time(nullptr);
+        QVERIFY(now.unix_time >= before && now.unix_time <= after);
+    }
+
+    // The sample beside the buttons follows each keystroke and the clock's seconds.
+    void sampleFollowsTypingAndTheClock() {
+        lomtrak::Moment now = kAfternoon;
+        window_->setClock([&now] { return now; });
+        QLabel* sample = window_->findChild<QLabel*>(QStringLiteral("UkazkaFormatu"));
+        QVERIFY(sample != nullptr);
+        QCOMPARE(sample, window_->UkazkaFormatu);
+        QCOMPARE(sample->parentWidget(), static_cast<QWidget*>(window_->ToolBar2));
+        QVERIFY(sample->isVisible());
+        QVERIFY(sample->x() >= window_->Button1->geometry().right());
+
+        QStringList seen;
+        for (const QChar key : QStringLiteral("hh.nn U")) {
+            QTest::keyClicks(window_->Edit1, QString(key));
+            seen << sample->text();
+        }
+        QCOMPARE(seen,
+                 (QStringList{"13", "13", "13.", "13.7", "13.07", "13.07 ", "13.07 1709640429"}));
+
+        window_->Edit1->setText(QStringLiteral("ss 'sek'"));
+        QCOMPARE(sample->text(), QStringLiteral("09 sek"));
+        now.second = 10;
+        now.unix_time += 1;
+        QTRY_COMPARE_WITH_TIMEOUT(sample->text(), QStringLiteral("10 sek"), 3000);
+
+        window_->Button2->click();  // "Vyhodnotit" keeps its message box
+        QCOMPARE(dialogs_->shown.size(), 1);
+        QCOMPARE(dialogs_->shown[0].text, sample->text());
+    }
+
+    // A UTF-8 list lets the field hold letters that code page 1250 lacks.
+    void sampleOfAFormatTheEngineCannotTakeSaysSo() {
+        WriteIni(QStringLiteral("Data/vkl.ini"), {{"Київ", "/k", "", ""}}, true);
+        window_->loadCurrentFile();
+        window_->setClock(Fixed(kAfternoon));
+        window_->Edit1->setText(QStringLiteral("hh 'ж'"));
+        QCOMPARE(window_->Edit1->text(), QStringLiteral("hh 'ж'"));
+        QCOMPARE(window_->UkazkaFormatu->text(),
+                 QStringLiteral("Formát obsahuje znaky, které nelze vyhodnotit."));
+        window_->Edit1->setText(QStringLiteral("hh 'ň'"));
+        QCOMPARE(window_->UkazkaFormatu->text(), QStringLiteral("13 ň"));
+    }
+
+    void pathSamplesShowTheRowsPathNow_data() {
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("sample");
+        QTest::newRow("no mark") << false << "http://kamery.example.com/a.jpg"
+                                 << "hh"
+                                 << "http://kamery.example.com/a.jpg";
+        QTest::newRow("one mark") << false << "/srv/kamery/p_§t.jpg"
+                                  << "yyyymmdd_hhnnss"
+                                  << "/srv/kamery/p_20240305_130709.jpg";
+        QTest::newRow("two marks, Unix time") << false << "ftp://h.example.com/§t/§t.jpg"
+                                              << "U"
+                                              << "ftp://h.example.com/1709640429/1709640429.jpg";
+        QTest::newRow("Czech letters") << false << "C:\\Kamery\\Plzeň_§t.jpg"
+                                       << "'den' dd"
+                                       << "C:\\Kamery\\Plzeň_den 05.jpg";
+        QTest::newRow("empty path") << false << ""
+                                    << "hh"
+                                    << "";
+        QTest::newRow("UTF-8 list") << true << "/kamery/Київ_§t.jpg"
+                                    << "hhnn"
+                                    << "/kamery/Київ_1307.jpg";
+        QTest::newRow("UTF-8 format the engine cannot take") << true << "/kamery/§t.jpg"
+                                                             << "hh'ж'"
+                                                             << "/kamery/§t.jpg";
+    }
+
+    // The status bar part, the path field's tooltip and the path cell's tooltip.
+    void pathSamplesShowTheRowsPathNow() {
+        QFETCH(bool, utf8);
+        QFETCH(QString, path);
+        QFETCH(QString, format);
+        QFETCH(QString, sample);
+        WriteIni(QStringLiteral("Data/vkl.ini"),
+                 {{"Jedna", "/a", "", ""}, {"Dva", path, "", format}}, utf8);
+        window_->loadCurrentFile();
+        window_->setClock(Fixed(kAfternoon));
+        QLabel* status = window_->findChild<QLabel*>(QStringLiteral("UkazkaCesty"));
+        QVERIFY(status != nullptr);
+        QCOMPARE(status->parentWidget(), static_cast<QWidget*>(window_->StatusBar1));
+        QCOMPARE(status->text(), QStringLiteral("Ukázka: /a"));  // the current row at start
+
+        window_->table().MoveCurrentCell(lomtrak::kName, 2);
+        const QString expected = QStringLiteral("Ukázka: ") + sample;
+        QCOMPARE(status->text(), expected);
+        QCOMPARE(window_->Edit4->toolTip(), expected);
+        const QModelIndex cell = window_->model()->indexOfCell(lomtrak::kPath, 2);
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), expected);
+        QVERIFY(!window_->model()->indexOfCell(lomtrak::kName, 2).data(Qt::ToolTipRole).isValid());
+    }
+
+    // Typing a row's path or format changes its samples at once; other rows leave them alone.
+    void pathSamplesFollowTheEditBarAndTheClock() {
+        WriteIni(QStringLiteral("Data/vkl.ini"),
+                 {{"Jedna", "/a_§t", "", "ss"}, {"Dva", "/b_§t", "", "ss"}});
+        window_->loadCurrentFile();
+        lomtrak::Moment now = kAfternoon;
+        window_->setClock([&now] { return now; });
+        window_->table().MoveCurrentCell(lomtrak::kPath, 1);
+        QCOMPARE(window_->UkazkaCesty->text(), QStringLiteral("Ukázka: /a_09"));
+
+        QTest::keyClicks(window_->Edit2, QStringLiteral("'s'"));
+        QCOMPARE(window_->UkazkaCesty->text(), QStringLiteral("Ukázka: /a_09s"));
+        QTest::keyClicks(window_->Edit4, QStringLiteral(".jpg"));
+        QCOMPARE(window_->Edit4->toolTip(), QStringLiteral("Ukázka: /a_09s.jpg"));
+
+        window_->table().SetCell(lomtrak::kFormat, 2, "hh");
+        QCOMPARE(window_->UkazkaCesty->text(), QStringLiteral("Ukázka: /a_09s.jpg"));
+        QCOMPARE(window_->model()->indexOfCell(lomtrak::kPath, 2).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Ukázka: /b_13"));
+
+        now.second = 11;
+        QTRY_COMPARE_WITH_TIMEOUT(window_->UkazkaCesty->text(),
+                                  QStringLiteral("Ukázka: /a_11s.jpg"), 3000);
+        QCOMPARE(window_->Edit4->toolTip(), QStringLiteral("Ukázka: /a_11s.jpg"));
     }
 
     void applyPutsTheFormatIntoTheSelectedRow_data() {

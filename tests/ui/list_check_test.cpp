@@ -132,8 +132,9 @@ private slots:
         };
         QCOMPARE(lines(), expected);
 
-        // The grid shows the same problem in the cell's tooltip.
-        QCOMPARE(cellData(kPath, 5, Qt::ToolTipRole).toString(), expected[4]);
+        // The grid shows the same problem in the cell's tooltip, above the path's sample.
+        QCOMPARE(cellData(kPath, 5, Qt::ToolTipRole).toString(),
+                 expected[4] + QStringLiteral("\nUkázka: C:\\Kamery\\ova|1.jpg"));
     }
 
     void aCleanListSaysSo() {
@@ -226,6 +227,14 @@ private slots:
         QVERIFY(!cellData(kName, 2, Qt::ToolTipRole).toString().contains("chybí"));
         QVERIFY(cellData(kPath, 5, Qt::ToolTipRole).toString().startsWith("Řádek 5, Cesta:"));
         QCOMPARE(w.model()->check().RowCount(), table().RowCount());
+        // A move takes its problems along with the entry, and back.
+        table().MoveCurrentCell(kPath, 5);
+        w.Posunoutnahoru1->trigger();
+        QVERIFY(cellData(kPath, 4, Qt::ToolTipRole).toString().startsWith("Řádek 4, Cesta:"));
+        QVERIFY(!cellData(kPath, 5, Qt::BackgroundRole).isValid());
+        w.Posunoutdolu1->trigger();
+        QVERIFY(cellData(kPath, 5, Qt::BackgroundRole).isValid());
+        QVERIFY(!cellData(kPath, 4, Qt::BackgroundRole).isValid());
         // A delete at the end (GridClicked false) drops the last row's problems with it.
         table().SetGridClicked(false);
         w.Odebratdek2->trigger();

@@ -1,7 +1,9 @@
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -293,6 +295,118 @@ private slots:
         QCOMPARE(cell(kName, 1), kCameras[0].name);
     }
 
+    void movesSwapWithTheNeighbour_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<bool>("gridClicked");  // false: the focus is in the edit bar
+        QTest::addColumn<int>("rowAfter");      // 0: nothing moves
+        QTest::addColumn<QStringList>("names");
+        const QStringList unchanged{"Praha hlavní", "Brno", "praha 2", "Ostrava", "Plzeň"};
+        for (const bool clicked : {true, false}) {
+            const char* how = clicked ? "grid clicked" : "edit bar";
+            QTest::addRow("first up, %s", how) << 1 << true << clicked << 0 << unchanged;
+            QTest::addRow("first down, %s", how)
+                << 1 << false << clicked << 2
+                << QStringList{"Brno", "Praha hlavní", "praha 2", "Ostrava", "Plzeň"};
+            QTest::addRow("middle up, %s", how)
+                << 3 << true << clicked << 2
+                << QStringList{"Praha hlavní", "praha 2", "Brno", "Ostrava", "Plzeň"};
+            QTest::addRow("middle down, %s", how)
+                << 3 << false << clicked << 4
+                << QStringList{"Praha hlavní", "Brno", "Ostrava", "praha 2", "Plzeň"};
+            QTest::addRow("last up, %s", how)
+                << 5 << true << clicked << 4
+                << QStringList{"Praha hlavní", "Brno", "praha 2", "Plzeň", "Ostrava"};
+            QTest::addRow("last down, %s", how) << 5 << false << clicked << 0 << unchanged;
+        }
+    }
+
+    // Alt+Up and Alt+Down are menu keys: they act from the grid and from the edit bar alike.
+    void movesSwapWithTheNeighbour() {
+        QFETCH(int, row);
+        QFETCH(bool, up);
+        QFETCH(bool, gridClicked);
+        QFETCH(int, rowAfter);
+        QFETCH(QStringList, names);
+        open(kCameras);
+        click(kPath, row);
+        QWidget* focus = grid();
+        if (!gridClicked) {
+            QTest::mouseClick(window_->Edit5, Qt::LeftButton);
+            focus = window_->Edit5;
+        }
+        QCOMPARE(table().GridClicked(), gridClicked);
+        const auto revision = table().Revision();
+        const Entry moved = kCameras[row - 1];
+
+        QTest::keyClick(focus, up ? Qt::Key_Up : Qt::Key_Down, Qt::AltModifier);
+        QStringList shown;
+        for (int r = 1; r < table().RowCount(); ++r) shown << cell(kName, r);
+        QCOMPARE(shown, names);
+        for (int r = 0; r < 5; ++r) {
+            QCOMPARE(window_->model()->headerData(r, Qt::Vertical).toString(),
+                     QString::number(r + 1));
+        }
+        QCOMPARE(table().GridClicked(), gridClicked);
+        const int now = rowAfter == 0 ? row : rowAfter;
+        QCOMPARE(table().Row(), now);
+        QCOMPARE(table().Col(), kPath);
+        QCOMPARE(grid()->currentIndex(), window_->model()->indexOfCell(kPath, now));
+        QCOMPARE(table().LastRow(), now);
+        QCOMPARE(window_->Edit5->text(), moved.name);
+        QCOMPARE(window_->Edit4->text(), moved.path);
+        QCOMPARE(window_->Edit2->text(), moved.format);
+        QCOMPARE(cell(kCam, now), moved.cam);
+        QCOMPARE(table().Revision() > revision, rowAfter != 0);
+        QCOMPARE(QApplication::focusWidget(), focus);
+
+        // Zpět works on the moved entry.
+        QTest::keyClicks(window_->Edit4, QStringLiteral("?x"));
+        QCOMPARE(cell(kPath, now), moved.path + "?x");
+        QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(cell(kPath, now), moved.path);
+    }
+
+    void moveFromThePopupMenuAndWithAnOpenCellEditor() {
+        open(kCameras);
+        click(kName, 2);
+        window_->Posunoutdolu2->trigger();
+        QCOMPARE(cell(kName, 3), QStringLiteral("Brno"));
+        QCOMPARE(table().Row(), 3);
+        window_->Posunoutnahoru2->trigger();
+        QCOMPARE(cell(kName, 2), QStringLiteral("Brno"));
+
+        // The editor's text goes with its entry; closing it writes nothing into the neighbour.
+        click(kName, 2);
+        QWidget* editor = cellEditor();
+        QVERIFY(editor != nullptr);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, QStringLiteral("X"));
+        QTest::keyClick(editor, Qt::Key_Up, Qt::AltModifier);
+        closeCellEditor();
+        QCOMPARE(cell(kName, 1), QStringLiteral("BrnoX"));
+        QCOMPARE(cell(kName, 2), kCameras[0].name);
+        QCOMPARE(cell(kPath, 2), kCameras[0].path);
+        QCOMPARE(table().Row(), 1);
+        QCOMPARE(window_->Edit5->text(), QStringLiteral("BrnoX"));
+    }
+
+    // The list offers Alt+Down to open itself; the menu key wins there too.
+    void moveKeysWinInTheFormatPanel() {
+        open(kCameras);
+        window_->PanelTS1Click();
+        click(kName, 2);
+        window_->ComboBox1->setFocus();
+        QTest::keyClick(window_->ComboBox1, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(cell(kName, 3), QStringLiteral("Brno"));
+        QCOMPARE(window_->ComboBox1->currentIndex(), -1);
+        QVERIFY(!window_->ComboBox1->view()->isVisible());
+        window_->Edit1->setFocus();
+        QTest::keyClick(window_->Edit1, Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(cell(kName, 2), QStringLiteral("Brno"));
+        QCOMPARE(window_->Edit1->text(), QString());
+    }
+
     void clipboardCommandsActOnTheFieldOfLastCol() {
         open(kCameras);
         QClipboard* clipboard = QGuiApplication::clipboard();
@@ -547,7 +661,15 @@ private slots:
         QCOMPARE(edit, (QStringList{"Zpět|Ctrl+Z", "-", "Vyjmout|Ctrl+X", "Kopírovat|Ctrl+C",
                                     "Vložit|Ctrl+V", "Smazat|Shift+Del", "-", "Najít|Ctrl+F",
                                     "Zkontrolovat seznam|F7", "-", "Přidat řádek|Ins",
-                                    "Odebrat řádek|Ctrl+Del"}));
+                                    "Odebrat řádek|Ctrl+Del", "Posunout nahoru|Alt+Up",
+                                    "Posunout dolů|Alt+Down"}));
+        QStringList popup;
+        for (QAction* entry : window_->PopupMenu1->actions()) {
+            popup << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+        }
+        QCOMPARE(popup,
+                 (QStringList{"Přidat řádek", "Odebrat řádek", "Posunout nahoru", "Posunout dolů",
+                              "-", "Zpět", "Vyjmout", "Kopírovat", "Vložit"}));
         QVERIFY(!window_->Tisk1->isVisible());
         QVERIFY(window_->Paneltlatek1->isChecked() && window_->Stavovdek1->isChecked());
         QVERIFY(!window_->PanelTS1->isChecked() && !window_->Formtasu1->isCheckable());
