@@ -103,7 +103,7 @@ TEST_F(DataFileTest, LoadWritesHeadingsAndKeepsCurrentCellAndSnapshot) {
     table.SelectCell(kPath, 1);
 
     const LoadInfo info = LoadEntries(table, (fs::path(LOMTRAK_TEST_DATA) / "gap.ini").string());
-    EXPECT_FALSE(info.utf8Bom);
+    EXPECT_EQ(info.encoding.kind, FileEncoding::kCp1250);
     EXPECT_EQ(table.RowCount(), 3);
     EXPECT_EQ(table.Cell(kName, 0), "Nazev");
     EXPECT_EQ(table.Cell(kPath, 0), "Cesta");
@@ -132,7 +132,8 @@ TEST_F(DataFileTest, LoadWithoutEntriesLeavesOnlyTheHeading) {
 
 TEST_F(DataFileTest, LoadReportsUtf8Bom) {
     EntryTable table;
-    EXPECT_TRUE(LoadEntries(table, (fs::path(LOMTRAK_TEST_DATA) / "bom.ini").string()).utf8Bom);
+    EXPECT_EQ(LoadEntries(table, (fs::path(LOMTRAK_TEST_DATA) / "bom.ini").string()).encoding.kind,
+              FileEncoding::kUtf8);
     EXPECT_EQ(EntriesOf(table), (Entries{{"x", "", "", ""}}));
 }
 

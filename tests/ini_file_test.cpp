@@ -107,8 +107,10 @@ TEST(IniFileTest, LineBreaksAreFoundAtEveryPlace) {
             SCOPED_TRACE("break " + std::to_string(brk.size()) + "/" +
                          std::to_string(static_cast<int>(brk[0])) + ", length " +
                          std::to_string(length));
-            std::string value;
+            // Ends that are no white space keep \v and \f inside the value.
+            std::string value = "<";
             for (std::size_t i = 0; i < length; ++i) value += kNear[i % kNear.size()];
+            value += '>';
             const std::string bytes = "[S]" + brk + "k=" + value + brk + "m=x";
             const IniFile ini(bytes);
             EXPECT_EQ(ini.Find("S", "k"), value);
