@@ -19,7 +19,13 @@ constexpr std::size_t kMaxBytes = std::numeric_limits<std::uint32_t>::max() - 1;
 
 // Every white-space character of the C locale, as the Windows functions trim them; CR and LF
 // never reach a line. 0xA0, the no-break space of CP1250, is text.
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsBlank(char c) {
+    constexpr std::uint64_t kBlanks = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') |
+                                      (1ull << '\v') | (1ull << '\f') | (1ull << '\r');
+    // One comparison rules out the letters and digits that lines mostly start and end with.
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && ((kBlanks >> byte) & 1) != 0;
+}
 
 // Only A to Z fold: the Windows profile functions compare names this way for the ANSI code
 // pages, and CP1250 letters above 0x7F must not change.
@@ -56,14 +62,10 @@ std::string_view UpToNul(std::string_view value) {
 }
 
 // A value as read from the text after '=': trimmed, unquoted, up to a NUL. `mayHoldNul` false
-// spares the search for files without any NUL.
-std::string_view ValueOf(std::string_view rest, bool mayHoldNul = true) {
+// spares the search for lines without any NUL.
+inline std::string_view ValueOf(std::string_view rest, bool mayHoldNul = true) {
     const std::string_view value = Unquote(Trim(rest));
     return mayHoldNul ? UpToNul(value) : value;
-}
-
-bool HoldsNul(std::string_view bytes) {
-    return !bytes.empty() && std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
 }
 
 // Where the value of a key line starts: after '=' and the blanks that follow it. A line without
@@ -106,11 +108,13 @@ void CheckKeyName(std::string_view key) {
     }
 }
 
-// One line of the file: its text without the line break, where it starts, the break's length.
+// One line of the file: its text without the line break, where it starts, the break's length,
+// and whether the text may hold a NUL (false: it holds none).
 struct RawLine {
     std::string_view text;
     std::size_t begin;
     std::uint8_t eol;
+    bool mayHoldNul;
 };
 
 // Calls onLine for every line after a byte-order mark; LF, CR LF and a lone CR end a line.
@@ -121,9 +125,10 @@ void ForEachLine(std::string_view bytes, OnLine&& onLine) {
     const char* const end = data + bytes.size();
     const char* start = data + (bytes.substr(0, kBom.size()) == kBom ? kBom.size() : 0);
     while (start < end) {
-        const char* const brk = bytes::FindLineBreak(start, end);
+        bool nul = false;
+        const char* const brk = bytes::FindLineBreak(start, end, nul);
         RawLine line{std::string_view(start, static_cast<std::size_t>(brk - start)),
-                     static_cast<std::size_t>(start - data), 0};
+                     static_cast<std::size_t>(start - data), 0, nul};
         if (brk < end) line.eol = (*brk == '\r' && brk + 1 < end && brk[1] == '\n') ? 2 : 1;
         if constexpr (std::is_same_v<decltype(onLine(line)), bool>) {
             if (!onLine(line)) return;
@@ -238,7 +243,6 @@ bool IniFile::StartsWithUtf8Bom(std::string_view bytes) {
 void IniFile::ScanSection(std::string_view bytes, std::string_view section,
                           const std::function<void(std::string_view, std::string_view)>& visit) {
     bool inside = false;
-    const bool mayHoldNul = HoldsNul(bytes);
     ForEachLine(bytes, [&](const RawLine& raw) {
         const Parsed parsed = ParseLine(raw.text);
         if (parsed.kind == Parsed::kHeader) {
@@ -246,7 +250,7 @@ void IniFile::ScanSection(std::string_view bytes, std::string_view section,
             if (inside) return false;
             inside = EqualFolded(parsed.name, section);
         } else if (parsed.kind == Parsed::kKey && inside) {
-            visit(parsed.name, ValueOf(parsed.rest, mayHoldNul));
+            visit(parsed.name, ValueOf(parsed.rest, raw.mayHoldNul));
         }
         return true;
     });
@@ -333,7 +337,6 @@ void IniFile::RewriteSection(
         lastHadBreak = true;
     };
 
-    const bool mayHoldNul = HoldsNul(bytes);
     enum { kBefore, kInside, kAfter } state = kBefore;
     std::size_t anchorEnd = 0;  // end of the block's last key line (or header): new keys go here
     bool breakAtAnchor = true;
@@ -360,7 +363,7 @@ void IniFile::RewriteSection(
                 breakAtAnchor = raw.eol != 0;
             }
         } else if (parsed.kind == Parsed::kKey && state == kInside) {
-            const std::string_view old = ValueOf(parsed.rest, mayHoldNul);
+            const std::string_view old = ValueOf(parsed.rest, raw.mayHoldNul);
             const KeyEdit change = edit(parsed.name, old);
             if (change.kind == KeyEdit::kRemove) {
                 copyUpTo(raw.begin);

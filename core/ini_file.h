@@ -19,8 +19,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// An INI file held as its bytes, with the reading and writing rules of the Windows profile
-// functions that other programs use on the same files:
+// An INI file held as its bytes (CP1250 or UTF-8; a UTF-16LE file is converted to UTF-8 first,
+// see file_encoding.h), with the reading and writing rules of the Windows profile functions
+// that other programs use on the same files:
 //
 // - Lines end in LF, CR LF or a lone CR; a line break is never part of a line.
 // - "[name]" (blanks allowed around it and inside the brackets) opens a section; a line that

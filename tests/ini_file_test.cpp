@@ -240,6 +240,30 @@ TEST(IniFileTest, LineBreaksAreFoundAtEveryPlace) {
     }
 }
 
+// Lines are searched for a NUL only where a word holds a control byte; a NUL must cut the value
+// wherever it lies, also right before or after the line break, and a NUL in the next line must
+// not cut this one.
+TEST(IniFileTest, NulIsFoundAtEveryPlace) {
+    for (const std::string brk : {"\n", "\r\n"}) {
+        for (std::size_t length = 1; length <= 20; ++length) {
+            for (std::size_t at = 0; at < length; ++at) {
+                SCOPED_TRACE("length " + std::to_string(length) + ", NUL at " + std::to_string(at) +
+                             ", break " + std::to_string(brk.size()));
+                std::string value(length, 'v');
+                value[at] = '\0';
+                const std::string bytes = "[S]" + brk + "k=" + value + brk + "m=\0x" + brk;
+                const std::string expected = value.substr(0, at);
+                EXPECT_EQ(IniFile(bytes).Find("S", "k"), expected);
+                std::vector<std::string> keys;
+                IniFile::ScanSection(bytes, "S", [&](std::string_view key, std::string_view v) {
+                    keys.push_back(std::string(key) + "=" + std::string(v));
+                });
+                EXPECT_EQ(keys, (std::vector<std::string>{"k=" + expected, "m="}));
+            }
+        }
+    }
+}
+
 TEST(IniFileTest, ReplacingValueKeepsEveryOtherByte) {
     const std::string original = Fixture("comments.ini");
     IniFile ini(original);
