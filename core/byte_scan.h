@@ -55,6 +55,29 @@ inline const char* FindLineBreak(const char* p, const char* end) {
     return p;
 }
 
+// The same, also telling whether the bytes before the break may hold a NUL: `nul` becomes true
+// when they do, and may also when a NUL lies in the few bytes after the break. It is checked
+// only in words that hold a control byte anyway, so text without one costs nothing more.
+inline const char* FindLineBreak(const char* p, const char* end, bool& nul) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end - p >= 8; p += 8) {
+            const std::uint64_t word = detail::Load(p);
+            if (detail::BytesBelow(word, 0x0E) == 0) continue;
+            // Any zero byte leaves a mark here; the marks' caveat concerns only their places.
+            nul |= detail::BytesBelow(word, 1) != 0;
+            if (const std::uint64_t found =
+                    detail::BytesEqual(word, '\r') | detail::BytesEqual(word, '\n')) {
+                return p + std::countr_zero(found) / 8;
+            }
+        }
+    }
+    while (p < end && *p != '\r' && *p != '\n') {
+        nul |= *p == '\0';
+        ++p;
+    }
+    return p;
+}
+
 // Whether `s` holds CR, LF or NUL.
 inline bool HasLineBreakOrNul(std::string_view s) {
     const auto holdsOne = [](std::uint64_t word) {

@@ -115,6 +115,22 @@ void ThrowFirstRefusedValue(const EntryTable& table, const Stored& stored,
     }
 }
 
+// Throws an IniValueError naming the first cell in row order that is not valid UTF-8, which a
+// UTF-16 file cannot take. Only a changed cell can be one: the file's own values are valid.
+void ThrowFirstNonUtf8Value(const EntryTable& table) {
+    for (int n = 1; n < table.RowCount(); ++n) {
+        for (std::size_t field = 0; field < 4; ++field) {
+            if (!IsValidUtf8(table.Cell(kName + static_cast<int>(field), n))) {
+                throw IniValueError("The value of key " +
+                                    std::string(std::string_view(EntryKey(n, kLetters[field]))) +
+                                    " in section [Main] is not valid UTF-8 text and cannot be "
+                                    "saved in a UTF-16 file");
+            }
+        }
+    }
+    throw IniValueError("A value in section [Main] is not valid UTF-8 text");
+}
+
 }  // namespace
 
 std::string DefaultDataFile(const std::string& workingDir) { return workingDir + "/Data/vkl.ini"; }
@@ -127,7 +143,10 @@ LoadInfo LoadEntries(EntryTable& table, const std::string& path) {
     if (content.status != FileContent::Status::kRead || content.bytes.size() > kMaxFileSize) {
         content.bytes.clear();
     }
-    const std::string_view bytes = content.bytes;
+    const FileEncoding encoding = DetectEncoding(content.bytes);
+    std::string converted;
+    std::string_view bytes = TextOf(content.bytes, encoding, converted);
+    if (bytes.size() > kMaxFileSize) bytes = {};
 
     // One pass over the section notes where each field's value lies; the first occurrence of a
     // key counts, as it does for a lookup. An entry needs at least "nN=x", which bounds n.
@@ -164,7 +183,7 @@ LoadInfo LoadEntries(EntryTable& table, const std::string& path) {
                               : std::string(bytes.substr(span.offset, span.length)));
         }
     }
-    return LoadInfo{IniFile::StartsWithUtf8Bom(bytes)};
+    return LoadInfo{encoding};
 }
 
 void SaveEntries(const EntryTable& table, const std::string& path, const SaveProgress& progress) {
@@ -176,7 +195,14 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
     if (content.status == FileContent::Status::kUnreadable) throw FileError(failure);
     if (content.status != FileContent::Status::kRead) content.bytes.clear();
     if (content.bytes.size() > kMaxFileSize) throw FileError(failure);
-    const std::string_view bytes = content.bytes;
+    const FileEncoding encoding = DetectEncoding(content.bytes);
+    if (!encoding.Writable()) throw EncodingError(path, std::string(encoding.name));
+    // A UTF-16LE file is rewritten as UTF-8 text and converted back as a whole; since the
+    // conversion is exact both ways, every line the save leaves alone keeps its bytes.
+    const bool utf16 = encoding.kind == FileEncoding::kUtf16Le;
+    std::string converted;
+    const std::string_view bytes = TextOf(content.bytes, encoding, converted);
+    if (utf16 && converted.size() > kMaxFileSize) throw FileError(failure);
 
     // The save is one walk over the file that rewrites section Main in passing, as a Write of
     // every field and a Remove of every dropped key would leave it. It needs to know first
@@ -261,7 +287,17 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
             WriteFileAtomically(
                 path,
                 [&](const ByteSink& sink) {
-                    IniFile::RewriteSection(bytes, kSection, edit, added, sink);
+                    if (!utf16) {
+                        IniFile::RewriteSection(bytes, kSection, edit, added, sink);
+                    } else {
+                        std::string text;
+                        IniFile::RewriteSection(bytes, kSection, edit, added,
+                                                [&text](std::string_view piece) { text += piece; });
+                        const std::optional<std::string> wide = Utf8ToUtf16Le(text);
+                        if (!wide) ThrowFirstNonUtf8Value(table);
+                        sink(std::string_view(content.bytes).substr(0, encoding.bomSize));
+                        sink(*wide);
+                    }
                     reportRows();
                 },
                 failure);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/entry_table.h"
+#include "core/file_encoding.h"
 
 namespace lomtrak {
 
@@ -20,7 +21,8 @@ struct SaveProgress {
 
 // What a load learnt about the file beyond its entries.
 struct LoadInfo {
-    bool utf8Bom = false;  // the file starts with a UTF-8 byte-order mark: its texts are UTF-8
+    // How the file is read and written; with TextIsUtf8() the cells hold UTF-8, else CP1250.
+    FileEncoding encoding;
 };
 
 // The default data file: `workingDir` followed directly by "/Data/vkl.ini".
@@ -28,7 +30,8 @@ std::string DefaultDataFile(const std::string& workingDir);
 
 // Fills the table from section Main of `path`: entries 1, 2, ... up to the first missing or
 // empty name. Expects the row count at 2 (the caller sets it); changes only cells and the row
-// count, never the selection snapshot. A missing or unreadable file gives an empty list.
+// count, never the selection snapshot. A missing or unreadable file gives an empty list. A
+// UTF-16LE file is read as UTF-8; a file of an unwritable encoding is read as its bytes are.
 LoadInfo LoadEntries(EntryTable& table, const std::string& path);
 
 // Writes every data row into section Main of `path`, leaving every other line of the file as
@@ -38,7 +41,10 @@ LoadInfo LoadEntries(EntryTable& table, const std::string& path);
 // All or nothing: on failure it throws FileError("Unable to write to <path>") and the file
 // keeps its old content; that includes a file that exists but cannot be read. A changed cell
 // holding CR, LF or NUL throws IniValueError naming the first such key in row order, and the
-// file keeps its old content. The progress is hidden only after a successful save.
+// file keeps its old content. The file keeps its encoding (DetectEncoding on its bytes now):
+// a UTF-16LE file is rewritten in UTF-16LE, its cells taken as UTF-8 (a cell that is not valid
+// UTF-8 throws IniValueError); a file of an unwritable encoding throws EncodingError untouched.
+// The progress is hidden only after a successful save.
 void SaveEntries(const EntryTable& table, const std::string& path,
                  const SaveProgress& progress = {});
 

@@ -386,7 +386,10 @@ FormatSettings FromLocaleTexts(const LocaleTimeTexts& texts) {
     TakeNames(s.short_day_names, texts.abday, texts.codeset);
     TakeNames(s.long_day_names, texts.day, texts.codeset);
     TakeNames(s.short_month_names, texts.abmon, texts.codeset);
+    // The nominative names where the locale has them: Windows shows "leden", where MON_1 of a
+    // Czech glibc locale is the genitive "ledna" used inside a date.
     TakeNames(s.long_month_names, texts.mon, texts.codeset);
+    TakeNames(s.long_month_names, texts.altmon, texts.codeset);
     TakeText(s.time_am_string, texts.am_str, texts.codeset);
     TakeText(s.time_pm_string, texts.pm_str, texts.codeset);
 
@@ -446,6 +449,11 @@ FormatSettings FormatSettings::FromLocaleName(const std::string& locale_name) {
                                          ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
     static constexpr nl_item kMon[] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
                                        MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
+#ifdef ALTMON_1
+    static constexpr nl_item kAltMon[] = {ALTMON_1, ALTMON_2,  ALTMON_3,  ALTMON_4,
+                                          ALTMON_5, ALTMON_6,  ALTMON_7,  ALTMON_8,
+                                          ALTMON_9, ALTMON_10, ALTMON_11, ALTMON_12};
+#endif
     for (std::size_t i = 0; i < 7; ++i) {
         texts.abday[i] = text(kAbDay[i]);
         texts.day[i] = text(kDay[i]);
@@ -453,6 +461,9 @@ FormatSettings FormatSettings::FromLocaleName(const std::string& locale_name) {
     for (std::size_t i = 0; i < 12; ++i) {
         texts.abmon[i] = text(kAbMon[i]);
         texts.mon[i] = text(kMon[i]);
+#ifdef ALTMON_1
+        texts.altmon[i] = text(kAltMon[i]);
+#endif
     }
     texts.am_str = text(AM_STR);
     texts.pm_str = text(PM_STR);

@@ -48,6 +48,8 @@ struct LocaleTimeTexts {
     std::array<std::string, 7> day;     // DAY_1..
     std::array<std::string, 12> abmon;  // ABMON_1..
     std::array<std::string, 12> mon;    // MON_1..
+    // ALTMON_1.., the names standing alone (nominative); taken over `mon` when complete.
+    std::array<std::string, 12> altmon;
     std::string am_str;
     std::string pm_str;
     std::string d_fmt;       // strftime notation

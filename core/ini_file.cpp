@@ -18,9 +18,15 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::size_t kMaxBytes = std::numeric_limits<std::uint32_t>::max() - 1;
 
-// Section and key names compare with FoldAscii: the Windows profile functions fold only A to Z
-// for the ANSI code pages, and CP1250 letters above 0x7F must not change.
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// Every white-space character of the C locale, as the Windows functions trim them; CR and LF
+// never reach a line. 0xA0, the no-break space of CP1250, is text.
+bool IsBlank(char c) {
+    constexpr std::uint64_t kBlanks = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') |
+                                      (1ull << '\v') | (1ull << '\f') | (1ull << '\r');
+    // One comparison rules out the letters and digits that lines mostly start and end with.
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && ((kBlanks >> byte) & 1) != 0;
+}
 
 std::string_view TrimLeft(std::string_view s) {
     std::size_t i = 0;
@@ -46,12 +52,37 @@ std::string_view Unquote(std::string_view raw) {
     return HasOuterQuotes(raw) ? raw.substr(1, raw.size() - 2) : raw;
 }
 
+// The Windows functions hand a value out as a C string: it ends at its first NUL. The bytes
+// after it stay in the file until the value is written anew.
+std::string_view UpToNul(std::string_view value) {
+    return value.substr(0, std::min(value.find('\0'), value.size()));
+}
+
+// A value as read from the text after '=': trimmed, unquoted, up to a NUL. `mayHoldNul` false
+// spares the search for lines without any NUL.
+inline std::string_view ValueOf(std::string_view rest, bool mayHoldNul = true) {
+    const std::string_view value = Unquote(Trim(rest));
+    return mayHoldNul ? UpToNul(value) : value;
+}
+
+// Where the value of a key line starts: after '=' and the blanks that follow it. A line without
+// '=' has none yet; a write appends "=" and the value to it.
+std::optional<std::size_t> ValueStart(std::string_view text) {
+    const std::size_t eq = text.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    std::size_t start = eq + 1;
+    while (start < text.size() && IsBlank(text[start])) ++start;
+    return start;
+}
+
 // A value that trimming or quote removal would change on the way back in.
 bool NeedsQuotes(std::string_view value) {
     return !value.empty() &&
            (IsBlank(value.front()) || IsBlank(value.back()) || HasOuterQuotes(value));
 }
 
+// Section and key names compare this way: the Windows profile functions fold only A to Z for the
+// ANSI code pages, and CP1250 letters above 0x7F must not change.
 bool EqualFolded(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -76,11 +107,13 @@ void CheckKeyName(std::string_view key) {
     }
 }
 
-// One line of the file: its text without the line break, where it starts, the break's length.
+// One line of the file: its text without the line break, where it starts, the break's length,
+// and whether the text may hold a NUL (false: it holds none).
 struct RawLine {
     std::string_view text;
     std::size_t begin;
     std::uint8_t eol;
+    bool mayHoldNul;
 };
 
 // Calls onLine for every line after a byte-order mark; LF, CR LF and a lone CR end a line.
@@ -91,9 +124,10 @@ void ForEachLine(std::string_view bytes, OnLine&& onLine) {
     const char* const end = data + bytes.size();
     const char* start = data + (bytes.substr(0, kBom.size()) == kBom ? kBom.size() : 0);
     while (start < end) {
-        const char* const brk = bytes::FindLineBreak(start, end);
+        bool nul = false;
+        const char* const brk = bytes::FindLineBreak(start, end, nul);
         RawLine line{std::string_view(start, static_cast<std::size_t>(brk - start)),
-                     static_cast<std::size_t>(start - data), 0};
+                     static_cast<std::size_t>(start - data), 0, nul};
         if (brk < end) line.eol = (*brk == '\r' && brk + 1 < end && brk[1] == '\n') ? 2 : 1;
         if constexpr (std::is_same_v<decltype(onLine(line)), bool>) {
             if (!onLine(line)) return;
@@ -105,7 +139,9 @@ void ForEachLine(std::string_view bytes, OnLine&& onLine) {
 }
 
 // What a line means: a section header with its name, a key with its name and the text after
-// '=', or anything else (blank, comment, broken header, text without '=').
+// '=', or anything else (blank, comment, broken header, "=" without a key). A line without '='
+// is a key with an empty value, as for the Windows functions; its `rest` is empty and points at
+// the end of the line.
 struct Parsed {
     enum Kind { kOther, kHeader, kKey } kind = kOther;
     std::string_view name;
@@ -121,7 +157,8 @@ Parsed ParseLine(std::string_view line) {
         return {Parsed::kHeader, Trim(text.substr(1, close - 1)), {}};
     }
     const std::size_t eq = text.find('=');
-    if (eq == std::string_view::npos) return {};
+    if (eq == std::string_view::npos)
+        return {Parsed::kKey, TrimRight(text), text.substr(text.size())};
     const std::string_view key = TrimRight(text.substr(0, eq));
     if (key.empty()) return {};
     return {Parsed::kKey, key, text.substr(eq + 1)};
@@ -212,7 +249,7 @@ void IniFile::ScanSection(std::string_view bytes, std::string_view section,
             if (inside) return false;
             inside = EqualFolded(parsed.name, section);
         } else if (parsed.kind == Parsed::kKey && inside) {
-            visit(parsed.name, Unquote(Trim(parsed.rest)));
+            visit(parsed.name, ValueOf(parsed.rest, raw.mayHoldNul));
         }
         return true;
     });
@@ -342,7 +379,7 @@ void IniFile::RewriteSection(
                 breakAtAnchor = raw.eol != 0;
             }
         } else if (parsed.kind == Parsed::kKey && state == kInside) {
-            const std::string_view old = Unquote(Trim(parsed.rest));
+            const std::string_view old = ValueOf(parsed.rest, raw.mayHoldNul);
             const KeyEdit change = edit(parsed.name, old);
             if (change.kind == KeyEdit::kRemove) {
                 copyUpTo(raw.begin);
@@ -353,12 +390,10 @@ void IniFile::RewriteSection(
             }
             if (change.kind == KeyEdit::kSet && change.value != old) {
                 // Keep the key and the blanks around '=' as they were spelled.
-                std::size_t valueStart = raw.text.find('=') + 1;
-                while (valueStart < raw.text.size() && IsBlank(raw.text[valueStart])) {
-                    ++valueStart;
-                }
+                const std::optional<std::size_t> valueStart = ValueStart(raw.text);
                 copyUpTo(raw.begin);
-                out.Append(raw.text.substr(0, valueStart));
+                out.Append(raw.text.substr(0, valueStart.value_or(raw.text.size())));
+                if (!valueStart) out.Put('=');
                 PutValue(out, section, parsed.name, change.value);
                 out.Append(bytes.substr(raw.begin + raw.text.size(), raw.eol));
                 copied = lineEnd;
@@ -393,9 +428,10 @@ std::string_view IniFile::KeyOf(const Line& line) const {
     return TrimRight(text.substr(0, text.find('=')));
 }
 
-std::string_view IniFile::RawValueOf(const Line& line) const {
+std::string_view IniFile::ValueOfLine(const Line& line) const {
     const std::string_view text = Text(line);
-    return Trim(text.substr(text.find('=') + 1));
+    const std::size_t eq = text.find('=');
+    return eq == std::string_view::npos ? std::string_view() : ValueOf(text.substr(eq + 1));
 }
 
 std::uint64_t IniFile::HashOf(SectionId section, std::string_view key) const {
@@ -513,7 +549,7 @@ std::optional<IniFile::SectionId> IniFile::FindSection(std::string_view name) co
 std::optional<std::string_view> IniFile::Find(SectionId section, std::string_view key) const {
     const std::uint32_t line = FindLine(section, key);
     if (line == kNone) return std::nullopt;
-    return Unquote(RawValueOf(lines_[line]));
+    return ValueOfLine(lines_[line]);
 }
 
 std::optional<std::string_view> IniFile::Find(std::string_view section,
@@ -591,12 +627,7 @@ void IniFile::CheckValue(std::string_view section, std::string_view key, std::st
 }
 
 void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
-    if (HasLineBreakOrNul(value)) {
-        // A NUL that another program stored stays as it is: refusing the value the key already
-        // holds would make the whole file impossible to save.
-        if (Find(section, key) == value) return;
-        CheckValue(section, key, value);
-    }
+    CheckValue(section, key, value);
     const auto found = FindSection(section);
     const std::uint32_t existing = found ? FindLine(*found, key) : kNone;
     // Names already in the file are fine as they are; new ones are checked before anything
@@ -630,18 +661,19 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
     }
 
     Line& line = lines_[existing];
-    if (Unquote(RawValueOf(line)) == value) return;
+    if (ValueOfLine(line) == value) return;
 
     // Keep the key and the blanks around '=' as they were spelled; only the value changes.
+    // A line without '=' gets one.
     const std::string_view text = Text(line);
-    const std::size_t eq = text.find('=');
-    std::size_t valueStart = eq + 1;
-    while (valueStart < text.size() && IsBlank(text[valueStart])) ++valueStart;
-    const std::size_t newLength = valueStart + encodedSize;
+    const std::optional<std::size_t> valueStart = ValueStart(text);
+    const std::size_t prefix = valueStart.value_or(text.size());
+    const std::size_t newLength = prefix + (valueStart ? 0 : 1) + encodedSize;
     const std::string_view eol(text.data() + text.size(), line.eol);
     std::uint32_t begin = 0;
     char* out = ArenaAlloc(newLength + eol.size(), begin);
-    out = Put(out, text.substr(0, valueStart));
+    out = Put(out, text.substr(0, prefix));
+    if (!valueStart) *out++ = '=';
     if (quote) *out++ = '"';
     out = Put(out, value);
     if (quote) *out++ = '"';

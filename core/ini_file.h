@@ -19,15 +19,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// An INI file held as its bytes, with the reading and writing rules of the Windows profile
-// functions that other programs use on the same files:
+// An INI file held as its bytes (CP1250 or UTF-8; a UTF-16LE file is converted to UTF-8 first,
+// see file_encoding.h), with the reading and writing rules of the Windows profile functions
+// that other programs use on the same files:
 //
 // - Lines end in LF, CR LF or a lone CR; a line break is never part of a line.
 // - "[name]" (blanks allowed around it and inside the brackets) opens a section; a line that
 //   starts with '[' but has no ']' is ignored. Lines starting with ';' are comments.
-// - "key=value" inside a section: the key ends at the first '='. Blanks (space, tab) around
-//   key and value are trimmed, then one pair of matching outer quotes ("..." or '...') is
-//   removed from the value. Lines before the first section belong to no section.
+// - "key=value" inside a section: the key ends at the first '='. White space of the C locale
+//   (space, tab, vertical tab, form feed; not the CP1250 no-break space 0xA0) around key and
+//   value is trimmed, then one pair of matching outer quotes ("..." or '...') is removed from
+//   the value, and the value ends at its first NUL (the bytes after it stay in the file until
+//   the value is written anew). A line without '=' is a key with an empty value; writing it
+//   gives that line its '=' and value. Lines before the first section belong to no section.
 // - Section and key names match without regard to the case of the letters A to Z only.
 // - When a section name or a key appears twice, the first occurrence is the one read and
 //   written; a later duplicate stays in the file untouched (Remove drops every duplicate so
@@ -120,9 +124,9 @@ public:
     // Sets `key` of `section` so that it reads back exactly as `value`, creating the section
     // or key when missing. A value with blanks at either end or with matching outer quotes is
     // stored inside double quotes for that. Writing the value a key already reads as changes
-    // nothing. Throws IniValueError when the value holds CR, LF or NUL, and
-    // std::invalid_argument for a section or key name that the file could not hold; the file
-    // is unchanged then.
+    // nothing (bytes after a NUL stay then). Throws IniValueError when the value holds CR, LF
+    // or NUL, and std::invalid_argument for a section or key name that the file could not
+    // hold; the file is unchanged then.
     void Write(std::string_view section, std::string_view key, std::string_view value);
 
     // Removes the key's line (and the lines of its duplicates in that section). Returns
@@ -160,7 +164,7 @@ private:
     void Parse();
     std::string_view Text(const Line& line) const;
     std::string_view KeyOf(const Line& line) const;
-    std::string_view RawValueOf(const Line& line) const;
+    std::string_view ValueOfLine(const Line& line) const;
 
     std::uint32_t FindLine(SectionId section, std::string_view key) const;
     std::uint32_t FindLine(SectionId section, std::string_view key, std::uint64_t hash) const;

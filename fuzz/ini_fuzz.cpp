@@ -1,6 +1,7 @@
 // Any bytes as an INI file: parsing ends, the bytes come back unchanged, the quick section scan
 // agrees with the parsed file, a written value reads back (also after a fresh parse), and every
-// line the write did not touch keeps its bytes.
+// line the write did not touch keeps its bytes. Values never read with a NUL in them: they end
+// at the first one.
 //
 // Input layout, so that seed files stay whole INI files at the front:
 //   <file bytes> <value: n bytes> <n> <mode>
@@ -54,9 +55,12 @@ std::vector<Line> SplitLines(std::string_view bytes) {
     return lines;
 }
 
+// White space of the C locale; a line never holds CR or LF.
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -120,10 +124,12 @@ void PickTarget(std::string_view file, std::uint8_t mode, std::string& section, 
             if (close != std::string_view::npos) current = Trim(text.substr(1, close - 1));
             continue;
         }
-        const std::size_t eq = text.find('=');
-        if (eq == std::string_view::npos || current.empty()) continue;
+        // A line without '=' is a key with an empty value.
+        if (text.empty() || text.front() == ';' || text.front() == '[' || current.empty()) {
+            continue;
+        }
         section = current;
-        key = Trim(text.substr(0, eq));
+        key = Trim(text.substr(0, text.find('=')));
         if (wanted-- == 0) return;
     }
 }
@@ -156,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // first (later duplicates are visited too but never read).
     std::unordered_set<std::string> visited;
     IniFile::ScanSection(file, section, [&](std::string_view k, std::string_view v) {
+        CHECK(v.find('\0') == std::string_view::npos);
         if (visited.insert(Folded(k)).second) CHECK(ini.Find(section, k) == v);
     });
 

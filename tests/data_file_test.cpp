@@ -8,8 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/file_encoding.h"
 #include "core/file_error.h"
 #include "core/ini_file.h"
 #include "tests/test_files.h"
@@ -103,7 +105,7 @@ TEST_F(DataFileTest, LoadWritesHeadingsAndKeepsCurrentCellAndSnapshot) {
     table.SelectCell(kPath, 1);
 
     const LoadInfo info = LoadEntries(table, (fs::path(LOMTRAK_TEST_DATA) / "gap.ini").string());
-    EXPECT_FALSE(info.utf8Bom);
+    EXPECT_EQ(info.encoding.kind, FileEncoding::kCp1250);
     EXPECT_EQ(table.RowCount(), 3);
     EXPECT_EQ(table.Cell(kName, 0), "Nazev");
     EXPECT_EQ(table.Cell(kPath, 0), "Cesta");
@@ -132,7 +134,8 @@ TEST_F(DataFileTest, LoadWithoutEntriesLeavesOnlyTheHeading) {
 
 TEST_F(DataFileTest, LoadReportsUtf8Bom) {
     EntryTable table;
-    EXPECT_TRUE(LoadEntries(table, (fs::path(LOMTRAK_TEST_DATA) / "bom.ini").string()).utf8Bom);
+    EXPECT_EQ(LoadEntries(table, (fs::path(LOMTRAK_TEST_DATA) / "bom.ini").string()).encoding.kind,
+              FileEncoding::kUtf8);
     EXPECT_EQ(EntriesOf(table), (Entries{{"x", "", "", ""}}));
 }
 
@@ -340,6 +343,99 @@ TEST_F(DataFileTest, UnreadableFileIsNotReplaced) {
     EXPECT_THROW(SaveEntries(TableOf({{"new", "", "", ""}}), path.string()), FileError);
     ::chmod(path.c_str(), 0600);
     EXPECT_EQ(ReadBytes(path), Fixture("gap.ini"));
+}
+
+std::string Utf16(const std::string& utf8) { return "\xFF\xFE" + *Utf8ToUtf16Le(utf8); }
+
+// A Unicode file as the Windows programs write it: its texts are shown as UTF-8, an edited
+// entry goes back in UTF-16LE in its own line, and every other byte stays.
+TEST_F(DataFileTest, Utf16FileIsLoadedEditedAndSavedInUtf16) {
+    const fs::path path = dir_ / "vkl.ini";
+    const std::string head = "; Seznam kamer \xE2\x80\x93 \xC5\xBEiv\xC4\x9B\r\n[Main]\n";
+    const std::string second = "2N=Kamera \xC4\x8D.2\r\n2C=\xF0\x9F\x93\xB7\r";
+    const std::string other = "[Jin\xC3\xA9]\r\nk=\xE0\xB4\x8A";
+    WriteBytes(path, Utf16(head + "1N=N\xC3\xA1m\xC4\x9Bst\xC3\xAD\r\n1C=http://kamera.cz/\r\n" +
+                           second + other));
+
+    EntryTable table;
+    const LoadInfo info = LoadEntries(table, path.string());
+    EXPECT_EQ(info.encoding.kind, FileEncoding::kUtf16Le);
+    EXPECT_TRUE(info.encoding.TextIsUtf8());
+    EXPECT_EQ(EntriesOf(table),
+              (Entries{{"N\xC3\xA1m\xC4\x9Bst\xC3\xAD", "http://kamera.cz/", "", ""},
+                       {"Kamera \xC4\x8D.2", "\xF0\x9F\x93\xB7", "", ""}}));
+
+    table.SetCell(kName, 1, "\xC5\xBDi\xC5\xBEkov");
+    table.SetCell(kCam, 1, "1");
+    SaveEntries(table, path.string());
+    EXPECT_EQ(ReadBytes(path), Utf16(head + "1N=\xC5\xBDi\xC5\xBEkov\r\n1C=http://kamera.cz/\r\n" +
+                                     second + "1T=1\r\n" + other));
+    EXPECT_EQ(Load(path), EntriesOf(table));
+
+    // Text that UTF-16 cannot take is refused, naming its key, and the file stays.
+    const std::string saved = ReadBytes(path);
+    table.SetCell(kPath, 2, "\xE8");
+    try {
+        SaveEntries(table, path.string());
+        ADD_FAILURE() << "no error";
+    } catch (const IniValueError& e) {
+        EXPECT_NE(std::string(e.what()).find("2C"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadBytes(path), saved);
+}
+
+TEST_F(DataFileTest, FileOfAnUnwritableEncodingIsRefusedAndKept) {
+    using namespace std::string_literals;
+    const fs::path path = dir_ / "vkl.ini";
+    for (const auto& [bytes, name] :
+         {std::pair{"\xFE\xFF\0[\0M\0a\0i\0n\0]\0\r\0\n\0\x31\0N\0=\0a"s, "UTF-16BE"},
+          std::pair{"\xFF\xFE\0\0[\0\0\0"s, "UTF-32LE"},
+          std::pair{"\0\0\xFE\xFF\0\0\0["s, "UTF-32BE"},
+          std::pair{"\xFF\xFE[\0\x00\xD8]\0"s, "UTF-16LE"}}) {
+        SCOPED_TRACE(name);
+        WriteBytes(path, bytes);
+        struct stat before {};
+        ::stat(path.c_str(), &before);
+        try {
+            SaveEntries(TableOf({{"a", "b", "", ""}}), path.string());
+            ADD_FAILURE() << "no error";
+        } catch (const EncodingError& e) {
+            EXPECT_EQ(e.path(), path.string());
+            EXPECT_EQ(e.encoding(), name);
+            EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos);
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos);
+        }
+        struct stat after {};
+        ::stat(path.c_str(), &after);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(ReadBytes(path), bytes);
+    }
+}
+
+// A byte-order mark before CP1250 bytes is no UTF-8 file: the cells are the CP1250 bytes and an
+// edited cell goes back as such, behind the same mark.
+TEST_F(DataFileTest, BomBeforeCp1250BytesIsReadAndWrittenAsCp1250) {
+    const fs::path path = dir_ / "vkl.ini";
+    WriteBytes(path, "\xEF\xBB\xBF[Main]\r\n1N=Kamera \xE8.1\r\n1C=p\r\n");
+    EntryTable table;
+    const LoadInfo info = LoadEntries(table, path.string());
+    EXPECT_EQ(info.encoding.kind, FileEncoding::kCp1250);
+    EXPECT_EQ(info.encoding.bomSize, 3u);
+    EXPECT_EQ(EntriesOf(table), (Entries{{"Kamera \xE8.1", "p", "", ""}}));
+    table.SetCell(kPath, 1, "\x9Akoda");
+    SaveEntries(table, path.string());
+    EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF[Main]\r\n1N=Kamera \xE8.1\r\n1C=\x9Akoda\r\n");
+}
+
+// Lines as the Windows functions read them, through a load: a name line without '=' ends the
+// list, white space of the C locale is trimmed, a value ends at its NUL.
+TEST_F(DataFileTest, LoadReadsKeysWithoutEqualsWhiteSpaceAndNulAsWindowsDoes) {
+    using namespace std::string_literals;
+    const fs::path path = dir_ / "vkl.ini";
+    WriteBytes(path,
+               "[Main]\r\n\v1N\f=\f Kamera\xA0\v\r\n1C=a\0hidden\r\n1T\r\n1T=shadowed\r\n"
+               "2N=b\r\n3N\r\n3N=shadowed\r\n4N=d\r\n"s);
+    EXPECT_EQ(Load(path), (Entries{{"Kamera\xA0", "a", "", ""}, {"b", "", "", ""}}));
 }
 
 }  // namespace

@@ -204,6 +204,60 @@ TEST(FromLocaleTextsTest, CzechUtf8Locale) {
     EXPECT_EQ(FormatDateTime("c", {2024, 10, 5, 9, 4, 3, 0, 0}, s), "5.10.2024 09:04:03");
 }
 
+// The nominative month names (ALTMON) stand alone on Czech Windows; the genitive MON names are
+// the fallback, then the Czech defaults.
+TEST(FromLocaleTextsTest, MonthNamesPreferTheNominative) {
+    const FormatSettings czech = FormatSettings::CzechDefaults();
+    std::array<std::string, 12> nominative = {"leden",
+                                              "\xC3\xBAnor",
+                                              "b\xC5\x99"
+                                              "ezen",
+                                              "duben",
+                                              "kv\xC4\x9Bten",
+                                              "\xC4\x8D"
+                                              "erven",
+                                              "\xC4\x8D"
+                                              "ervenec",
+                                              "srpen",
+                                              "z\xC3\xA1\xC5\x99\xC3\xAD",
+                                              "\xC5\x99\xC3\xADjen",
+                                              "listopad",
+                                              "prosinec"};
+    std::array<std::string, 12> withCyrillic = nominative;
+    withCyrillic[4] = "\xD0\xBC\xD0\xB0\xD0\xB9";
+    std::array<std::string, 12> incomplete = nominative;
+    incomplete[11].clear();
+    struct Case {
+        const char* name;
+        std::array<std::string, 12> altmon;
+        std::array<std::string, 12> mon;
+        std::string january;
+        std::string july;
+    };
+    const std::string julyNominative =
+        "\xE8"
+        "ervenec";
+    const std::string julyGenitive =
+        "\xE8"
+        "ervence";
+    const Case cases[] = {
+        {"nominative taken", nominative, CzechUtf8Texts().mon, "leden", julyNominative},
+        {"none: genitive", {}, CzechUtf8Texts().mon, "ledna", julyGenitive},
+        {"incomplete: genitive", incomplete, CzechUtf8Texts().mon, "ledna", julyGenitive},
+        {"not in CP1250: genitive", withCyrillic, CzechUtf8Texts().mon, "ledna", julyGenitive},
+        {"neither: Czech defaults", {}, {}, czech.long_month_names[0], czech.long_month_names[6]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocaleTimeTexts t = CzechUtf8Texts();
+        t.altmon = c.altmon;
+        t.mon = c.mon;
+        const FormatSettings s = FromLocaleTexts(t);
+        EXPECT_EQ(s.long_month_names[0], c.january);
+        EXPECT_EQ(s.long_month_names[6], c.july);
+    }
+}
+
 TEST(FromLocaleTextsTest, TwelveHourLocale) {
     LocaleTimeTexts t = CzechUtf8Texts();
     t.abday = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -285,6 +339,12 @@ TEST(FormatSettingsTest, InstalledCzechLocale) {
     EXPECT_EQ(s.time_separator, ":");
     EXPECT_EQ(s.short_date_format, "d.m.yyyy");
     EXPECT_EQ(s.short_month_names[0], "led");
+    // As Czech Windows names them standing alone, not "ledna".
+    EXPECT_EQ(s.long_month_names[0], "leden");
+    EXPECT_EQ(s.long_month_names[6],
+              "\xE8"
+              "ervenec");
+    EXPECT_EQ(FormatDateTime("mmmm", {2024, 12, 1, 0, 0, 0, 0, 0}, s), "prosinec");
 }
 
 }  // namespace

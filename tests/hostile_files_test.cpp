@@ -15,6 +15,7 @@
 
 #include "core/data_file.h"
 #include "core/entry_table.h"
+#include "core/file_encoding.h"
 #include "tests/test_files.h"
 
 namespace lomtrak {
@@ -48,14 +49,17 @@ std::vector<Line> SplitLines(std::string_view bytes) {
     return lines;
 }
 
+// White space of the C locale; a line never holds CR or LF.
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
 std::string_view TrimLeft(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
     return s;
 }
 
 std::string_view Trim(std::string_view s) {
     s = TrimLeft(s);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -77,12 +81,11 @@ bool IsMain(std::string_view name) {
     return true;
 }
 
-// <n>N, <n>C, <n>T or <n>F (either case), n without leading zeros.
+// <n>N, <n>C, <n>T or <n>F (either case), n without leading zeros; a line without '=' is a
+// key too.
 bool IsEntryKeyLine(std::string_view text) {
     text = TrimLeft(text);
-    const std::size_t eq = text.find('=');
-    if (eq == std::string_view::npos) return false;
-    const std::string_view key = Trim(text.substr(0, eq));
+    const std::string_view key = Trim(text.substr(0, text.find('=')));
     if (key.size() < 2 || key.front() < '1' || key.front() > '9') return false;
     for (std::size_t i = 1; i + 1 < key.size(); ++i) {
         if (key[i] < '0' || key[i] > '9') return false;
@@ -120,6 +123,16 @@ bool HasMainSection(std::string_view bytes) {
 // Every line beside the entry keys keeps text and break; only the file's last line, when it
 // had no break, may gain one because keys were added after it.
 void ExpectOnlyEntryKeysChanged(std::string_view before, std::string_view after) {
+    if (before.starts_with("\xFF\xFE")) {
+        // Lines of a UTF-16 file are compared as text; the conversion is exact both ways.
+        ASSERT_TRUE(after.starts_with("\xFF\xFE"));
+        const std::optional<std::string> oldText = Utf16LeToUtf8(before.substr(2));
+        const std::optional<std::string> newText = Utf16LeToUtf8(after.substr(2));
+        ASSERT_TRUE(oldText && newText);
+        ASSERT_EQ(Utf8ToUtf16Le(*oldText), before.substr(2));
+        ExpectOnlyEntryKeysChanged(*oldText, *newText);
+        return;
+    }
     const bool bom = before.substr(0, 3) == kBom;
     ASSERT_EQ(after.substr(0, 3) == kBom, bom);
     if (bom) {
@@ -159,11 +172,7 @@ std::string ManyEntries(int entries, std::string_view eol) {
     return bytes;
 }
 
-std::string Utf16Le(std::string_view ascii) {
-    std::string bytes = "\xFF\xFE";
-    for (char c : ascii) bytes.append({c, '\0'});
-    return bytes;
-}
+std::string Utf16Le(std::string_view utf8) { return "\xFF\xFE" + *Utf8ToUtf16Le(utf8); }
 
 struct HostileFile {
     const char* name;
@@ -186,7 +195,18 @@ const HostileFile kHostileFiles[] = {
     {"NoFinalLineBreakAfterKey", [] { return std::string("[Main]\r\n1N=a\r\n1C=b"); }, 1},
     {"Utf8ByteOrderMark", [] { return std::string("\xEF\xBB\xBF[Main]\r\n1N=\xC5\xBEluva\r\n"); },
      1},
-    {"Utf16File", [] { return Utf16Le("[Main]\r\n1N=a\r\n1C=b\r\n"); }, 0},
+    {"Utf16File", [] { return Utf16Le("[Main]\r\n1N=a\r\n1C=b\r\n"); }, 1},
+    // U+0D0A is "\x0A\x0D" in UTF-16LE: no line break, though its bytes look like one.
+    {"Utf16OddCharacters",
+     [] {
+         return Utf16Le(
+             "; \xE0\xB4\x8A \xF0\x9F\x93\xB7 \xEF\xBB\xBF\r[Main]\n1N=\xC5\xBEluva\xE0\xB4\x8A\r\n"
+             "1C=a\0b\r\n\x0B"
+             "2N = \xF0\x9F\x93\xB7\x0C\r\n2T\r\n[Other]\r\nk=v"s);
+     },
+     2},
+    {"WhiteSpaceOfTheCLocale",
+     [] { return std::string("[Main]\r\n\v1N\f=\f\tn\xA0\v\r\n\f2N\v=\v\xA0\r\n"); }, 2},
     {"SectionHeaderWithoutBracket",
      [] { return std::string("[Main\r\n1N=outside\r\n[Main]\r\n1N=a\r\n[Other\r\n2N=b\r\n"); }, 2},
     {"LinesWithoutEquals",
@@ -223,15 +243,19 @@ TEST_P(HostileFileTest, LoadsAndSavesBackTouchingOnlyEntryKeys) {
 
     EntryTable table;
     table.SetRowCount(2);
-    LoadEntries(table, path_.string());
+    // Texts as the window would give them: UTF-8 for a Unicode file, CP1250 otherwise.
+    const bool utf8 = LoadEntries(table, path_.string()).encoding.TextIsUtf8();
     if (GetParam().entries >= 0) {
         ASSERT_EQ(table.RowCount() - 1, GetParam().entries);
     }
 
-    if (table.HasDataRows()) table.SetCell(kName, 1, "zm\xECn\xECno");
+    if (table.HasDataRows())
+        table.SetCell(kName, 1, utf8 ? "zm\xC4\x9Bn\xC4\x9Bno" : "zm\xECn\xECno");
     table.InsertRowAtEnd();
     const int last = table.RowCount() - 1;
-    const std::vector<std::string> added = {"nov\xFD", "c:\\nov\xFD", "2", "dd.mm.yyyy"};
+    const std::vector<std::string> added = {utf8 ? "nov\xC3\xBD" : "nov\xFD",
+                                            utf8 ? "c:\\nov\xC3\xBD" : "c:\\nov\xFD", "2",
+                                            "dd.mm.yyyy"};
     for (int col = kName; col <= kFormat; ++col) table.SetCell(col, last, added[col - kName]);
 
     SaveEntries(table, path_.string());

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "core/data_file.h"
+#include "core/file_encoding.h"
+#include "core/file_error.h"
 #include "core/ini_file.h"
 #include "tests/test_files.h"
 
@@ -42,13 +44,36 @@ SaveProgress Recorder(std::vector<std::string>& log) {
                         [&log] { log.push_back("show"); }, [&log] { log.push_back("hide"); }};
 }
 
+// What a save into a UTF-16 file says about the first cell in row order that is not UTF-8.
+std::string FirstNonUtf8Error(const Entries& entries) {
+    for (std::size_t n = 1; n <= entries.size(); ++n) {
+        for (int field = 0; field < 4; ++field) {
+            if (!IsValidUtf8(entries[n - 1][field])) {
+                return "The value of key " + std::to_string(n) + "NCTF"[field] +
+                       " in section [Main] is not valid UTF-8 text and cannot be saved in a "
+                       "UTF-16 file";
+            }
+        }
+    }
+    return "no such cell";
+}
+
 // The save as it was built on the codec's lookups: a Write per field in row order, a Remove
 // for each empty Cam or format cell, then the Remove of the entries a longer earlier list
 // left, written out only when something changed.
+// A UTF-16LE file is worked on as its UTF-8 text and converted back; a file of an encoding that
+// cannot be written back is refused before anything else.
 Outcome ReferenceSave(const Entries& entries, const std::optional<std::string>& file) {
     Outcome outcome;
+    if (file && !DetectEncoding(*file).Writable()) {
+        outcome.error = "refused";
+        return outcome;
+    }
+    const bool utf16 = file && file->starts_with("\xFF\xFE");
     const SaveProgress progress = Recorder(outcome.progress);
-    IniFile ini = file ? IniFile(*file) : IniFile();
+    IniFile ini = !file   ? IniFile()
+                  : utf16 ? IniFile(*Utf16LeToUtf8(file->substr(2)))
+                          : IniFile(*file);
     const auto key = [](int n, char letter) { return std::to_string(n) + letter; };
     const int rows = static_cast<int>(entries.size()) + 1;
     try {
@@ -76,6 +101,15 @@ Outcome ReferenceSave(const Entries& entries, const std::optional<std::string>& 
         return outcome;
     }
     if (ini.IsModified()) outcome.written = ini.Bytes();
+    if (utf16 && outcome.written) {
+        const std::optional<std::string> wide = Utf8ToUtf16Le(*outcome.written);
+        if (!wide) {
+            outcome.written.reset();
+            outcome.error = FirstNonUtf8Error(entries);
+            return outcome;
+        }
+        outcome.written = "\xFF\xFE" + *wide;
+    }
     progress.hide();
     return outcome;
 }
@@ -104,6 +138,8 @@ protected:
             SaveEntries(TableOf(entries), path.string(), Recorder(actual.progress));
         } catch (const IniValueError& e) {
             actual.error = e.what();
+        } catch (const EncodingError&) {
+            actual.error = "refused";
         }
         struct stat after {};
         const bool exists = ::stat(path.c_str(), &after) == 0;
@@ -132,6 +168,8 @@ protected:
     fs::path dir_;
 };
 
+std::string Utf16(const std::string& utf8) { return "\xFF\xFE" + *Utf8ToUtf16Le(utf8); }
+
 // Lists tried against every tricky file below.
 const std::vector<Entries>& Lists() {
     static const std::vector<Entries> lists = {
@@ -147,6 +185,8 @@ const std::vector<Entries>& Lists() {
         {{"new", "line\nbreak", "", ""}},
         {{"ok", "ok", "", "cr\rhere"}},
         {{"nul"s, "a\0b"s, "", ""}},
+        {{"\xC5\xBEluva", "\xF0\x9F\x93\xB7", "\v", "a\f"}, {"", "\xE0\xB4\x8A", "", ""}},
+        {{"a", "", "", ""}, {"b", "", "", ""}},
     };
     return lists;
 }
@@ -177,6 +217,16 @@ TEST_F(SaveMergeTest, TrickyFilesGiveTheBytesOfTheLookupSave) {
         "[Main]\r\n1N=n\r\n1C=c\r\n1T=t\r\n1F=f\r\n2N=n\r\n2C=c\r\n2T=t\r\n2F=f\r\n"
         "6N=n\r\n6C=c\r\n6T=t\r\n6F=f\r\n7N=n\r\n8N=n\r\n8T=t\r\n",
         "[Other]\r\n1N=x\r\n[MAIN]\r\n2N=two\r\n[Third]\r\n[main]\r\n1N=late\r\n",
+        // Keys without '=', values ending at a NUL, white space of the C locale.
+        "[Main]\r\n1N\r\n  1C  \r\n1N=shadowed\r\n2N\r\n2T",
+        "[Main]\r\n1N=a\0tail\r\n1C=\0\r\n1T=\"b\0\"\r\n2N=\0x\r\n"s,
+        "[Main]\r\n\v1N\f=\va\f\r\n\f1C\v=\xA0x\xA0\r\n2N=\v\f\r\n",
+        Utf16("[Main]\r\n1N=Kamera 1\r\n1C=\xC5\xBEluva\r\n; \xE0\xB4\x8A\r\n[Other]\r\nk=v"),
+        Utf16("\xEF\xBB\xBF[Main]\n1N=\xF0\x9F\x93\xB7\r2N=a\0b\r\n1C\r\n"s),
+        "\xFF\xFE",
+        "\xFE\xFF\0[\0M\0a\0i\0n\0]\0\r\0\n"s,
+        "\xFF\xFE\0\0[\0\0\0"s,
+        "\xFF\xFE[\0\x00\xD8]\0"s,
     };
     for (std::size_t f = 0; f < files.size(); ++f) {
         for (std::size_t l = 0; l < Lists().size(); ++l) {
@@ -201,11 +251,12 @@ TEST_F(SaveMergeTest, RandomFilesAndListsGiveTheBytesOfTheLookupSave) {
     const std::vector<std::string> keys = {"1N", "1C",  "1T",  "1F",  "2N", "2C", "2T", "2F",
                                            "3N", "3C",  "3t",  "3f",  "4N", "4T", "5N", "6N",
                                            "1n", "01N", " 2N", "2N ", "7N", "k",  "2X"};
-    const std::vector<std::string> values = {"",     "a",   "b",        " a ",   "\"a\"", "'a'",
-                                             "\"",   "x=y", "\xE1\xE8", "a\0b"s, "a",     "\t",
-                                             "\"\"", "; c", "[s]",      "a ",    " b"};
+    const std::vector<std::string> values = {
+        "",  "a",  "b",    " a ", "\"a\"", "'a'", "\"", "x=y",   "\xE1\xE8", "a\0b"s,
+        "a", "\t", "\"\"", "; c", "[s]",   "a ",  " b", "\va\f", "\xC5\xBE", "\xA0"};
     const std::vector<std::string> breaks = {"\r\n", "\r\n", "\n", "\r"};
-    const std::vector<std::string> others = {"", "; comment", "   ", "no equals sign", "=x"};
+    const std::vector<std::string> others = {"",   "; comment", "   ",  "no equals sign",
+                                             "=x", "1N",        " 2T ", "\v"};
 
     for (int round = 0; round < 400; ++round) {
         std::optional<std::string> file;
@@ -223,6 +274,8 @@ TEST_F(SaveMergeTest, RandomFilesAndListsGiveTheBytesOfTheLookupSave) {
                 if (i + 1 < lines || !chance(25)) *file += pick(breaks);
             }
         }
+        // Some files go as UTF-16LE, where their text is valid UTF-8.
+        if (file && chance(15) && IsValidUtf8(*file)) *file = Utf16(*file);
         Entries entries(std::uniform_int_distribution<std::size_t>(0, 5)(random));
         for (auto& row : entries) {
             for (int field = 0; field < 4; ++field) {

@@ -10,6 +10,8 @@
 
 #include "core/file_error.h"
 
+using namespace std::string_literals;
+
 namespace lomtrak {
 namespace {
 
@@ -130,6 +132,73 @@ TEST_F(TextFileTest, FailedWriteNamesTheFileAndLeavesEverythingAsItWas) {
     EXPECT_EQ(Get(PathOf("Data/keep.ini")), "keep");
     EXPECT_FALSE(fs::exists(PathOf("missing")));
     ExpectOnlyFiles({"Data"});
+}
+
+// The text view's reading of each encoding: the text it shows, and the file a save of that very
+// text writes, which may differ from the original in its line breaks only.
+struct EncodedTextCase {
+    const char* name;
+    std::string file;
+    FileEncoding::Kind kind;
+    std::string text;   // as the view gets it
+    std::string saved;  // the file after saving `text` unchanged
+};
+
+class EncodedTextTest : public TextFileTest,
+                        public ::testing::WithParamInterface<EncodedTextCase> {};
+
+TEST_P(EncodedTextTest, ReadsAndWritesBackInTheFilesEncoding) {
+    const EncodedTextCase& c = GetParam();
+    const std::string path = PathOf("vkl.ini");
+    Put(path, c.file);
+    const TextFileContent content = ReadTextFileContent(path);
+    EXPECT_EQ(content.encoding.kind, c.kind);
+    EXPECT_EQ(content.text, c.text);
+    EXPECT_EQ(FileBytesOf(content.text, content, path), c.saved);
+}
+
+std::string Utf16(const std::string& utf8) { return "\xFF\xFE" + *Utf8ToUtf16Le(utf8); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, EncodedTextTest,
+    ::testing::Values(
+        EncodedTextCase{"Cp1250", "[Main]\n1N=\xE8", FileEncoding::kCp1250, "[Main]\r\n1N=\xE8",
+                        "[Main]\r\n1N=\xE8"},
+        EncodedTextCase{"Utf8BomHidden", "\xEF\xBB\xBF[Main]\r1N=\xC4\x8D\r\n", FileEncoding::kUtf8,
+                        "[Main]\r\n1N=\xC4\x8D\r\n", "\xEF\xBB\xBF[Main]\r\n1N=\xC4\x8D\r\n"},
+        EncodedTextCase{"BomBeforeCp1250Bytes", "\xEF\xBB\xBF[Main]\r\n1N=\xE8\r\n",
+                        FileEncoding::kCp1250, "[Main]\r\n1N=\xE8\r\n",
+                        "\xEF\xBB\xBF[Main]\r\n1N=\xE8\r\n"},
+        // U+0D0A is no line break, though its bytes look like LF CR.
+        EncodedTextCase{"Utf16Le", Utf16("[Main]\n1N=\xC4\x8D\xE0\xB4\x8A\xF0\x9F\x93\xB7\r"),
+                        FileEncoding::kUtf16Le,
+                        "[Main]\r\n1N=\xC4\x8D\xE0\xB4\x8A\xF0\x9F\x93\xB7\r\n",
+                        Utf16("[Main]\r\n1N=\xC4\x8D\xE0\xB4\x8A\xF0\x9F\x93\xB7\r\n")},
+        EncodedTextCase{"Utf16LeEmpty", "\xFF\xFE", FileEncoding::kUtf16Le, "", "\xFF\xFE"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextFileTest, UnwritableEncodingIsShownAsItsBytesAndRefusedOnSave) {
+    const std::string path = PathOf("be.ini");
+    const std::string bytes = "\xFE\xFF\0[\0M\0]\0\r\0\n"s;
+    Put(path, bytes);
+    const TextFileContent content = ReadTextFileContent(path);
+    EXPECT_EQ(content.encoding.kind, FileEncoding::kUnwritable);
+    EXPECT_EQ(content.text, ToCrLf(bytes));
+    try {
+        FileBytesOf(content.text, content, path);
+        ADD_FAILURE() << "no error";
+    } catch (const EncodingError& e) {
+        EXPECT_EQ(e.path(), path);
+        EXPECT_EQ(e.encoding(), "UTF-16BE");
+    }
+    EXPECT_EQ(Get(path), bytes);
+}
+
+TEST_F(TextFileTest, Utf16LeTakesOnlyValidUtf8) {
+    const std::string path = PathOf("le.ini");
+    Put(path, Utf16("x"));
+    const TextFileContent content = ReadTextFileContent(path);
+    EXPECT_THROW(FileBytesOf("\xE8", content, path), FileError);
 }
 
 }  // namespace

@@ -1,20 +1,26 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/file_encoding.h"
+
 namespace lomtrak::ui {
 
 // Converts between the core's stored bytes and Qt text. Data files are Windows files in code
-// page 1250; a file that starts with a UTF-8 byte-order mark holds UTF-8 instead.
+// page 1250; the texts of a Unicode file (UTF-8 or UTF-16LE behind a byte-order mark) are UTF-8
+// inside the program.
 class TextCodec {
 public:
     enum class Encoding { Cp1250, Utf8 };
 
     explicit TextCodec(Encoding encoding = Encoding::Cp1250) : encoding_(encoding) {}
+    // The codec of a file's texts, as the core decided its encoding.
+    static Encoding For(const FileEncoding& file) {
+        return file.TextIsUtf8() ? Encoding::Utf8 : Encoding::Cp1250;
+    }
     Encoding encoding() const { return encoding_; }
 
     QString Decode(std::string_view bytes) const;

@@ -3,26 +3,9 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
-#include <QStringDecoder>
 #include <QTextDocument>
 
-#include "core/text_file.h"
-
 namespace lomtrak::ui {
-
-namespace {
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-// A byte-order mark is taken at its word only when the rest is valid UTF-8; otherwise the file
-// is shown as code page 1250, which gives every byte back unchanged.
-bool IsUtf8WithBom(std::string_view bytes) {
-    if (!bytes.starts_with(kUtf8Bom)) return false;
-    bytes.remove_prefix(kUtf8Bom.size());
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return !decoder.hasError();
-}
-}  // namespace
 
 bool TextView::IsMonospaced(const QFont& font) {
     // A narrow letter, a wide letter, a digit and a Czech letter; a proportional face, or a
@@ -65,21 +48,21 @@ void TextView::SetUp(QPlainTextEdit* view) {
 }
 
 void TextView::Load(QPlainTextEdit* view, const std::string& path) {
-    std::string bytes = ReadTextFile(path);
-    const bool bom = IsUtf8WithBom(bytes);
-    if (bom) bytes.erase(0, kUtf8Bom.size());
-    const TextCodec codec(bom ? TextCodec::Encoding::Utf8 : TextCodec::Encoding::Cp1250);
-    view->setPlainText(ViewTextOf(bytes, codec));
+    TextFileContent file = ReadTextFileContent(path);
+    const TextCodec codec(TextCodec::For(file.encoding));
+    view->setPlainText(ViewTextOf(file.text, codec));
     view->document()->setModified(false);
+    file.text.clear();
     codec_ = codec;
-    utf8Bom_ = bom;
+    file_ = std::move(file);
+    path_ = path;
 }
 
 std::optional<std::string> TextView::Bytes(const QPlainTextEdit* view) const {
     // toPlainText() would turn no-break spaces into plain ones; the raw text keeps them.
-    std::optional<std::string> bytes = BytesOf(view->document()->toRawText(), codec_);
-    if (bytes && utf8Bom_) bytes->insert(0, kUtf8Bom);
-    return bytes;
+    const std::optional<std::string> text = BytesOf(view->document()->toRawText(), codec_);
+    if (!text) return std::nullopt;
+    return FileBytesOf(*text, file_, path_);
 }
 
 QString TextView::ViewTextOf(std::string_view bytes, const TextCodec& codec) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/text_file.h"
 #include "ui/TextCodec.h"
 
 class QPlainTextEdit;
@@ -13,8 +14,9 @@ class QPlainTextEdit;
 namespace lomtrak::ui {
 
 // The text view's side of the data file: the file's bytes become the view's text and go back
-// as bytes in the same encoding, with every line break CR LF. Only the line breaks may differ
-// after a load and a save; a character the encoding cannot hold is refused, never replaced.
+// as bytes in the same encoding (the core's decision, file_encoding.h), with every line break
+// CR LF. Only the line breaks may differ after a load and a save; a character the encoding
+// cannot hold is refused, never replaced.
 class TextView {
 public:
     // The view's fixed look: MonospacedFont() 13 pixels high; no wrapping; both scroll bars
@@ -31,23 +33,25 @@ public:
     // FileError("Cannot open file <path>"); the view and this object keep what they held then.
     void Load(QPlainTextEdit* view, const std::string& path);
 
-    // The view's text as the file's bytes, or nothing when it holds a character the file's
-    // encoding cannot store.
+    // The view's text as the file's bytes, byte-order mark included, or nothing when it holds
+    // a character the file's encoding cannot store. Throws EncodingError naming the loaded file
+    // when its encoding cannot be written back.
     std::optional<std::string> Bytes(const QPlainTextEdit* view) const;
 
-    // How the loaded file was read: code page 1250, or UTF-8 behind a byte-order mark (such a
-    // file is written back the same way).
+    // How the loaded file was read: code page 1250, or UTF-8 for a Unicode file (UTF-8 or
+    // UTF-16LE behind a byte-order mark); it is written back the same way.
     const TextCodec& codec() const { return codec_; }
-    bool utf8Bom() const { return utf8Bom_; }
+    const FileEncoding& encoding() const { return file_.encoding; }
 
-    // The conversions themselves. `bytes` is file content with CR LF breaks.
+    // The conversions themselves. `bytes` is text with CR LF breaks.
     static QString ViewTextOf(std::string_view bytes, const TextCodec& codec);
     // Plain text with '\n', U+2029 or U+2028 between lines, as a document holds it.
     static std::optional<std::string> BytesOf(const QString& text, const TextCodec& codec);
 
 private:
     TextCodec codec_;
-    bool utf8Bom_ = false;
+    TextFileContent file_;  // its text is not kept: the view holds that
+    std::string path_;
 };
 
 }  // namespace lomtrak::ui

@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "core/data_file.h"
+#include "core/file_error.h"
 #include "ui/EditField.h"
 #include "ui/EntryGrid.h"
 #include "ui/EntryTableModel.h"
@@ -95,7 +96,7 @@ std::string TMain::currentFilePath() const { return QFile::encodeName(currentFil
 void TMain::NaplnStringGrid() {
     model_->resetAround([this] {
         const LoadInfo info = LoadEntries(table_, currentFilePath());
-        codec_ = TextCodec(info.utf8Bom ? TextCodec::Encoding::Utf8 : TextCodec::Encoding::Cp1250);
+        codec_ = TextCodec(TextCodec::For(info.encoding));
     });
 }
 
@@ -107,6 +108,13 @@ void TMain::loadCurrentFile() {
 void TMain::runGuarded(const std::function<void()>& body) {
     try {
         body();
+    } catch (const EncodingError& e) {
+        // Refused before anything was written, so the user learns the file is as it was.
+        dialogs_->Message(
+            this, Dialogs::Kind::Warning,
+            QStringLiteral("Soubor %1 je v kódování %2, které Lomtrak neumí zapsat "
+                           "zpět beze změny. Soubor nebyl změněn.")
+                .arg(QString::fromLocal8Bit(e.path()), QString::fromLatin1(e.encoding())));
     } catch (const std::exception& e) {
         dialogs_->Message(this, Dialogs::Kind::Error, QString::fromLocal8Bit(e.what()));
     } catch (...) {

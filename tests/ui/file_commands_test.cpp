@@ -21,6 +21,7 @@
 #include "IniFixture.h"
 #include "core/entry_table.h"
 #include "ui/EntryGrid.h"
+#include "ui/EntryTableModel.h"
 #include "ui/FileDialogs.h"
 #include "ui/Unit1.h"
 
@@ -74,6 +75,13 @@ bool AdvancesAlike(const QFont& font) {
 
 QString Cell(const TMain& w, int col, int row) {
     return QString::fromStdString(w.table().Cell(col, row));
+}
+
+// UTF-16LE behind its byte-order mark, as Windows programs write Unicode profile files.
+QByteArray Utf16(const QString& text) {
+    QByteArray bytes("\xFF\xFE");
+    for (QChar c : text) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    return bytes;
 }
 
 const QList<Entry> kThree = {{"Brno", "http://a/x.jpg", "1", "hh"},
@@ -500,6 +508,12 @@ private slots:
             << QByteArray("\xEF\xBB\xBF[Main]\n1N=\xC5\xBElu\xC5\xA5\n")
             << QStringLiteral("[Main]\n1N=žluť\n")
             << QByteArray("\xEF\xBB\xBF[Main]\r\n1N=\xC5\xBElu\xC5\xA5\r\n");
+        QTest::newRow("byte-order mark before CP1250 bytes")
+            << QByteArray("\xEF\xBB\xBF[Main]\n1N=\xE8\n") << QStringLiteral("[Main]\n1N=č\n")
+            << QByteArray("\xEF\xBB\xBF[Main]\r\n1N=\xE8\r\n");
+        QTest::newRow("UTF-16LE") << Utf16(QStringLiteral("[Main]\n1N=žluť 📷\r"))
+                                  << QStringLiteral("[Main]\n1N=žluť 📷\n")
+                                  << Utf16(QStringLiteral("[Main]\r\n1N=žluť 📷\r\n"));
     }
     void textRoundTripMakesBreaksCrLf() {
         QFETCH(QByteArray, file);
@@ -519,6 +533,75 @@ private slots:
         toTextMode(w);
         w.Uloit1->trigger();
         QCOMPARE(ReadBytes(dataFile()), saved);
+    }
+
+    // ---- Encodings ---------------------------------------------------------------------------
+
+    // The grid, its save and the text view read a file one way: an edited cell goes back in the
+    // file's encoding, and the text view shows what the grid shows.
+    void oneEncodingInGridTextViewAndSave_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("CP1250") << QByteArray("[Main]\r\n1N=\xE8\r\n1C=x\r\n")
+                                << QByteArray("[Main]\r\n1N=\xE8\r\n1C=\x8Ei\x9Ekov\r\n");
+        QTest::newRow("byte-order mark before CP1250 bytes")
+            << QByteArray("\xEF\xBB\xBF[Main]\r\n1N=\xE8\r\n1C=x\r\n")
+            << QByteArray("\xEF\xBB\xBF[Main]\r\n1N=\xE8\r\n1C=\x8Ei\x9Ekov\r\n");
+        QTest::newRow("UTF-8")
+            << QByteArray("\xEF\xBB\xBF[Main]\r\n1N=\xC4\x8D\r\n1C=x\r\n")
+            << QByteArray("\xEF\xBB\xBF[Main]\r\n1N=\xC4\x8D\r\n1C=\xC5\xBDi\xC5\xBEkov\r\n");
+        QTest::newRow("UTF-16LE") << Utf16(QStringLiteral("[Main]\r\n1N=č\r\n1C=x\r\n"))
+                                  << Utf16(QStringLiteral("[Main]\r\n1N=č\r\n1C=Žižkov\r\n"));
+    }
+    void oneEncodingInGridTextViewAndSave() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, saved);
+        TMain& w = start({});
+        WriteBytes(path("other.ini"), file);
+        dialogs_->files = {path("other.ini")};
+        w.Otevt1->trigger();
+        QCOMPARE(w.model()->data(w.model()->indexOfCell(kName, 1)).toString(), QStringLiteral("č"));
+
+        QVERIFY(w.model()->setData(w.model()->indexOfCell(kPath, 1), QStringLiteral("Žižkov")));
+        w.Uloit1->trigger();
+        QVERIFY(dialogs_->shown.isEmpty());
+        QCOMPARE(ReadBytes(path("other.ini")), saved);
+
+        toTextMode(w);
+        QCOMPARE(w.TextEdit->toPlainText(), QStringLiteral("[Main]\n1N=č\n1C=Žižkov\n"));
+        w.Uloit1->trigger();
+        QCOMPARE(ReadBytes(path("other.ini")), saved);
+    }
+
+    // A file in an encoding that cannot be written back is refused by either save, by name, and
+    // stays as it was.
+    void unwritableEncodingIsRefusedOnSave_data() {
+        QTest::addColumn<bool>("textMode");
+        QTest::newRow("list") << false;
+        QTest::newRow("text") << true;
+    }
+    void unwritableEncodingIsRefusedOnSave() {
+        QFETCH(bool, textMode);
+        TMain& w = start({});
+        const QByteArray file("\xFE\xFF\0[\0M\0a\0i\0n\0]\0\r\0\n\0\x31\0N\0=\0a", 28);
+        WriteBytes(path("be.ini"), file);
+        dialogs_->files = {path("be.ini")};
+        w.Otevt1->trigger();
+        if (textMode) {
+            toTextMode(w);
+            w.TextEdit->appendPlainText(QStringLiteral("1C=typed"));
+        } else {
+            w.table().SetCell(kName, 1, "typed");
+        }
+        w.Uloit1->trigger();
+        QCOMPARE(dialogs_->shown.size(), 1);
+        QCOMPARE(dialogs_->shown[0].kind, Dialogs::Kind::Warning);
+        QCOMPARE(dialogs_->shown[0].text,
+                 QStringLiteral("Soubor %1 je v kódování UTF-16BE, které Lomtrak neumí zapsat zpět "
+                                "beze změny. Soubor nebyl změněn.")
+                     .arg(path("be.ini")));
+        QCOMPARE(ReadBytes(path("be.ini")), file);
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"be.ini"});
     }
 
     void handEditsShowInTheListOnlyWhenSaved_data() {
