@@ -313,7 +313,10 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
     Call(progress.hide);
 }
 
-std::vector<UnreadKey> UnreadEntryKeys(std::string_view bytes) {
+std::vector<UnreadKey> UnreadEntryKeys(std::string_view fileBytes) {
+    // Read as a load reads it: a UTF-16LE file's lines are those of its text.
+    std::string converted;
+    const std::string_view bytes = TextOf(fileBytes, DetectEncoding(fileBytes), converted);
     struct KeyLine {
         std::size_t line;
         std::string_view key;

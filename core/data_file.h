@@ -63,8 +63,9 @@ struct UnreadKey {
     std::size_t detail = 0;
 };
 
-// The entry keys of `bytes` (a data file's content) that LoadEntries does not read, in file
-// order. Keys of other sections and keys that are no entry's in any spelling are not listed.
-std::vector<UnreadKey> UnreadEntryKeys(std::string_view bytes);
+// The entry keys of `fileBytes` (a data file's content, in any encoding a load reads) that
+// LoadEntries does not read, in file order. Keys of other sections and keys that are no entry's
+// in any spelling are not listed.
+std::vector<UnreadKey> UnreadEntryKeys(std::string_view fileBytes);
 
 }  // namespace lomtrak

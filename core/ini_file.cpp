@@ -267,7 +267,8 @@ void IniFile::ScanSectionBlocks(std::string_view bytes, std::string_view section
             inside = EqualFolded(parsed.name, section);
             if (inside) ++blocksSeen;
         } else if (parsed.kind == Parsed::kKey && inside) {
-            visit(KeyLine{parsed.name, Unquote(Trim(parsed.rest)), lineNumber, blocksSeen == 1});
+            visit(KeyLine{parsed.name, ValueOf(parsed.rest, raw.mayHoldNul), lineNumber,
+                          blocksSeen == 1});
         }
     });
 }

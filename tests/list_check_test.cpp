@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/data_file.h"
+#include "core/file_encoding.h"
 #include "core/format_settings.h"
 #include "core/save_check.h"
 #include "tests/test_files.h"
@@ -338,6 +339,14 @@ TEST(UnreadKeysTest, ListsEveryKeyALoadSkipsWithItsLine) {
     };
     EXPECT_EQ(found, expected);
 
+    // A UTF-16LE copy of the file has the same findings on the same lines.
+    const std::string utf16 = "\xFF\xFE" + Utf8ToUtf16Le(bytes).value();
+    std::vector<Key> foundInUtf16;
+    for (const UnreadKey& k : UnreadEntryKeys(utf16)) {
+        foundInUtf16.emplace_back(k.line, k.key, k.reason, k.detail);
+    }
+    EXPECT_EQ(foundInUtf16, expected);
+
     // The findings agree with what a load reads.
     EntryTable table;
     LoadEntries(table, LOMTRAK_TEST_DATA "/unread_keys.ini");
@@ -360,6 +369,19 @@ TEST(UnreadKeysTest, NothingToReportInAWellKeptFile) {
     ASSERT_EQ(unread.size(), 2u);
     EXPECT_EQ(unread[0].key, "1C");
     EXPECT_EQ(unread[1].detail, 0u);
+}
+
+// A name line without '=', or whose value starts with NUL, is an empty name: the list ends there.
+TEST(UnreadKeysTest, AnEmptyNameEndsTheListHoweverItIsSpelled) {
+    for (const std::string_view file : {std::string_view("[Main]\n1N=a\n2N\n3N=c\n"),
+                                        std::string_view("[Main]\n1N=a\n2N=\0b\n3N=c\n", 23)}) {
+        SCOPED_TRACE(std::string(file));
+        const auto unread = UnreadEntryKeys(file);
+        ASSERT_EQ(unread.size(), 1u);
+        EXPECT_EQ(unread[0].key, "3N");
+        EXPECT_EQ(unread[0].line, 4u);
+        EXPECT_EQ(unread[0].reason, UnreadKey::Reason::kAfterListEnd);
+    }
 }
 
 }  // namespace
