@@ -99,7 +99,7 @@ void BM_GridLoad(benchmark::State& state) {
 void BM_GridInsertDeleteAtRowOne(benchmark::State& state) {
     lomtrak::ui::TMain& window = Window();
     window.setCurrentFile(g_path);
-    window.loadCurrentFile();
+    window.NaplnStringGrid();
     window.table().MoveCurrentCell(lomtrak::kName, 1);
     window.table().SetGridClicked(true);
     for (auto _ : state) {
@@ -120,7 +120,7 @@ void BM_GridMoveRow(benchmark::State& state) {
     const bool longList = state.range(0) == kEntries;
     const bool paint = state.range(1) != 0;
     window.setCurrentFile(longList ? g_path : g_shortPath);
-    window.loadCurrentFile();
+    window.NaplnStringGrid();
     window.table().MoveCurrentCell(lomtrak::kPath, static_cast<int>(state.range(0)) / 2);
     QCoreApplication::processEvents();  // the grid's delayed layout after the load
     const auto start = Clock::now();

@@ -133,7 +133,18 @@ void ThrowFirstNonUtf8Value(const EntryTable& table) {
 
 }  // namespace
 
-std::string DefaultDataFile(const std::string& workingDir) { return workingDir + "/Data/vkl.ini"; }
+std::string DataFolder(const std::string& workingDir) { return workingDir + "/Data"; }
+
+std::string DefaultDataFile(const std::string& workingDir) {
+    return DataFolder(workingDir) + "/vkl.ini";
+}
+
+LoadInfo LoadList(EntryTable& table, const std::string& path) {
+    table.SetRowCount(2);
+    const LoadInfo info = LoadEntries(table, path);
+    table.MarkUnchanged();
+    return info;
+}
 
 LoadInfo LoadEntries(EntryTable& table, const std::string& path) {
     table.WriteHeadings();

@@ -25,7 +25,10 @@ struct LoadInfo {
     FileEncoding encoding;
 };
 
-// The default data file: `workingDir` followed directly by "/Data/vkl.ini".
+// The folder of the data file and the help pages below a working directory: `workingDir`
+// followed directly by "/Data".
+std::string DataFolder(const std::string& workingDir);
+// The default data file: DataFolder(workingDir) + "/vkl.ini".
 std::string DefaultDataFile(const std::string& workingDir);
 
 // Fills the table from section Main of `path`: entries 1, 2, ... up to the first missing or
@@ -33,6 +36,9 @@ std::string DefaultDataFile(const std::string& workingDir);
 // count, never the selection snapshot. A missing or unreadable file gives an empty list. A
 // UTF-16LE file is read as UTF-8; a file of an unwritable encoding is read as its bytes are.
 LoadInfo LoadEntries(EntryTable& table, const std::string& path);
+// The list becomes the file's: the row count goes to 2, LoadEntries runs, and the list counts
+// as unchanged.
+LoadInfo LoadList(EntryTable& table, const std::string& path);
 
 // Writes every data row into section Main of `path`, leaving every other line of the file as
 // it was. An empty Cam or format cell removes its key, and the entries after the last row

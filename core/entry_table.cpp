@@ -150,4 +150,9 @@ void EntryTable::ShiftRowsUp(int into) {
     if (listener_) listener_->RowsShifted(into, last - 1, -1);
 }
 
+void EntryTable::MakeEmptyList() {
+    SetRowCount(2);
+    for (int col = kName; col <= kFormat; ++col) SetCell(col, 1, std::string());
+}
+
 }  // namespace lomtrak

@@ -102,9 +102,17 @@ public:
     // snapshot names the heading row or a row that no longer exists.
     void WriteSelectedRow(int col, std::string text);
 
-    // Grows whenever a cell's text or the row count changes; lets a window tell whether the
-    // list differs from what was last loaded or saved.
+    // Grows whenever a cell's text or the row count changes.
     std::uint64_t Revision() const { return revision_; }
+    // Whether the list differs from what was last loaded or saved: MarkUnchanged records that
+    // moment, MarkChanged says the list differs from its file although no cell changed (the
+    // file went away). A new table counts as unchanged.
+    bool IsChanged() const { return revision_ != unchangedRevision_; }
+    void MarkUnchanged() { unchangedRevision_ = revision_; }
+    void MarkChanged() { unchangedRevision_ = ~revision_; }
+
+    // The new empty list: one data row with empty fields; its number stays.
+    void MakeEmptyList();
 
 private:
     using Row_ = std::array<std::string, kColumnCount>;
@@ -121,6 +129,7 @@ private:
     int lastRow_ = 0;
     bool gridClicked_ = false;
     std::uint64_t revision_ = 0;
+    std::uint64_t unchangedRevision_ = 0;
     Listener* listener_ = nullptr;
 };
 

@@ -25,7 +25,7 @@ std::string InstalledDataFolder(const std::string& executableDir) {
 
 std::string HelpPageFile(const std::string& workingDir, const std::string& executableDir,
                          const std::string& page) {
-    const std::string local = workingDir + "/Data/" + page;
+    const std::string local = DataFolder(workingDir) + "/" + page;
     if (IsFile(local)) return local;
     const std::string installed = InstalledDataFolder(executableDir) + "/" + page;
     if (IsFile(installed)) return installed;

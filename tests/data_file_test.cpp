@@ -68,7 +68,19 @@ protected:
 };
 
 TEST(DefaultDataFileTest, AppendsDataFolderAndName) {
+    EXPECT_EQ(DataFolder("/home/eva"), "/home/eva/Data");
     EXPECT_EQ(DefaultDataFile("/home/eva"), "/home/eva/Data/vkl.ini");
+}
+
+TEST(LoadListTest, DropsTheOldListAndCountsAsUnchanged) {
+    EntryTable table = TableOf({{"x", "", "", ""}, {"y", "", "", ""}, {"z", "", "", ""}});
+    table.SetCell(kName, 1, "typed");
+    ASSERT_TRUE(table.IsChanged());
+    LoadList(table, (fs::path(LOMTRAK_TEST_DATA) / "gap.ini").string());
+    EXPECT_EQ(table.RowCount(), 3);
+    EXPECT_EQ(table.Cell(kName, 1), "a");
+    EXPECT_EQ(table.Cell(kName, 2), "b");
+    EXPECT_FALSE(table.IsChanged());
 }
 
 struct LoadCase {

@@ -344,5 +344,28 @@ TEST(EntryTableTest, RevisionGrowsOnlyOnRealChanges) {
     EXPECT_GT(table.Revision(), before);
 }
 
+TEST(EntryTableTest, ChangedSinceTheLastLoadOrSave) {
+    EntryTable table = TableOf({"a", "b"});
+    table.MarkUnchanged();
+    EXPECT_FALSE(table.IsChanged());
+    table.SetCell(kName, 1, "a");
+    EXPECT_FALSE(table.IsChanged()) << "the same text again is no change";
+    table.SetCell(kName, 1, "x");
+    EXPECT_TRUE(table.IsChanged());
+    table.SetCell(kName, 1, "a");
+    EXPECT_TRUE(table.IsChanged()) << "writing the old text back is an edit too";
+    table.MarkUnchanged();
+    table.MarkChanged();
+    EXPECT_TRUE(table.IsChanged()) << "the file went away";
+
+    // The new empty list: one data row, empty fields, its number kept; a change of the list.
+    table.MarkUnchanged();
+    table.MakeEmptyList();
+    EXPECT_EQ(table.RowCount(), 2);
+    EXPECT_EQ(table.Cell(kNumber, 1), "1");
+    for (int col = kName; col <= kFormat; ++col) EXPECT_EQ(table.Cell(col, 1), "");
+    EXPECT_TRUE(table.IsChanged());
+}
+
 }  // namespace
 }  // namespace lomtrak

@@ -95,14 +95,9 @@ std::string TMain::currentFilePath() const { return QFile::encodeName(currentFil
 
 void TMain::NaplnStringGrid() {
     model_->resetAround([this] {
-        const LoadInfo info = LoadEntries(table_, currentFilePath());
+        const LoadInfo info = LoadList(table_, currentFilePath());
         codec_ = TextCodec(TextCodec::For(info.encoding));
     });
-}
-
-void TMain::loadCurrentFile() {
-    table_.SetRowCount(2);
-    NaplnStringGrid();
 }
 
 void TMain::runGuarded(const std::function<void()>& body) {

@@ -85,11 +85,9 @@ public:
     const TextCodec& codec() const { return codec_; }
     void setCodec(const TextCodec& codec) { codec_ = codec; }
 
-    // NaplnStringGrid: loads CurrentFile into the table, which the caller has set to 2 rows,
-    // and takes the file's text encoding. A load is one model reset, not a signal per row.
+    // NaplnStringGrid: the list becomes CurrentFile's (LoadList) and takes the file's text
+    // encoding. A load is one model reset, not a signal per row.
     void NaplnStringGrid();
-    // The usual way to (re)load: row count 2, then NaplnStringGrid.
-    void loadCurrentFile();
     // Opens `file` as Otevřít opens its choice, asking first about unsaved changes; used for
     // a file dropped onto the window (Unit1Files.cpp).
     void openDroppedFile(const QString& file);
@@ -328,8 +326,7 @@ private:
     TAboutBox* aboutBox_ = nullptr;
     TNahled* nahled_ = nullptr;
     bool shown_ = false;
-    std::uint64_t savedRevision_ = 0;  // table revision when the list was last loaded or saved
-    TextView textView_;                // how the text view's file was read
+    TextView textView_;  // how the text view's file was read
     DataFileWatcher* fileWatcher_ = nullptr;
     Clock clock_ = SystemClock;
     // Read once: the samples evaluate formats every second and at each keystroke, and the

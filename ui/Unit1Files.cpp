@@ -35,12 +35,9 @@ private:
 }  // namespace
 
 void TMain::setupFileCommands() {
-    // Every load of the list is one model reset (NaplnStringGrid), so the list counts as
-    // unchanged right after it, and the file's content as known.
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        savedRevision_ = table_.Revision();
-        trackCurrentFile();
-    });
+    // Every load of the list is one model reset (NaplnStringGrid): the file's content is known
+    // from then on.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { trackCurrentFile(); });
 }
 
 bool TMain::textMode() const { return Textoveditor1->isChecked(); }
@@ -49,7 +46,7 @@ bool TMain::hasUnsavedChanges() const {
     // In text mode the hidden list is reloaded from the file on the way back, so only the
     // text view's edits can be lost.
     if (textMode()) return TextEdit->document()->isModified();
-    return table_.Revision() != savedRevision_;
+    return table_.IsChanged();
 }
 
 QFileDialog* TMain::dataFileDialog(bool forSaving) {
@@ -116,7 +113,7 @@ bool TMain::saveCurrentFile() {
     progress.show = [this] { ProgressBar1->show(); };
     progress.hide = [this] { ProgressBar1->hide(); };
     SaveEntries(table_, path, progress);
-    savedRevision_ = table_.Revision();
+    table_.MarkUnchanged();
     trackCurrentFile();
     updateModifiedMark();
     return true;
@@ -132,7 +129,7 @@ void TMain::Textoveditor1Click() {
     } else {
         showTextMode(false);
         TextEdit->document()->setModified(false);
-        loadCurrentFile();
+        NaplnStringGrid();
     }
     updateModifiedMark();
 }
@@ -145,8 +142,7 @@ void TMain::Nov1Click() {
                           Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes) {
         return;
     }
-    table_.SetRowCount(2);
-    for (int col = kName; col <= kFormat; ++col) table_.SetCell(col, 1, std::string());
+    table_.MakeEmptyList();
 }
 
 bool TMain::saveOrDiscardChanges(const QString& question) {
@@ -181,7 +177,7 @@ void TMain::openDroppedFile(const QString& file) {
 
 void TMain::openChosenFile(const QString& file) {
     currentFile_ = QDir::toNativeSeparators(file);
-    loadCurrentFile();
+    NaplnStringGrid();
     if (!textMode()) return;
     // The text view follows the new file, so Save never writes one file's text into another.
     try {

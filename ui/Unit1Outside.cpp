@@ -69,7 +69,7 @@ void TMain::fileChangedOutside() {
         if (textMode()) {
             TextEdit->document()->setModified(true);
         } else {
-            savedRevision_ = std::numeric_limits<std::uint64_t>::max();
+            table_.MarkChanged();
         }
         updateModifiedMark();
         StatusBar1->showMessage(
@@ -112,7 +112,7 @@ void TMain::reloadKeepingPlace() {
     }
     const int col = table_.Col();
     const int row = table_.Row();
-    loadCurrentFile();
+    NaplnStringGrid();
     if (!table_.HasDataRows()) return;
     // A row that is gone gives way to the last one. The selection step refills the edit bar
     // from the reloaded row even when that row is current already.

@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(ShownTitle(w), QStringLiteral("Lomtrak"));
         w.table().InsertRowAtEnd();
         QCOMPARE(ShownTitle(w), QStringLiteral("Lomtrak*"));
-        w.loadCurrentFile();
+        w.NaplnStringGrid();
         QCOMPARE(ShownTitle(w), QStringLiteral("Lomtrak"));
 
         w.Textoveditor1->trigger();

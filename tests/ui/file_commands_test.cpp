@@ -173,7 +173,7 @@ private slots:
         const QByteArray file = ReadBytes(dataFile());
         QVERIFY(file.contains("1N=\r\n"));
         QVERIFY(file.contains("1C=\r\n"));
-        w.loadCurrentFile();
+        w.NaplnStringGrid();
         QCOMPARE(w.table().RowCount(), 1);
     }
 

@@ -174,7 +174,7 @@ private slots:
     // A UTF-8 list lets the field hold letters that code page 1250 lacks.
     void sampleOfAFormatTheEngineCannotTakeSaysSo() {
         WriteIni(QStringLiteral("Data/vkl.ini"), {{"Київ", "/k", "", ""}}, true);
-        window_->loadCurrentFile();
+        window_->NaplnStringGrid();
         window_->setClock(Fixed(kAfternoon));
         window_->Edit1->setText(QStringLiteral("hh 'ж'"));
         QCOMPARE(window_->Edit1->text(), QStringLiteral("hh 'ж'"));
@@ -220,7 +220,7 @@ private slots:
         QFETCH(QString, sample);
         WriteIni(QStringLiteral("Data/vkl.ini"),
                  {{"Jedna", "/a", "", ""}, {"Dva", path, "", format}}, utf8);
-        window_->loadCurrentFile();
+        window_->NaplnStringGrid();
         window_->setClock(Fixed(kAfternoon));
         QLabel* status = window_->findChild<QLabel*>(QStringLiteral("UkazkaCesty"));
         QVERIFY(status != nullptr);
@@ -240,7 +240,7 @@ private slots:
     void pathSamplesFollowTheEditBarAndTheClock() {
         WriteIni(QStringLiteral("Data/vkl.ini"),
                  {{"Jedna", "/a_§t", "", "ss"}, {"Dva", "/b_§t", "", "ss"}});
-        window_->loadCurrentFile();
+        window_->NaplnStringGrid();
         lomtrak::Moment now = kAfternoon;
         window_->setClock([&now] { return now; });
         window_->table().MoveCurrentCell(lomtrak::kPath, 1);
@@ -291,7 +291,7 @@ private slots:
         if (reload) {
             window_->table().SelectCell(lomtrak::kName, 3);
             WriteIni(QStringLiteral("Data/vkl.ini"), {{"Jen", "jeden", "", ""}});
-            window_->loadCurrentFile();
+            window_->NaplnStringGrid();
         }
         window_->Edit1->setText(QStringLiteral("hh"));
         const QString edit2 = window_->Edit2->text();

@@ -58,7 +58,7 @@ private:
         dialogs_ = std::make_unique<FakeDialogs>();
         window_ = std::make_unique<TMain>(dialogs_.get());
         window_->setCurrentFile(path);
-        window_->loadCurrentFile();
+        window_->NaplnStringGrid();
         window_->show();
         window_->activateWindow();
         if (!QTest::qWaitForWindowActive(window_.get())) qWarning("window not active");
