@@ -134,137 +134,96 @@ QLineEdit* TMain::editFieldForColumn(int col) const {
 
 // ---- Building the window -------------------------------------------------------------------
 
-QAction* TMain::makeAction(const char* name, const QString& text, const QKeySequence& key,
-                           int picture) {
-    auto* action = Named(new QAction(text, this), name);
-    if (!key.isEmpty()) action->setShortcut(key);
-    if (picture >= 0) action->setIcon(ImageList::Picture(picture));
-    return action;
-}
+namespace {
+// One entry of the menus: the action's member and name, its text, key and picture, the handler
+// it runs and whether it carries a tick.
+struct ActionSpec {
+    QAction* TMain::*action;
+    const char* name;
+    const char* text;  // UTF-8
+    const char* key = nullptr;
+    int picture = -1;
+    void (TMain::*handler)() = nullptr;
+    bool ticked = false;
+};
+
+// The main menu's entries in menu order, then the grid's pop-up menu (no keys, no pictures).
+// Several entries share a handler where they do the same thing.
+const ActionSpec kActions[] = {
+    {&TMain::Textoveditor1, "Textoveditor1", "Textový editor", "Ctrl+Alt+T", 9,
+     &TMain::Textoveditor1Click, true},
+    {&TMain::Konec1, "Konec1", "Konec", "Ctrl+Q", 10, &TMain::Konec1Click},
+    {&TMain::Nov1, "Nov1", "Nový", nullptr, -1, &TMain::Nov1Click},
+    {&TMain::Otevt1, "Otevt1", "Otevřít", "Ctrl+O", 0, &TMain::Otevt1Click},
+    {&TMain::Uloit1, "Uloit1", "Uložit", "Ctrl+S", 1, &TMain::Uloit1Click},
+    {&TMain::Uloitjako1, "Uloitjako1", "Uložit jako...", nullptr, -1, &TMain::Uloitjako1Click},
+    {&TMain::Tisk1, "Tisk1", "Tisk", nullptr, 12, &TMain::Tisk1Click},
+
+    {&TMain::Zpt1, "Zpt1", "Zpět", "Ctrl+Z", -1, &TMain::Zpt1Click},
+    {&TMain::Vyjmout1, "Vyjmout1", "Vyjmout", "Ctrl+X", -1, &TMain::Vyjmout1Click},
+    {&TMain::Koprovat1, "Koprovat1", "Kopírovat", "Ctrl+C", -1, &TMain::Koprovat1Click},
+    {&TMain::Vloit1, "Vloit1", "Vložit", "Ctrl+V", -1, &TMain::Vloit1Click},
+    {&TMain::Smazat1, "Smazat1", "Smazat", "Shift+Del", -1, &TMain::Smazat1Click},
+    {&TMain::Najt1, "Najt1", "Najít", "Ctrl+F", 11, &TMain::Najt1Click},
+    {&TMain::Zkontrolovatseznam1, "Zkontrolovatseznam1", "Zkontrolovat seznam", "F7", -1,
+     &TMain::Zkontrolovatseznam1Click},
+    {&TMain::Pidatdek1, "Pidatdek1", "Přidat řádek", "Ins", 2, &TMain::dek1Click},
+    {&TMain::Odebratdek1, "Odebratdek1", "Odebrat řádek", "Ctrl+Del", 3, &TMain::Odebratdek2Click},
+    {&TMain::Posunoutnahoru1, "Posunoutnahoru1", "Posunout nahoru", "Alt+Up", -1,
+     &TMain::Posunoutnahoru1Click},
+    {&TMain::Posunoutdolu1, "Posunoutdolu1", "Posunout dolů", "Alt+Down", -1,
+     &TMain::Posunoutdolu1Click},
+
+    {&TMain::dek1, "dek1", "Na aktuální pozici", "Ctrl+N", 2, &TMain::dek1Click},
+    {&TMain::Nakonec1, "Nakonec1", "Na konec", "Ctrl+Ins", -1, &TMain::Nakonec1Click},
+    {&TMain::Timestamp1, "Timestamp1", "Timestamp", "Ctrl+T", -1, &TMain::Timestamp1Click},
+    {&TMain::Formtasu1, "Formtasu1", "Formát času", nullptr, -1, &TMain::PanelTS1Click},
+    {&TMain::Kamera1, "Kamera1", "Kamera", "Ctrl+Alt+K", -1, &TMain::Kamera1Click},
+
+    {&TMain::Paneltlatek1, "Paneltlatek1", "Panel tlačítek", nullptr, -1, &TMain::Paneltlatek1Click,
+     true},
+    {&TMain::PanelTS1, "PanelTS1", "Panel Formát času", nullptr, -1, &TMain::PanelTS1Click, true},
+    {&TMain::Stavovdek1, "Stavovdek1", "Stavový řádek", nullptr, -1, &TMain::Stavovdek1Click, true},
+    {&TMain::Nhled1, "Nhled1", "Náhled", nullptr, -1, &TMain::Nhled1Click, true},
+
+    {&TMain::Obsah1, "Obsah1", "Obsah", "F1", 13, &TMain::Obsah1Click},
+    {&TMain::Rejstk1, "Rejstk1", "Rejstřík", "Ctrl+F1", 14, &TMain::Rejstk1Click},
+    {&TMain::MultiportlVyk1, "MultiportlVyk1", "Multiportál Vyk", nullptr, 15,
+     &TMain::MultiportlVyk1Click},
+    {&TMain::Domovskstrnka1, "Domovskstrnka1", "Domovská stránka", nullptr, 16,
+     &TMain::Domovskstrnka1Click},
+    {&TMain::Oprogramu1, "Oprogramu1", "O programu...", "Ctrl+A", 17, &TMain::Oprogramu1Click},
+
+    {&TMain::Pidatdek2, "Pidatdek2", "Přidat řádek", nullptr, -1, &TMain::dek1Click},
+    {&TMain::Odebratdek2, "Odebratdek2", "Odebrat řádek", nullptr, -1, &TMain::Odebratdek2Click},
+    {&TMain::Posunoutnahoru2, "Posunoutnahoru2", "Posunout nahoru", nullptr, -1,
+     &TMain::Posunoutnahoru1Click},
+    {&TMain::Posunoutdolu2, "Posunoutdolu2", "Posunout dolů", nullptr, -1,
+     &TMain::Posunoutdolu1Click},
+    {&TMain::Zpt2, "Zpt2", "Zpět", nullptr, -1, &TMain::Zpt1Click},
+    {&TMain::Vyjmout2, "Vyjmout2", "Vyjmout", nullptr, -1, &TMain::Vyjmout1Click},
+    {&TMain::Koprovat2, "Koprovat2", "Kopírovat", nullptr, -1, &TMain::Koprovat1Click},
+    {&TMain::Vloit3, "Vloit3", "Vložit", nullptr, -1, &TMain::Vloit1Click},
+};
+}  // namespace
 
 void TMain::createActions() {
-    Textoveditor1 = makeAction("Textoveditor1", QStringLiteral("Textový editor"),
-                               QKeySequence(QStringLiteral("Ctrl+Alt+T")), 9);
-    Textoveditor1->setCheckable(true);
-    Konec1 =
-        makeAction("Konec1", QStringLiteral("Konec"), QKeySequence(QStringLiteral("Ctrl+Q")), 10);
-    Nov1 = makeAction("Nov1", QStringLiteral("Nový"));
-    Otevt1 =
-        makeAction("Otevt1", QStringLiteral("Otevřít"), QKeySequence(QStringLiteral("Ctrl+O")), 0);
-    Uloit1 =
-        makeAction("Uloit1", QStringLiteral("Uložit"), QKeySequence(QStringLiteral("Ctrl+S")), 1);
-    Uloitjako1 = makeAction("Uloitjako1", QStringLiteral("Uložit jako..."));
-    Tisk1 = makeAction("Tisk1", QStringLiteral("Tisk"), {}, 12);
-    Tisk1->setVisible(false);
-
-    Zpt1 = makeAction("Zpt1", QStringLiteral("Zpět"), QKeySequence(QStringLiteral("Ctrl+Z")));
-    Vyjmout1 =
-        makeAction("Vyjmout1", QStringLiteral("Vyjmout"), QKeySequence(QStringLiteral("Ctrl+X")));
-    Koprovat1 = makeAction("Koprovat1", QStringLiteral("Kopírovat"),
-                           QKeySequence(QStringLiteral("Ctrl+C")));
-    Vloit1 = makeAction("Vloit1", QStringLiteral("Vložit"), QKeySequence(QStringLiteral("Ctrl+V")));
-    Smazat1 =
-        makeAction("Smazat1", QStringLiteral("Smazat"), QKeySequence(QStringLiteral("Shift+Del")));
-    Najt1 =
-        makeAction("Najt1", QStringLiteral("Najít"), QKeySequence(QStringLiteral("Ctrl+F")), 11);
-    Zkontrolovatseznam1 = makeAction("Zkontrolovatseznam1", QStringLiteral("Zkontrolovat seznam"),
-                                     QKeySequence(QStringLiteral("F7")));
-    Pidatdek1 = makeAction("Pidatdek1", QStringLiteral("Přidat řádek"),
-                           QKeySequence(QStringLiteral("Ins")), 2);
-    Odebratdek1 = makeAction("Odebratdek1", QStringLiteral("Odebrat řádek"),
-                             QKeySequence(QStringLiteral("Ctrl+Del")), 3);
-    Posunoutnahoru1 = makeAction("Posunoutnahoru1", QStringLiteral("Posunout nahoru"),
-                                 QKeySequence(QStringLiteral("Alt+Up")));
-    Posunoutdolu1 = makeAction("Posunoutdolu1", QStringLiteral("Posunout dolů"),
-                               QKeySequence(QStringLiteral("Alt+Down")));
-
-    dek1 = makeAction("dek1", QStringLiteral("Na aktuální pozici"),
-                      QKeySequence(QStringLiteral("Ctrl+N")), 2);
-    Nakonec1 = makeAction("Nakonec1", QStringLiteral("Na konec"),
-                          QKeySequence(QStringLiteral("Ctrl+Ins")));
-    Timestamp1 = makeAction("Timestamp1", QStringLiteral("Timestamp"),
-                            QKeySequence(QStringLiteral("Ctrl+T")));
-    Formtasu1 = makeAction("Formtasu1", QStringLiteral("Formát času"));
-    Kamera1 =
-        makeAction("Kamera1", QStringLiteral("Kamera"), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
-
-    Paneltlatek1 = makeAction("Paneltlatek1", QStringLiteral("Panel tlačítek"));
-    PanelTS1 = makeAction("PanelTS1", QStringLiteral("Panel Formát času"));
-    Stavovdek1 = makeAction("Stavovdek1", QStringLiteral("Stavový řádek"));
-    Nhled1 = makeAction("Nhled1", QStringLiteral("Náhled"));
-    for (QAction* toggle : {Paneltlatek1, PanelTS1, Stavovdek1, Nhled1}) toggle->setCheckable(true);
-    Paneltlatek1->setChecked(true);
-    Stavovdek1->setChecked(true);
-
-    Obsah1 = makeAction("Obsah1", QStringLiteral("Obsah"), QKeySequence(QStringLiteral("F1")), 13);
-    Rejstk1 = makeAction("Rejstk1", QStringLiteral("Rejstřík"),
-                         QKeySequence(QStringLiteral("Ctrl+F1")), 14);
-    MultiportlVyk1 = makeAction("MultiportlVyk1", QStringLiteral("Multiportál Vyk"), {}, 15);
-    Domovskstrnka1 = makeAction("Domovskstrnka1", QStringLiteral("Domovská stránka"), {}, 16);
-    Oprogramu1 = makeAction("Oprogramu1", QStringLiteral("O programu..."),
-                            QKeySequence(QStringLiteral("Ctrl+A")), 17);
-
-    const auto bind = [this](QAction* action, void (TMain::*handler)()) {
-        connect(action, &QAction::triggered, this,
-                [this, handler] { runGuarded([&] { (this->*handler)(); }); });
-    };
-    // A ticked entry's handler reads the tick as it was and sets it itself, as a call from
-    // code would see it; undo the tick that Qt flips before `triggered`.
-    const auto bindToggle = [this](QAction* action, void (TMain::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, action, handler] {
-            action->setChecked(!action->isChecked());
+    for (const ActionSpec& spec : kActions) {
+        QAction* action = Named(new QAction(QString::fromUtf8(spec.text), this), spec.name);
+        if (spec.key != nullptr) action->setShortcut(QKeySequence(QString::fromLatin1(spec.key)));
+        if (spec.picture >= 0) action->setIcon(ImageList::Picture(spec.picture));
+        action->setCheckable(spec.ticked);
+        connect(action, &QAction::triggered, this, [this, action, handler = spec.handler] {
+            // A ticked entry's handler reads the tick as it was and sets it itself, as a call
+            // from code would see it; undo the tick that Qt flips before `triggered`.
+            if (action->isCheckable()) action->setChecked(!action->isChecked());
             runGuarded([&] { (this->*handler)(); });
         });
-    };
-    bindToggle(Textoveditor1, &TMain::Textoveditor1Click);
-    bind(Konec1, &TMain::Konec1Click);
-    bind(Nov1, &TMain::Nov1Click);
-    bind(Otevt1, &TMain::Otevt1Click);
-    bind(Uloit1, &TMain::Uloit1Click);
-    bind(Uloitjako1, &TMain::Uloitjako1Click);
-    bind(Tisk1, &TMain::Tisk1Click);
-    bind(Zpt1, &TMain::Zpt1Click);
-    bind(Vyjmout1, &TMain::Vyjmout1Click);
-    bind(Koprovat1, &TMain::Koprovat1Click);
-    bind(Vloit1, &TMain::Vloit1Click);
-    bind(Smazat1, &TMain::Smazat1Click);
-    bind(Najt1, &TMain::Najt1Click);
-    bind(Zkontrolovatseznam1, &TMain::Zkontrolovatseznam1Click);
-    bind(Pidatdek1, &TMain::dek1Click);
-    bind(Odebratdek1, &TMain::Odebratdek2Click);
-    bind(Posunoutnahoru1, &TMain::Posunoutnahoru1Click);
-    bind(Posunoutdolu1, &TMain::Posunoutdolu1Click);
-    bind(dek1, &TMain::dek1Click);
-    bind(Nakonec1, &TMain::Nakonec1Click);
-    bind(Timestamp1, &TMain::Timestamp1Click);
-    bind(Formtasu1, &TMain::PanelTS1Click);
-    bind(Kamera1, &TMain::Kamera1Click);
-    bindToggle(Paneltlatek1, &TMain::Paneltlatek1Click);
-    bindToggle(PanelTS1, &TMain::PanelTS1Click);
-    bindToggle(Stavovdek1, &TMain::Stavovdek1Click);
-    bindToggle(Nhled1, &TMain::Nhled1Click);
-    bind(Obsah1, &TMain::Obsah1Click);
-    bind(Rejstk1, &TMain::Rejstk1Click);
-    bind(MultiportlVyk1, &TMain::MultiportlVyk1Click);
-    bind(Domovskstrnka1, &TMain::Domovskstrnka1Click);
-    bind(Oprogramu1, &TMain::Oprogramu1Click);
-
-    Pidatdek2 = makeAction("Pidatdek2", QStringLiteral("Přidat řádek"));
-    Odebratdek2 = makeAction("Odebratdek2", QStringLiteral("Odebrat řádek"));
-    Zpt2 = makeAction("Zpt2", QStringLiteral("Zpět"));
-    Vyjmout2 = makeAction("Vyjmout2", QStringLiteral("Vyjmout"));
-    Koprovat2 = makeAction("Koprovat2", QStringLiteral("Kopírovat"));
-    Vloit3 = makeAction("Vloit3", QStringLiteral("Vložit"));
-    bind(Pidatdek2, &TMain::dek1Click);
-    bind(Odebratdek2, &TMain::Odebratdek2Click);
-    Posunoutnahoru2 = makeAction("Posunoutnahoru2", QStringLiteral("Posunout nahoru"));
-    Posunoutdolu2 = makeAction("Posunoutdolu2", QStringLiteral("Posunout dolů"));
-    bind(Posunoutnahoru2, &TMain::Posunoutnahoru1Click);
-    bind(Posunoutdolu2, &TMain::Posunoutdolu1Click);
-    bind(Zpt2, &TMain::Zpt1Click);
-    bind(Vyjmout2, &TMain::Vyjmout1Click);
-    bind(Koprovat2, &TMain::Koprovat1Click);
-    bind(Vloit3, &TMain::Vloit1Click);
+        this->*spec.action = action;
+    }
+    Tisk1->setVisible(false);
+    Paneltlatek1->setChecked(true);
+    Stavovdek1->setChecked(true);
 }
 
 void TMain::createMenus() {

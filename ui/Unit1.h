@@ -310,8 +310,6 @@ private:
     // does not want to overwrite that.
     bool confirmOverwritingOutsideChange();
 
-    QAction* makeAction(const char* name, const QString& text, const QKeySequence& key = {},
-                        int picture = -1);
     void writeEditField(int col, const QString& text);
 
     std::unique_ptr<Dialogs> ownDialogs_;
