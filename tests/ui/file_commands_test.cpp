@@ -583,7 +583,8 @@ private slots:
     void unwritableEncodingIsRefusedOnSave() {
         QFETCH(bool, textMode);
         TMain& w = start({});
-        const QByteArray file("\xFE\xFF\0[\0M\0a\0i\0n\0]\0\r\0\n\0\x31\0N\0=\0a", 28);
+        static const char kUtf16Be[] = "\xFE\xFF\0[\0M\0a\0i\0n\0]\0\r\0\n\0\x31\0N\0=\0a";
+        const QByteArray file(kUtf16Be, sizeof kUtf16Be - 1);
         WriteBytes(path("be.ini"), file);
         dialogs_->files = {path("be.ini")};
         w.Otevt1->trigger();
