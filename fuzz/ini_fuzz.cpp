@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "core/ini_file.h"
+#include "tests/ini_document.h"
 
 namespace {
 
+using lomtrak::IniDocument;
 using lomtrak::IniFile;
 
 [[noreturn]] void Fail(const char* what) {
@@ -150,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string file(input);
 
-    IniFile ini(file);
+    IniDocument ini(file);
     CHECK(ini.Bytes() == file);
     std::string streamed;
     ini.WriteTo([&streamed](std::string_view piece) { streamed.append(piece); });
@@ -186,13 +188,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (before == value) CHECK(written == file);
     CheckOnlyWrittenLinesChanged(file, written, before.has_value());
 
-    IniFile reread(written);
+    IniDocument reread(written);
     CHECK(reread.Find(section, key) == value);
     CHECK(reread.Bytes() == written);
 
     // A removed key is gone for good, duplicates included, also after a fresh parse.
     CHECK(reread.Remove(section, key));
     CHECK(!reread.Find(section, key));
-    CHECK(!IniFile(reread.Bytes()).Find(section, key));
+    CHECK(!IniDocument(reread.Bytes()).Find(section, key));
     return 0;
 }
