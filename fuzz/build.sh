@@ -29,5 +29,8 @@ build() {
     "$cxx" "${flags[@]}" "${sources[@]}" -o "$out/$name"
 }
 
-build ini_fuzz core/ini_file.cpp tests/ini_document.cpp
+# The load and the save reach most of the core; all of it is simpler than a list that goes stale.
+core_sources=()
+for s in "$root"/core/*.cpp; do core_sources+=("core/$(basename "$s")"); done
+build ini_fuzz "${core_sources[@]}" tests/ini_document.cpp
 build format_fuzz core/date_time_format.cpp core/format_settings.cpp core/format_tool.cpp
