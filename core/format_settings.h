@@ -64,17 +64,4 @@ struct LocaleTimeTexts {
 // time format is the long one without its seconds.
 FormatSettings FromLocaleTexts(const LocaleTimeTexts& texts);
 
-// UTF-8 to CP1250. Returns nothing for malformed UTF-8 and for any character CP1250 cannot hold.
-std::optional<std::string> Utf8ToCp1250(std::string_view utf8);
-
-// Translates a strftime format (CP1250 bytes) into the format rules of date_time_format.h, so
-// that formatting it gives what strftime gives in the locale. Literal text that the rules would
-// read as a specifier is quoted; "/" and ":" stay bare only when they equal the given separators.
-// %r expands to ampm_format. Returns nothing for a conversion with no equivalent (%Z, %j, ...)
-// or when a month would land right after an hour, where the rules would read it as the minute.
-std::optional<std::string> TranslateStrftimeFormat(std::string_view strftime_format,
-                                                   std::string_view date_separator,
-                                                   std::string_view time_separator,
-                                                   std::string_view ampm_format = "%I:%M:%S %p");
-
 }  // namespace lomtrak

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/ascii.h"
+#include "core/cp1250.h"
 #include "core/date_time_format.h"
 #include "core/format_tool.h"
 #include "core/name_search.h"

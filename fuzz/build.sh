@@ -33,4 +33,5 @@ build() {
 core_sources=()
 for s in "$root"/core/*.cpp; do core_sources+=("core/$(basename "$s")"); done
 build ini_fuzz "${core_sources[@]}" tests/ini_document.cpp
-build format_fuzz core/date_time_format.cpp core/format_settings.cpp core/format_tool.cpp
+build format_fuzz core/date_time_format.cpp core/cp1250.cpp core/strftime_format.cpp \
+    core/format_settings.cpp core/format_tool.cpp
