@@ -25,10 +25,10 @@ constexpr std::uint16_t kCp1250UpperHalf[128] = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // 0xF8
 };
 
-std::optional<char> CodePointToCp1250(char32_t code_point) {
-    if (code_point < 0x80) return static_cast<char>(code_point);
+std::optional<char> CodePointToCp1250(char32_t codePoint) {
+    if (codePoint < 0x80) return static_cast<char>(codePoint);
     for (int i = 0; i < 128; ++i) {
-        if (kCp1250UpperHalf[i] != 0 && kCp1250UpperHalf[i] == code_point) {
+        if (kCp1250UpperHalf[i] != 0 && kCp1250UpperHalf[i] == codePoint) {
             return static_cast<char>(0x80 + i);
         }
     }
@@ -43,19 +43,19 @@ std::optional<std::string> Utf8ToCp1250(std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
         std::size_t length = 0;
-        char32_t code_point = 0;
+        char32_t codePoint = 0;
         if (lead < 0x80) {
             length = 1;
-            code_point = lead;
+            codePoint = lead;
         } else if ((lead & 0xE0) == 0xC0) {
             length = 2;
-            code_point = lead & 0x1F;
+            codePoint = lead & 0x1F;
         } else if ((lead & 0xF0) == 0xE0) {
             length = 3;
-            code_point = lead & 0x0F;
+            codePoint = lead & 0x0F;
         } else if ((lead & 0xF8) == 0xF0) {
             length = 4;
-            code_point = lead & 0x07;
+            codePoint = lead & 0x07;
         } else {
             return std::nullopt;
         }
@@ -63,11 +63,11 @@ std::optional<std::string> Utf8ToCp1250(std::string_view utf8) {
         for (std::size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(utf8[i + k]);
             if ((next & 0xC0) != 0x80) return std::nullopt;
-            code_point = (code_point << 6) | (next & 0x3F);
+            codePoint = (codePoint << 6) | (next & 0x3F);
         }
         static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code_point < kSmallest[length]) return std::nullopt;  // overlong form
-        auto byte = CodePointToCp1250(code_point);
+        if (codePoint < kSmallest[length]) return std::nullopt;  // overlong form
+        auto byte = CodePointToCp1250(codePoint);
         if (!byte) return std::nullopt;
         out += *byte;
         i += length;

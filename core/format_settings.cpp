@@ -54,53 +54,53 @@ void TakeNames(std::array<std::string, N>& target, const std::array<std::string,
 
 FormatSettings FormatSettings::CzechDefaults() {
     FormatSettings s;
-    s.short_day_names = {"ne", "po", "\xFAt", "st", "\xE8t", "p\xE1", "so"};
-    s.long_day_names = {"ned\xECle",
-                        "pond\xECl\xED",
-                        "\xFAter\xFD",
-                        "st\xF8"
-                        "eda",
-                        "\xE8tvrtek",
-                        "p\xE1tek",
-                        "sobota"};
-    s.short_month_names = {"led",
-                           "\xFAno",
-                           "b\xF8"
-                           "e",
-                           "dub",
-                           "kv\xEC",
-                           "\xE8vn",
-                           "\xE8vc",
-                           "srp",
-                           "z\xE1\xF8",
-                           "\xF8\xEDj",
-                           "lis",
-                           "pro"};
-    s.long_month_names = {"leden",
-                          "\xFAnor",
-                          "b\xF8"
-                          "ezen",
-                          "duben",
-                          "kv\xECten",
-                          "\xE8"
-                          "erven",
-                          "\xE8"
-                          "ervenec",
-                          "srpen",
-                          "z\xE1\xF8\xED",
-                          "\xF8\xEDjen",
-                          "listopad",
-                          "prosinec"};
-    s.date_separator = ".";
-    s.time_separator = ":";
-    s.time_am_string = "dop.";
-    s.time_pm_string = "odp.";
-    s.short_date_format = "d.m.yyyy";
-    s.long_date_format = "d. mmmm yyyy";
-    s.short_time_format = "h:nn";
-    s.long_time_format = "h:nn:ss";
-    s.short_era_name = "n. l.";
-    s.long_era_name =
+    s.shortDayNames = {"ne", "po", "\xFAt", "st", "\xE8t", "p\xE1", "so"};
+    s.longDayNames = {"ned\xECle",
+                      "pond\xECl\xED",
+                      "\xFAter\xFD",
+                      "st\xF8"
+                      "eda",
+                      "\xE8tvrtek",
+                      "p\xE1tek",
+                      "sobota"};
+    s.shortMonthNames = {"led",
+                         "\xFAno",
+                         "b\xF8"
+                         "e",
+                         "dub",
+                         "kv\xEC",
+                         "\xE8vn",
+                         "\xE8vc",
+                         "srp",
+                         "z\xE1\xF8",
+                         "\xF8\xEDj",
+                         "lis",
+                         "pro"};
+    s.longMonthNames = {"leden",
+                        "\xFAnor",
+                        "b\xF8"
+                        "ezen",
+                        "duben",
+                        "kv\xECten",
+                        "\xE8"
+                        "erven",
+                        "\xE8"
+                        "ervenec",
+                        "srpen",
+                        "z\xE1\xF8\xED",
+                        "\xF8\xEDjen",
+                        "listopad",
+                        "prosinec"};
+    s.dateSeparator = ".";
+    s.timeSeparator = ":";
+    s.timeAmString = "dop.";
+    s.timePmString = "odp.";
+    s.shortDateFormat = "d.m.yyyy";
+    s.longDateFormat = "d. mmmm yyyy";
+    s.shortTimeFormat = "h:nn";
+    s.longTimeFormat = "h:nn:ss";
+    s.shortEraName = "n. l.";
+    s.longEraName =
         "na\x9A"
         "eho letopo\xE8tu";
     return s;
@@ -108,42 +108,42 @@ FormatSettings FormatSettings::CzechDefaults() {
 
 FormatSettings FromLocaleTexts(const LocaleTimeTexts& texts) {
     FormatSettings s = FormatSettings::CzechDefaults();
-    TakeNames(s.short_day_names, texts.abday, texts.codeset);
-    TakeNames(s.long_day_names, texts.day, texts.codeset);
-    TakeNames(s.short_month_names, texts.abmon, texts.codeset);
+    TakeNames(s.shortDayNames, texts.abday, texts.codeset);
+    TakeNames(s.longDayNames, texts.day, texts.codeset);
+    TakeNames(s.shortMonthNames, texts.abmon, texts.codeset);
     // The nominative names where the locale has them: Windows shows "leden", where MON_1 of a
     // Czech glibc locale is the genitive "ledna" used inside a date.
-    TakeNames(s.long_month_names, texts.mon, texts.codeset);
-    TakeNames(s.long_month_names, texts.altmon, texts.codeset);
-    TakeText(s.time_am_string, texts.am_str, texts.codeset);
-    TakeText(s.time_pm_string, texts.pm_str, texts.codeset);
+    TakeNames(s.longMonthNames, texts.mon, texts.codeset);
+    TakeNames(s.longMonthNames, texts.altmon, texts.codeset);
+    TakeText(s.timeAmString, texts.amStr, texts.codeset);
+    TakeText(s.timePmString, texts.pmStr, texts.codeset);
 
-    auto d_fmt = ToCp1250(texts.d_fmt, texts.codeset);
-    auto t_fmt = ToCp1250(texts.t_fmt, texts.codeset);
-    auto ampm = ToCp1250(texts.t_fmt_ampm, texts.codeset);
+    auto dFmt = ToCp1250(texts.dFmt, texts.codeset);
+    auto tFmt = ToCp1250(texts.tFmt, texts.codeset);
+    auto ampm = ToCp1250(texts.tFmtAmpm, texts.codeset);
     if (!ampm || ampm->empty()) ampm = "%I:%M:%S %p";
-    if (t_fmt && *t_fmt == "%r") t_fmt = *ampm;
+    if (tFmt && *tFmt == "%r") tFmt = *ampm;
 
-    if (d_fmt) {
-        if (std::string separator = StrftimeSeparator(*d_fmt); !separator.empty()) {
-            s.date_separator = separator;
+    if (dFmt) {
+        if (std::string separator = StrftimeSeparator(*dFmt); !separator.empty()) {
+            s.dateSeparator = separator;
         }
     }
-    if (t_fmt) {
-        if (std::string separator = StrftimeSeparator(*t_fmt); !separator.empty()) {
-            s.time_separator = separator;
+    if (tFmt) {
+        if (std::string separator = StrftimeSeparator(*tFmt); !separator.empty()) {
+            s.timeSeparator = separator;
         }
     }
     auto translate = [&](const std::optional<std::string>& format, std::string& target) {
         if (!format || format->empty()) return;
         if (auto translated =
-                TranslateStrftimeFormat(*format, s.date_separator, s.time_separator, *ampm)) {
+                TranslateStrftimeFormat(*format, s.dateSeparator, s.timeSeparator, *ampm)) {
             target = std::move(*translated);
         }
     };
-    translate(d_fmt, s.short_date_format);
-    translate(t_fmt, s.long_time_format);
-    if (t_fmt) translate(StrftimeWithoutSeconds(*t_fmt), s.short_time_format);
+    translate(dFmt, s.shortDateFormat);
+    translate(tFmt, s.longTimeFormat);
+    if (tFmt) translate(StrftimeWithoutSeconds(*tFmt), s.shortTimeFormat);
     return s;
 }
 
@@ -152,13 +152,13 @@ FormatSettings FormatSettings::FromLocale() {
     return FromLocaleName(name != nullptr ? name : "C");
 }
 
-FormatSettings FormatSettings::FromLocaleName(const std::string& locale_name) {
-    const std::string_view name = locale_name;
+FormatSettings FormatSettings::FromLocaleName(const std::string& localeName) {
+    const std::string_view name = localeName;
     if (name.empty() || name == "C" || name == "POSIX" || name.starts_with("C.")) {
         return CzechDefaults();
     }
     // LC_CTYPE of the same name tells the codeset the LC_TIME texts are written in.
-    locale_t locale = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, locale_name.c_str(), locale_t{});
+    locale_t locale = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, localeName.c_str(), locale_t{});
     if (locale == locale_t{}) return CzechDefaults();
 
     auto text = [&](nl_item item) {
@@ -190,11 +190,11 @@ FormatSettings FormatSettings::FromLocaleName(const std::string& locale_name) {
         texts.altmon[i] = text(kAltMon[i]);
 #endif
     }
-    texts.am_str = text(AM_STR);
-    texts.pm_str = text(PM_STR);
-    texts.d_fmt = text(D_FMT);
-    texts.t_fmt = text(T_FMT);
-    texts.t_fmt_ampm = text(T_FMT_AMPM);
+    texts.amStr = text(AM_STR);
+    texts.pmStr = text(PM_STR);
+    texts.dFmt = text(D_FMT);
+    texts.tFmt = text(T_FMT);
+    texts.tFmtAmpm = text(T_FMT_AMPM);
     freelocale(locale);
     return FromLocaleTexts(texts);
 }

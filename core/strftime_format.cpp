@@ -31,8 +31,8 @@ Conversion ParseConversion(std::string_view format, std::size_t pos) {
 
 // Literal text written so that the format rules copy it as it stands: letters (which would be
 // specifiers), quotes, and "/" or ":" that differ from the separators go inside quotes.
-std::string QuoteLiteral(std::string_view text, std::string_view date_separator,
-                         std::string_view time_separator) {
+std::string QuoteLiteral(std::string_view text, std::string_view dateSeparator,
+                         std::string_view timeSeparator) {
     std::string out;
     std::string quoted;
     auto flush = [&] {
@@ -43,7 +43,7 @@ std::string QuoteLiteral(std::string_view text, std::string_view date_separator,
         quoted.clear();
     };
     for (char c : text) {
-        if ((c == '/' && date_separator == "/") || (c == ':' && time_separator == ":")) {
+        if ((c == '/' && dateSeparator == "/") || (c == ':' && timeSeparator == ":")) {
             flush();
             out += c;
         } else if (c == '\'') {
@@ -59,19 +59,19 @@ std::string QuoteLiteral(std::string_view text, std::string_view date_separator,
     return out;
 }
 
-std::optional<std::string> Translate(std::string_view format, std::string_view date_separator,
-                                     std::string_view time_separator, std::string_view ampm_format,
-                                     bool allow_ampm_expansion) {
+std::optional<std::string> Translate(std::string_view format, std::string_view dateSeparator,
+                                     std::string_view timeSeparator, std::string_view ampmFormat,
+                                     bool allowAmpmExpansion) {
     std::string out;
     std::string literal;
-    char last_letter = ' ';  // of the last specifier written, to keep months away from hours
+    char lastLetter = ' ';  // of the last specifier written, to keep months away from hours
     auto put = [&](std::string_view specifier) {
         // An m run right after an h (nearest letter outside quotes) would read as the minute.
-        if (specifier.front() == 'm' && last_letter == 'h') return false;
-        out += QuoteLiteral(literal, date_separator, time_separator);
+        if (specifier.front() == 'm' && lastLetter == 'h') return false;
+        out += QuoteLiteral(literal, dateSeparator, timeSeparator);
         literal.clear();
         out += specifier;
-        last_letter = specifier.back();
+        lastLetter = specifier.back();
         return true;
     };
     for (std::size_t pos = 0; pos < format.size();) {
@@ -145,14 +145,13 @@ std::optional<std::string> Translate(std::string_view format, std::string_view d
             case 'D':
             case 'F':
             case 'r': {
-                if (c.letter == 'r' && !allow_ampm_expansion) return std::nullopt;
+                if (c.letter == 'r' && !allowAmpmExpansion) return std::nullopt;
                 std::string_view expansion = c.letter == 'R'   ? "%H:%M"
                                              : c.letter == 'T' ? "%H:%M:%S"
                                              : c.letter == 'D' ? "%m/%d/%y"
                                              : c.letter == 'F' ? "%Y-%m-%d"
-                                                               : ampm_format;
-                auto inner =
-                    Translate(expansion, date_separator, time_separator, ampm_format, false);
+                                                               : ampmFormat;
+                auto inner = Translate(expansion, dateSeparator, timeSeparator, ampmFormat, false);
                 if (!inner || inner->empty()) return std::nullopt;
                 ok = put(*inner);
                 break;
@@ -162,7 +161,7 @@ std::optional<std::string> Translate(std::string_view format, std::string_view d
         }
         if (!ok) return std::nullopt;
     }
-    out += QuoteLiteral(literal, date_separator, time_separator);
+    out += QuoteLiteral(literal, dateSeparator, timeSeparator);
     return out;
 }
 
@@ -181,7 +180,7 @@ std::string StrftimeSeparator(std::string_view format) {
 
 std::string StrftimeWithoutSeconds(std::string_view format) {
     std::string result;
-    std::size_t literal_start =
+    std::size_t literalStart =
         0;  // start of the literal run in `result` before the next conversion
     for (std::size_t pos = 0; pos < format.size();) {
         if (format[pos] != '%') {
@@ -194,21 +193,21 @@ std::string StrftimeWithoutSeconds(std::string_view format) {
             break;
         }
         if (conversion.letter == 'S') {
-            result.erase(literal_start);
+            result.erase(literalStart);
         } else {
             result.append(format.substr(pos, conversion.length));
         }
         pos += conversion.length;
-        literal_start = result.size();
+        literalStart = result.size();
     }
     return result;
 }
 
 std::optional<std::string> TranslateStrftimeFormat(std::string_view strftime_format,
-                                                   std::string_view date_separator,
-                                                   std::string_view time_separator,
-                                                   std::string_view ampm_format) {
-    return Translate(strftime_format, date_separator, time_separator, ampm_format, true);
+                                                   std::string_view dateSeparator,
+                                                   std::string_view timeSeparator,
+                                                   std::string_view ampmFormat) {
+    return Translate(strftime_format, dateSeparator, timeSeparator, ampmFormat, true);
 }
 
 }  // namespace lomtrak

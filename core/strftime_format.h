@@ -9,12 +9,12 @@ namespace lomtrak {
 // Translates a strftime format (CP1250 bytes) into the format rules of date_time_format.h, so
 // that formatting it gives what strftime gives in the locale. Literal text that the rules would
 // read as a specifier is quoted; "/" and ":" stay bare only when they equal the given separators.
-// %r expands to ampm_format. Returns nothing for a conversion with no equivalent (%Z, %j, ...)
+// %r expands to ampmFormat. Returns nothing for a conversion with no equivalent (%Z, %j, ...)
 // or when a month would land right after an hour, where the rules would read it as the minute.
 std::optional<std::string> TranslateStrftimeFormat(std::string_view strftime_format,
-                                                   std::string_view date_separator,
-                                                   std::string_view time_separator,
-                                                   std::string_view ampm_format = "%I:%M:%S %p");
+                                                   std::string_view dateSeparator,
+                                                   std::string_view timeSeparator,
+                                                   std::string_view ampmFormat = "%I:%M:%S %p");
 
 // The first punctuation byte right after the first conversion, e.g. "." of "%d.%m.%Y"; empty
 // when a blank, a letter, a digit or another conversion follows it.

@@ -52,27 +52,27 @@ LocaleTimeTexts CzechUtf8Texts() {
              "\xC5\x99\xC3\xADjna",
              "listopadu",
              "prosince"};
-    t.am_str = "dop.";
-    t.pm_str = "odp.";
-    t.d_fmt = "%-d.%-m.%Y";
-    t.t_fmt = "%H:%M:%S";
-    t.t_fmt_ampm = "%I:%M:%S";
+    t.amStr = "dop.";
+    t.pmStr = "odp.";
+    t.dFmt = "%-d.%-m.%Y";
+    t.tFmt = "%H:%M:%S";
+    t.tFmtAmpm = "%I:%M:%S";
     return t;
 }
 
 TEST(FromLocaleTextsTest, CzechUtf8Locale) {
     const FormatSettings s = FromLocaleTexts(CzechUtf8Texts());
     const FormatSettings czech = FormatSettings::CzechDefaults();
-    EXPECT_EQ(s.short_day_names[2], "\xDAt");
-    EXPECT_EQ(s.long_day_names[4], "\xC8tvrtek");
-    EXPECT_EQ(s.long_month_names[9], "\xF8\xEDjna");
-    EXPECT_EQ(s.short_month_names, czech.short_month_names);
-    EXPECT_EQ(s.date_separator, ".");
-    EXPECT_EQ(s.time_separator, ":");
-    EXPECT_EQ(s.short_date_format, "d.m.yyyy");
-    EXPECT_EQ(s.long_time_format, "hh:nn:ss");
-    EXPECT_EQ(s.short_time_format, "hh:nn");
-    EXPECT_EQ(s.long_date_format, czech.long_date_format);
+    EXPECT_EQ(s.shortDayNames[2], "\xDAt");
+    EXPECT_EQ(s.longDayNames[4], "\xC8tvrtek");
+    EXPECT_EQ(s.longMonthNames[9], "\xF8\xEDjna");
+    EXPECT_EQ(s.shortMonthNames, czech.shortMonthNames);
+    EXPECT_EQ(s.dateSeparator, ".");
+    EXPECT_EQ(s.timeSeparator, ":");
+    EXPECT_EQ(s.shortDateFormat, "d.m.yyyy");
+    EXPECT_EQ(s.longTimeFormat, "hh:nn:ss");
+    EXPECT_EQ(s.shortTimeFormat, "hh:nn");
+    EXPECT_EQ(s.longDateFormat, czech.longDateFormat);
     EXPECT_EQ(FormatDateTime("c", {2024, 10, 5, 9, 4, 3, 0, 0}, s), "5.10.2024 09:04:03");
 }
 
@@ -117,7 +117,7 @@ TEST(FromLocaleTextsTest, MonthNamesPreferTheNominative) {
         {"none: genitive", {}, CzechUtf8Texts().mon, "ledna", julyGenitive},
         {"incomplete: genitive", incomplete, CzechUtf8Texts().mon, "ledna", julyGenitive},
         {"not in CP1250: genitive", withCyrillic, CzechUtf8Texts().mon, "ledna", julyGenitive},
-        {"neither: Czech defaults", {}, {}, czech.long_month_names[0], czech.long_month_names[6]},
+        {"neither: Czech defaults", {}, {}, czech.longMonthNames[0], czech.longMonthNames[6]},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,24 +125,24 @@ TEST(FromLocaleTextsTest, MonthNamesPreferTheNominative) {
         t.altmon = c.altmon;
         t.mon = c.mon;
         const FormatSettings s = FromLocaleTexts(t);
-        EXPECT_EQ(s.long_month_names[0], c.january);
-        EXPECT_EQ(s.long_month_names[6], c.july);
+        EXPECT_EQ(s.longMonthNames[0], c.january);
+        EXPECT_EQ(s.longMonthNames[6], c.july);
     }
 }
 
 TEST(FromLocaleTextsTest, TwelveHourLocale) {
     LocaleTimeTexts t = CzechUtf8Texts();
     t.abday = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    t.am_str = "AM";
-    t.pm_str = "PM";
-    t.d_fmt = "%m/%d/%Y";
-    t.t_fmt = "%r";
-    t.t_fmt_ampm = "%I:%M:%S %p";
+    t.amStr = "AM";
+    t.pmStr = "PM";
+    t.dFmt = "%m/%d/%Y";
+    t.tFmt = "%r";
+    t.tFmtAmpm = "%I:%M:%S %p";
     const FormatSettings s = FromLocaleTexts(t);
-    EXPECT_EQ(s.date_separator, "/");
-    EXPECT_EQ(s.short_date_format, "mm/dd/yyyy");
-    EXPECT_EQ(s.long_time_format, "hh:nn:ss ampm");
-    EXPECT_EQ(s.short_time_format, "hh:nn ampm");
+    EXPECT_EQ(s.dateSeparator, "/");
+    EXPECT_EQ(s.shortDateFormat, "mm/dd/yyyy");
+    EXPECT_EQ(s.longTimeFormat, "hh:nn:ss ampm");
+    EXPECT_EQ(s.shortTimeFormat, "hh:nn ampm");
     EXPECT_EQ(FormatDateTime("ddd c", {2024, 3, 5, 13, 7, 9, 0, 0}, s),
               "Tue 03/05/2024 01:07:09 PM");
     EXPECT_EQ(FormatDateTime("t", {2024, 3, 5, 0, 7, 9, 0, 0}, s), "12:07 AM");
@@ -154,31 +154,31 @@ TEST(FromLocaleTextsTest, FallsBackPerItem) {
 
     LocaleTimeTexts russian = CzechUtf8Texts();
     russian.day[3] = "\xD1\x81\xD1\x80\xD0\xB5\xD0\xB4\xD0\xB0";  // Cyrillic
-    russian.am_str = "";
-    russian.pm_str = "";
-    russian.d_fmt = "%d.%m.%Y";
+    russian.amStr = "";
+    russian.pmStr = "";
+    russian.dFmt = "%d.%m.%Y";
     FormatSettings s = FromLocaleTexts(russian);
-    EXPECT_EQ(s.long_day_names, czech.long_day_names);  // whole table, not one name
-    EXPECT_EQ(s.short_day_names[0], "Ne");              // other tables still taken
-    EXPECT_EQ(s.time_am_string, "dop.");
-    EXPECT_EQ(s.time_pm_string, "odp.");
-    EXPECT_EQ(s.short_date_format, "dd.mm.yyyy");
+    EXPECT_EQ(s.longDayNames, czech.longDayNames);  // whole table, not one name
+    EXPECT_EQ(s.shortDayNames[0], "Ne");            // other tables still taken
+    EXPECT_EQ(s.timeAmString, "dop.");
+    EXPECT_EQ(s.timePmString, "odp.");
+    EXPECT_EQ(s.shortDateFormat, "dd.mm.yyyy");
 
     LocaleTimeTexts latin2 = CzechUtf8Texts();
     latin2.codeset = "ISO-8859-2";
     latin2.abday = {"Ne", "Po", "\xDAt", "St", "\xC8t", "P\xE1", "So"};
-    latin2.d_fmt = "%d.%m.%Y";
+    latin2.dFmt = "%d.%m.%Y";
     s = FromLocaleTexts(latin2);
-    EXPECT_EQ(s.short_day_names, czech.short_day_names);
-    EXPECT_EQ(s.short_date_format, "dd.mm.yyyy");
+    EXPECT_EQ(s.shortDayNames, czech.shortDayNames);
+    EXPECT_EQ(s.shortDateFormat, "dd.mm.yyyy");
 
     LocaleTimeTexts odd = CzechUtf8Texts();
-    odd.d_fmt = "%x";
-    odd.t_fmt = "%H:%M:%S %Z";
+    odd.dFmt = "%x";
+    odd.tFmt = "%H:%M:%S %Z";
     s = FromLocaleTexts(odd);
-    EXPECT_EQ(s.short_date_format, czech.short_date_format);
-    EXPECT_EQ(s.long_time_format, czech.long_time_format);
-    EXPECT_EQ(s.short_time_format, czech.short_time_format);
+    EXPECT_EQ(s.shortDateFormat, czech.shortDateFormat);
+    EXPECT_EQ(s.longTimeFormat, czech.longTimeFormat);
+    EXPECT_EQ(s.shortTimeFormat, czech.shortTimeFormat);
 
     EXPECT_EQ(FromLocaleTexts(LocaleTimeTexts{}), czech);
 }
@@ -207,13 +207,13 @@ TEST(FormatSettingsTest, InstalledCzechLocale) {
     if (probe == locale_t{}) GTEST_SKIP() << "cs_CZ.UTF-8 is not installed";
     freelocale(probe);
     const FormatSettings s = FormatSettings::FromLocaleName("cs_CZ.UTF-8");
-    EXPECT_EQ(s.date_separator, ".");
-    EXPECT_EQ(s.time_separator, ":");
-    EXPECT_EQ(s.short_date_format, "d.m.yyyy");
-    EXPECT_EQ(s.short_month_names[0], "led");
+    EXPECT_EQ(s.dateSeparator, ".");
+    EXPECT_EQ(s.timeSeparator, ":");
+    EXPECT_EQ(s.shortDateFormat, "d.m.yyyy");
+    EXPECT_EQ(s.shortMonthNames[0], "led");
     // As Czech Windows names them standing alone, not "ledna".
-    EXPECT_EQ(s.long_month_names[0], "leden");
-    EXPECT_EQ(s.long_month_names[6],
+    EXPECT_EQ(s.longMonthNames[0], "leden");
+    EXPECT_EQ(s.longMonthNames[6],
               "\xE8"
               "ervenec");
     EXPECT_EQ(FormatDateTime("mmmm", {2024, 12, 1, 0, 0, 0, 0, 0}, s), "prosinec");

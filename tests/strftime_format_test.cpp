@@ -16,16 +16,16 @@ namespace {
 // A translated format gives exactly what strftime gives for the same moment.
 TEST(TranslateStrftimeFormatTest, FormatsLikeStrftime) {
     FormatSettings english = FormatSettings::CzechDefaults();
-    english.short_day_names = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    english.long_day_names = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                              "Thursday", "Friday", "Saturday"};
-    english.short_month_names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    english.long_month_names = {"January",   "February", "March",    "April",
-                                "May",       "June",     "July",     "August",
-                                "September", "October",  "November", "December"};
-    english.time_am_string = "AM";
-    english.time_pm_string = "PM";
+    english.shortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    english.longDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                            "Thursday", "Friday", "Saturday"};
+    english.shortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    english.longMonthNames = {"January",   "February", "March",    "April",
+                              "May",       "June",     "July",     "August",
+                              "September", "October",  "November", "December"};
+    english.timeAmString = "AM";
+    english.timePmString = "PM";
 
     const std::vector<std::string> formats = {
         "%d.%m.%Y",   "%-d.%-m.%Y",
@@ -51,8 +51,8 @@ TEST(TranslateStrftimeFormatTest, FormatsLikeStrftime) {
             SCOPED_TRACE("strftime \"" + format + "\" as \"" + translated.value_or("(none)") +
                          "\", separators " + separators.first + " " + separators.second);
             ASSERT_TRUE(translated.has_value());
-            english.date_separator = separators.first;
-            english.time_separator = separators.second;
+            english.dateSeparator = separators.first;
+            english.timeSeparator = separators.second;
             for (const Moment& m : moments) {
                 std::tm tm{};
                 tm.tm_year = m.year - 1900;
