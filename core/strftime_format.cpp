@@ -59,6 +59,52 @@ std::string QuoteLiteral(std::string_view text, std::string_view dateSeparator,
     return out;
 }
 
+// The specifier of the format rules that writes what a strftime conversion writes.
+struct Specifier {
+    char letter;
+    std::string_view padded;  // with a leading zero
+    std::string_view unpadded;
+    bool padsByDefault;  // strftime's own padding; the flags '-' and '_' drop a zero, '0' adds it
+
+    std::string_view For(char flag) const {
+        if (padsByDefault) return flag == '-' || flag == '_' ? unpadded : padded;
+        return flag == '0' ? padded : unpadded;
+    }
+};
+
+constexpr Specifier kSpecifiers[] = {
+    {'d', "dd", "d", true},      {'e', "dd", "d", false},     {'m', "mm", "m", true},
+    {'b', "mmm", "mmm", true},   {'h', "mmm", "mmm", true},   {'B', "mmmm", "mmmm", true},
+    {'a', "ddd", "ddd", true},   {'A', "dddd", "dddd", true}, {'y', "yy", "yy", true},
+    {'Y', "yyyy", "yyyy", true}, {'H', "hh", "h", true},      {'I', "hh", "h", true},
+    {'k', "hh", "h", false},     {'l', "hh", "h", false},     {'M', "nn", "n", true},
+    {'S', "ss", "s", true},      {'p', "ampm", "ampm", true}, {'P', "ampm", "ampm", true},
+};
+
+// Conversions that write literal text.
+struct Literal {
+    char letter;
+    char text;
+};
+constexpr Literal kLiterals[] = {{'n', '\n'}, {'t', '\t'}, {'%', '%'}};
+
+// Conversions that stand for a whole format; %r for the locale's am/pm time format.
+struct Expansion {
+    char letter;
+    std::string_view format;
+};
+constexpr Expansion kExpansions[] = {
+    {'R', "%H:%M"}, {'T', "%H:%M:%S"}, {'D', "%m/%d/%y"}, {'F', "%Y-%m-%d"}, {'r', {}},
+};
+
+template <class Entry, std::size_t N>
+const Entry* Find(const Entry (&table)[N], char letter) {
+    for (const Entry& entry : table) {
+        if (entry.letter == letter) return &entry;
+    }
+    return nullptr;
+}
+
 std::optional<std::string> Translate(std::string_view format, std::string_view dateSeparator,
                                      std::string_view timeSeparator, std::string_view ampmFormat,
                                      bool allowAmpmExpansion) {
@@ -82,84 +128,18 @@ std::optional<std::string> Translate(std::string_view format, std::string_view d
         Conversion c = ParseConversion(format, pos);
         if (c.length == 0) return std::nullopt;
         pos += c.length;
-        const bool unpadded = c.flag == '-' || c.flag == '_';
-        bool ok = true;
-        switch (c.letter) {
-            case 'd':
-                ok = put(unpadded ? "d" : "dd");
-                break;
-            case 'e':
-                ok = put(c.flag == '0' ? "dd" : "d");
-                break;
-            case 'm':
-                ok = put(unpadded ? "m" : "mm");
-                break;
-            case 'b':
-            case 'h':
-                ok = put("mmm");
-                break;
-            case 'B':
-                ok = put("mmmm");
-                break;
-            case 'a':
-                ok = put("ddd");
-                break;
-            case 'A':
-                ok = put("dddd");
-                break;
-            case 'y':
-                ok = put("yy");
-                break;
-            case 'Y':
-                ok = put("yyyy");
-                break;
-            case 'H':
-            case 'I':
-                ok = put(unpadded ? "h" : "hh");
-                break;
-            case 'k':
-            case 'l':
-                ok = put(c.flag == '0' ? "hh" : "h");
-                break;
-            case 'M':
-                ok = put(unpadded ? "n" : "nn");
-                break;
-            case 'S':
-                ok = put(unpadded ? "s" : "ss");
-                break;
-            case 'p':
-            case 'P':
-                ok = put("ampm");
-                break;
-            case 'n':
-                literal += '\n';
-                break;
-            case 't':
-                literal += '\t';
-                break;
-            case '%':
-                literal += '%';
-                break;
-            case 'R':
-            case 'T':
-            case 'D':
-            case 'F':
-            case 'r': {
-                if (c.letter == 'r' && !allowAmpmExpansion) return std::nullopt;
-                std::string_view expansion = c.letter == 'R'   ? "%H:%M"
-                                             : c.letter == 'T' ? "%H:%M:%S"
-                                             : c.letter == 'D' ? "%m/%d/%y"
-                                             : c.letter == 'F' ? "%Y-%m-%d"
-                                                               : ampmFormat;
-                auto inner = Translate(expansion, dateSeparator, timeSeparator, ampmFormat, false);
-                if (!inner || inner->empty()) return std::nullopt;
-                ok = put(*inner);
-                break;
-            }
-            default:
-                return std::nullopt;
+        if (const Specifier* specifier = Find(kSpecifiers, c.letter)) {
+            if (!put(specifier->For(c.flag))) return std::nullopt;
+        } else if (const Literal* text = Find(kLiterals, c.letter)) {
+            literal += text->text;
+        } else if (const Expansion* expansion = Find(kExpansions, c.letter)) {
+            if (c.letter == 'r' && !allowAmpmExpansion) return std::nullopt;
+            const std::string_view inner = c.letter == 'r' ? ampmFormat : expansion->format;
+            auto translated = Translate(inner, dateSeparator, timeSeparator, ampmFormat, false);
+            if (!translated || translated->empty() || !put(*translated)) return std::nullopt;
+        } else {
+            return std::nullopt;
         }
-        if (!ok) return std::nullopt;
     }
     out += QuoteLiteral(literal, dateSeparator, timeSeparator);
     return out;
