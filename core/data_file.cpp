@@ -83,6 +83,43 @@ std::size_t ListLength(std::size_t known, const HasName& hasName) {
     return count;
 }
 
+// Where the value of each entry key lies in `bytes`, section Main, for entries below
+// `limit`; the first occurrence of a key counts, as it does for a lookup. One pass over the
+// section, shared by the load and the save so that both read the same keys.
+class EntryFields {
+public:
+    EntryFields(std::string_view bytes, std::size_t limit) : bytes_(bytes) {
+        IniFile::ScanSection(bytes, kSection, [&](std::string_view key, std::string_view value) {
+            const auto [n, field] = ParseEntryKey(key);
+            if (n == 0 || n >= limit) return;
+            if (n > spans_.size()) spans_.resize(n);
+            Span& span = spans_[n - 1][field];
+            if (span.offset != kNoSpan) return;
+            span.offset = static_cast<std::uint32_t>(value.data() - bytes.data());
+            span.length = static_cast<std::uint32_t>(value.size());
+        });
+    }
+
+    // Entries up to the highest one with any key in the file.
+    std::size_t Count() const { return spans_.size(); }
+    // The value of field 0 to 3 of entry n (1-based), or nullopt when the file lacks the key.
+    std::optional<std::string_view> Stored(std::size_t n, std::size_t field) const {
+        if (n == 0 || n > spans_.size() || spans_[n - 1][field].offset == kNoSpan) {
+            return std::nullopt;
+        }
+        return bytes_.substr(spans_[n - 1][field].offset, spans_[n - 1][field].length);
+    }
+    bool HasName(std::size_t n) const { return n <= spans_.size() && spans_[n - 1][0].length > 0; }
+
+private:
+    struct Span {
+        std::uint32_t offset = kNoSpan;
+        std::uint32_t length = 0;
+    };
+    std::string_view bytes_;
+    std::vector<std::array<Span, 4>> spans_;
+};
+
 // The texts of a row some rows ahead of one about to be read.
 void PrefetchAhead(const EntryTable& table, int row) {
     constexpr int kAhead = 16;
@@ -159,26 +196,10 @@ LoadInfo LoadEntries(EntryTable& table, const std::string& path) {
     std::string_view bytes = TextOf(content.bytes, encoding, converted);
     if (bytes.size() > kMaxFileSize) bytes = {};
 
-    // One pass over the section notes where each field's value lies; the first occurrence of a
-    // key counts, as it does for a lookup. An entry needs at least "nN=x", which bounds n.
-    struct Span {
-        std::uint32_t offset = kNoSpan;
-        std::uint32_t length = 0;
-    };
-    std::vector<std::array<Span, 4>> fields;
-    const std::size_t maxEntry = bytes.size() / 4;
-    IniFile::ScanSection(bytes, kSection, [&](std::string_view key, std::string_view value) {
-        const auto [n, field] = ParseEntryKey(key);
-        if (n == 0 || n > maxEntry) return;
-        if (n > fields.size()) fields.resize(n);
-        Span& span = fields[n - 1][field];
-        if (span.offset != kNoSpan) return;
-        span.offset = static_cast<std::uint32_t>(value.data() - bytes.data());
-        span.length = static_cast<std::uint32_t>(value.size());
-    });
-
+    // An entry needs at least "nN=x", which bounds n.
+    const EntryFields fields(bytes, bytes.size() / 4 + 1);
     const std::size_t count =
-        ListLength(fields.size(), [&](std::size_t i) { return fields[i][0].length > 0; });
+        ListLength(fields.Count(), [&](std::size_t i) { return fields.HasName(i + 1); });
 
     // Setting the row count once ends where raising it row by row and dropping the spare row
     // would, without a view following every step.
@@ -187,11 +208,9 @@ LoadInfo LoadEntries(EntryTable& table, const std::string& path) {
         const int row = static_cast<int>(i) + 1;
         table.SetCell(kNumber, row, std::to_string(row));
         for (int col = kName; col <= kFormat; ++col) {
-            const Span& span = fields[i][static_cast<std::size_t>(col - kName)];
             table.SetCell(col, row,
-                          span.offset == kNoSpan
-                              ? std::string()
-                              : std::string(bytes.substr(span.offset, span.length)));
+                          std::string(fields.Stored(i + 1, static_cast<std::size_t>(col - kName))
+                                          .value_or(std::string_view())));
         }
     }
     return LoadInfo{encoding};
@@ -222,24 +241,8 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
     // "nN=x", which bounds how far they can go.
     const int rows = table.RowCount();
     const std::size_t limit = static_cast<std::size_t>(rows) + bytes.size() / 4 + 2;
-    struct Span {
-        std::uint32_t offset = kNoSpan;
-        std::uint32_t length = 0;
-    };
-    std::vector<std::array<Span, 4>> fields;
-    IniFile::ScanSection(bytes, kSection, [&](std::string_view key, std::string_view value) {
-        const auto [n, field] = ParseEntryKey(key);
-        if (n == 0 || n >= limit) return;
-        if (n > fields.size()) fields.resize(n);
-        Span& span = fields[n - 1][field];
-        if (span.offset != kNoSpan) return;
-        span.offset = static_cast<std::uint32_t>(value.data() - bytes.data());
-        span.length = static_cast<std::uint32_t>(value.size());
-    });
-    const auto stored = [&](std::size_t n, std::size_t field) -> std::optional<std::string_view> {
-        if (n > fields.size() || fields[n - 1][field].offset == kNoSpan) return std::nullopt;
-        return bytes.substr(fields[n - 1][field].offset, fields[n - 1][field].length);
-    };
+    const EntryFields fields(bytes, limit);
+    const auto stored = [&](std::size_t n, std::size_t field) { return fields.Stored(n, field); };
 
     // Entries beyond the list that a load would still read back go; keys after a gap are not
     // entries and stay, as does everything else.
@@ -277,10 +280,10 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
     // An unchanged file already holds what would be written.
     if (modified) {
         // Only the first occurrence of a key is written; a later one stays unless the key goes.
-        std::vector<std::uint8_t> seen(fields.size());
+        std::vector<std::uint8_t> seen(fields.Count());
         const auto edit = [&](std::string_view key, std::string_view) -> IniFile::KeyEdit {
             const auto [n, field] = ParseEntryKey(key);
-            if (n == 0 || n > fields.size()) return {};
+            if (n == 0 || n > fields.Count()) return {};
             const auto bit = static_cast<std::uint8_t>(1u << field);
             const bool first = (seen[n - 1] & bit) == 0;
             if (seen[n - 1] == 0) PrefetchAhead(table, static_cast<int>(n));

@@ -27,9 +27,9 @@ int DayOfWeek(int year, int month, int day) {
     long long y = year;
     if (month < 3) --y;
     // Floor division keeps negative years right.
-    auto floor_div = [](long long a, long long b) { return a / b - ((a % b != 0) && (a < 0)); };
+    auto floorDiv = [](long long a, long long b) { return a / b - ((a % b != 0) && (a < 0)); };
     long long w =
-        y + floor_div(y, 4) - floor_div(y, 100) + floor_div(y, 400) + kOffsets[month - 1] + day;
+        y + floorDiv(y, 4) - floorDiv(y, 100) + floorDiv(y, 400) + kOffsets[month - 1] + day;
     return static_cast<int>(((w % 7) + 7) % 7);
 }
 
@@ -56,23 +56,23 @@ private:
             text.substr(0, kMaxFormattedLength - std::min(out_.size(), kMaxFormattedLength)));
     }
 
-    void PutNumber(long long value, std::size_t min_digits) {
+    void PutNumber(long long value, std::size_t minDigits) {
         std::string digits = std::to_string(value < 0 ? -value : value);
-        if (digits.size() < min_digits) digits.insert(0, min_digits - digits.size(), '0');
+        if (digits.size() < minDigits) digits.insert(0, minDigits - digits.size(), '0');
         if (value < 0) digits.insert(0, 1, '-');
         Put(digits);
     }
 
-    static std::string_view Name(const auto& names, int one_based) {
-        if (one_based < 1 || one_based > static_cast<int>(names.size())) return {};
-        return names[static_cast<std::size_t>(one_based - 1)];
+    static std::string_view Name(const auto& names, int oneBased) {
+        if (oneBased < 1 || oneBased > static_cast<int>(names.size())) return {};
+        return names[static_cast<std::size_t>(oneBased - 1)];
     }
 
     std::string_view ShortDayName() const {
-        return settings_.short_day_names[DayOfWeek(moment_.year, moment_.month, moment_.day)];
+        return settings_.shortDayNames[DayOfWeek(moment_.year, moment_.month, moment_.day)];
     }
     std::string_view LongDayName() const {
-        return settings_.long_day_names[DayOfWeek(moment_.year, moment_.month, moment_.day)];
+        return settings_.longDayNames[DayOfWeek(moment_.year, moment_.month, moment_.day)];
     }
 
     // Whether an h run ending at `pos` is on the 12-hour clock: the first a outside quotes after
@@ -97,15 +97,15 @@ private:
 
     void Append(std::string_view format, int level) {
         if (level >= kMaxNesting) return;
-        char last_letter = ' ';    // upper case; only letters outside quotes count
-        bool twelve_hour = false;  // am/pm, a/p or ampm formatted earlier at this level
+        char lastLetter = ' ';    // upper case; only letters outside quotes count
+        bool twelveHour = false;  // am/pm, a/p or ampm formatted earlier at this level
         std::size_t pos = 0;
         while (pos < format.size() && !Full()) {
             const char starter = format[pos];
             char token = ToUpperAscii(starter);
             if (IsAsciiLetter(starter)) {
-                if (token == 'M' && last_letter == 'H') token = 'N';
-                last_letter = token;
+                if (token == 'M' && lastLetter == 'H') token = 'N';
+                lastLetter = token;
             }
             // A run continues only while the very same byte repeats ("Dd" is two runs). Only
             // letters form runs; measuring others would make a long run of "/" quadratic.
@@ -126,9 +126,8 @@ private:
                     if (count <= 2) {
                         PutNumber(moment_.month, count);
                     } else {
-                        Put(Name(
-                            count == 3 ? settings_.short_month_names : settings_.long_month_names,
-                            moment_.month));
+                        Put(Name(count == 3 ? settings_.shortMonthNames : settings_.longMonthNames,
+                                 moment_.month));
                     }
                     break;
                 case 'D':
@@ -144,10 +143,10 @@ private:
                             Put(LongDayName());
                             break;
                         case 5:
-                            Append(settings_.short_date_format, level + 1);
+                            Append(settings_.shortDateFormat, level + 1);
                             break;
                         default:
-                            Append(settings_.long_date_format, level + 1);
+                            Append(settings_.longDateFormat, level + 1);
                             break;
                     }
                     break;
@@ -155,11 +154,11 @@ private:
                     PutNumber(moment_.year, count == 1 ? 1 : 2);
                     break;
                 case 'G':
-                    Put(count == 1 ? settings_.short_era_name : settings_.long_era_name);
+                    Put(count == 1 ? settings_.shortEraName : settings_.longEraName);
                     break;
                 case 'H': {
                     int hour = moment_.hour;
-                    if (twelve_hour || AmPmFollows(format, pos + count)) {
+                    if (twelveHour || AmPmFollows(format, pos + count)) {
                         if (hour == 0) {
                             hour = 12;
                         } else if (hour > 12) {
@@ -179,25 +178,25 @@ private:
                     PutNumber(moment_.millisecond, std::min<std::size_t>(count, 3));
                     break;
                 case 'T':
-                    Append(count == 1 ? settings_.short_time_format : settings_.long_time_format,
+                    Append(count == 1 ? settings_.shortTimeFormat : settings_.longTimeFormat,
                            level + 1);
                     break;
                 case 'C':
-                    Append(settings_.short_date_format, level + 1);
+                    Append(settings_.shortDateFormat, level + 1);
                     if (moment_.hour != 0 || moment_.minute != 0 || moment_.second != 0) {
                         Put(" ");
-                        Append(settings_.long_time_format, level + 1);
+                        Append(settings_.longTimeFormat, level + 1);
                     }
                     break;
                 case 'A':
-                    count = AppendAmPmOrDayName(format, pos, twelve_hour);
+                    count = AppendAmPmOrDayName(format, pos, twelveHour);
                     if (count == 1) NoteCopiedLetter(starter, level);
                     break;
                 case '/':
-                    Put(settings_.date_separator);
+                    Put(settings_.dateSeparator);
                     break;
                 case ':':
-                    Put(settings_.time_separator);
+                    Put(settings_.timeSeparator);
                     break;
                 case '\'':
                 case '"': {
@@ -219,21 +218,21 @@ private:
     }
 
     // Handles an a at `pos`; returns how many bytes it used.
-    std::size_t AppendAmPmOrDayName(std::string_view format, std::size_t pos, bool& twelve_hour) {
-        const bool after_noon = moment_.hour >= 12;
+    std::size_t AppendAmPmOrDayName(std::string_view format, std::size_t pos, bool& twelveHour) {
+        const bool afterNoon = moment_.hour >= 12;
         if (StartsWithNoCase(format, pos, "AM/PM")) {
-            Put(format.substr(after_noon ? pos + 3 : pos, 2));  // the letters as written
-            twelve_hour = true;
+            Put(format.substr(afterNoon ? pos + 3 : pos, 2));  // the letters as written
+            twelveHour = true;
             return 5;
         }
         if (StartsWithNoCase(format, pos, "A/P")) {
-            Put(format.substr(after_noon ? pos + 2 : pos, 1));
-            twelve_hour = true;
+            Put(format.substr(afterNoon ? pos + 2 : pos, 1));
+            twelveHour = true;
             return 3;
         }
         if (StartsWithNoCase(format, pos, "AMPM")) {
-            Put(after_noon ? settings_.time_pm_string : settings_.time_am_string);
-            twelve_hour = true;
+            Put(afterNoon ? settings_.timePmString : settings_.timeAmString);
+            twelveHour = true;
             return 4;
         }
         if (StartsWithNoCase(format, pos, "AAAA")) {

@@ -19,7 +19,7 @@ struct Moment {
     int minute = 0;
     int second = 0;
     int millisecond = 0;
-    std::int64_t unix_time = 0;  // seconds since 1970-01-01 00:00:00 UTC
+    std::int64_t unixTime = 0;  // seconds since 1970-01-01 00:00:00 UTC
 };
 
 // Longest result of FormatDateTime; longer results are cut to this many bytes (CP1250 is

@@ -11,21 +11,21 @@ namespace lomtrak {
 // the short and long date and time formats (themselves written in the format rules of
 // date_time_format.h). Every text is CP1250 bytes.
 struct FormatSettings {
-    std::array<std::string, 7> short_day_names;  // Sunday first
-    std::array<std::string, 7> long_day_names;
-    std::array<std::string, 12> short_month_names;  // January first
-    std::array<std::string, 12> long_month_names;
-    std::string date_separator;
-    std::string time_separator;
-    std::string time_am_string;
-    std::string time_pm_string;
-    std::string short_date_format;
-    std::string long_date_format;
-    std::string short_time_format;
-    std::string long_time_format;
+    std::array<std::string, 7> shortDayNames;  // Sunday first
+    std::array<std::string, 7> longDayNames;
+    std::array<std::string, 12> shortMonthNames;  // January first
+    std::array<std::string, 12> longMonthNames;
+    std::string dateSeparator;
+    std::string timeSeparator;
+    std::string timeAmString;
+    std::string timePmString;
+    std::string shortDateFormat;
+    std::string longDateFormat;
+    std::string shortTimeFormat;
+    std::string longTimeFormat;
     // The Gregorian calendar has one era, the Common Era; g and gg show these names.
-    std::string short_era_name;
-    std::string long_era_name;
+    std::string shortEraName;
+    std::string longEraName;
 
     // What a Czech Windows user sees: "d.m.yyyy", "d. mmmm yyyy", "h:nn", "h:nn:ss", "dop."/"odp."
     // and Czech day and month names.
@@ -36,7 +36,7 @@ struct FormatSettings {
     // default for that item, so no text is ever degraded to '?' (see FromLocaleTexts).
     static FormatSettings FromLocale();
     // The same for a named locale, leaving the process's locale alone.
-    static FormatSettings FromLocaleName(const std::string& locale_name);
+    static FormatSettings FromLocaleName(const std::string& localeName);
 
     bool operator==(const FormatSettings&) const = default;
 };
@@ -50,11 +50,11 @@ struct LocaleTimeTexts {
     std::array<std::string, 12> mon;    // MON_1..
     // ALTMON_1.., the names standing alone (nominative); taken over `mon` when complete.
     std::array<std::string, 12> altmon;
-    std::string am_str;
-    std::string pm_str;
-    std::string d_fmt;       // strftime notation
-    std::string t_fmt;       // strftime notation, may be "%r"
-    std::string t_fmt_ampm;  // what %r stands for
+    std::string amStr;
+    std::string pmStr;
+    std::string dFmt;      // strftime notation
+    std::string tFmt;      // strftime notation, may be "%r"
+    std::string tFmtAmpm;  // what %r stands for
 };
 
 // Builds settings from locale texts. The fallback is per item (a name table counts as one item):
@@ -63,18 +63,5 @@ struct LocaleTimeTexts {
 // and the era names have no source in nl_langinfo and are always the Czech defaults. The short
 // time format is the long one without its seconds.
 FormatSettings FromLocaleTexts(const LocaleTimeTexts& texts);
-
-// UTF-8 to CP1250. Returns nothing for malformed UTF-8 and for any character CP1250 cannot hold.
-std::optional<std::string> Utf8ToCp1250(std::string_view utf8);
-
-// Translates a strftime format (CP1250 bytes) into the format rules of date_time_format.h, so
-// that formatting it gives what strftime gives in the locale. Literal text that the rules would
-// read as a specifier is quoted; "/" and ":" stay bare only when they equal the given separators.
-// %r expands to ampm_format. Returns nothing for a conversion with no equivalent (%Z, %j, ...)
-// or when a month would land right after an hour, where the rules would read it as the minute.
-std::optional<std::string> TranslateStrftimeFormat(std::string_view strftime_format,
-                                                   std::string_view date_separator,
-                                                   std::string_view time_separator,
-                                                   std::string_view ampm_format = "%I:%M:%S %p");
 
 }  // namespace lomtrak

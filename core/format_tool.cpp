@@ -91,8 +91,8 @@ std::string AppendSpecifier(const std::string& format, int index) {
 Moment SystemClock() {
     using namespace std::chrono;
     const auto now = system_clock::now();
-    const auto since_epoch = floor<milliseconds>(now.time_since_epoch());
-    const auto seconds = floor<std::chrono::seconds>(since_epoch);
+    const auto sinceEpoch = floor<milliseconds>(now.time_since_epoch());
+    const auto seconds = floor<std::chrono::seconds>(sinceEpoch);
     const std::time_t time = static_cast<std::time_t>(seconds.count());
     std::tm local{};
     localtime_r(&time, &local);
@@ -105,13 +105,13 @@ Moment SystemClock() {
     moment.minute = local.tm_min;
     // A leap second (tm_sec 60) is shown as 59, keeping the 0-59 range the help promises.
     moment.second = local.tm_sec > 59 ? 59 : local.tm_sec;
-    moment.millisecond = static_cast<int>((since_epoch - seconds).count());
-    moment.unix_time = seconds.count();
+    moment.millisecond = static_cast<int>((sinceEpoch - seconds).count());
+    moment.unixTime = seconds.count();
     return moment;
 }
 
-std::string ReplaceUnixTime(std::string_view format, std::int64_t unix_time) {
-    const std::string digits = std::to_string(unix_time);
+std::string ReplaceUnixTime(std::string_view format, std::int64_t unixTime) {
+    const std::string digits = std::to_string(unixTime);
     std::string result;
     result.reserve(format.size());
     for (char c : format) {
@@ -127,7 +127,7 @@ std::string ReplaceUnixTime(std::string_view format, std::int64_t unix_time) {
 std::string EvaluateFormat(std::string_view format, const FormatSettings& settings,
                            const Clock& clock) {
     const Moment now = clock();
-    return FormatDateTime(ReplaceUnixTime(format, now.unix_time), now, settings);
+    return FormatDateTime(ReplaceUnixTime(format, now.unixTime), now, settings);
 }
 
 std::string ExpandTimestampMarks(std::string_view path, std::string_view format,

@@ -40,7 +40,7 @@ Moment SystemClock();
 
 // Every U and u of `format` (also inside quotes) replaced by the decimal Unix time, a 64-bit
 // count, so it keeps working after January 2038.
-std::string ReplaceUnixTime(std::string_view format, std::int64_t unix_time);
+std::string ReplaceUnixTime(std::string_view format, std::int64_t unixTime);
 
 // What `format` produces now: the clock is read once, U/u are replaced by its Unix time, and
 // the result is FormatDateTime of its local moment.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/ascii.h"
+#include "core/cp1250.h"
 #include "core/date_time_format.h"
 #include "core/format_tool.h"
 #include "core/name_search.h"
@@ -106,7 +107,7 @@ FieldVerdict CheckPath(std::string_view path) {
 
 FieldVerdict CheckFormat(std::string_view format, const FormatSettings& settings) {
     if (format.empty()) return {};
-    const std::string evaluated = ReplaceUnixTime(format, kCheckMoment.unix_time);
+    const std::string evaluated = ReplaceUnixTime(format, kCheckMoment.unixTime);
     std::string letters;
     for (char c : CopiedLetters(evaluated)) {
         if (letters.find(c) == std::string::npos) letters.push_back(c);

@@ -1,28 +1,39 @@
-// Any bytes as an INI file: parsing ends, the bytes come back unchanged, the quick section scan
-// agrees with the parsed file, a written value reads back (also after a fresh parse), and every
-// line the write did not touch keeps its bytes. Values never read with a NUL in them: they end
-// at the first one.
+// Any bytes as a data file, through the load and the save that users run: the load reads what
+// the reference document reads, the save writes exactly the bytes that writing and removing the
+// keys one at a time on the document gives (or refuses alike and leaves the file alone), and a
+// load of the saved file gives the saved list back. The quick section scan agrees with the
+// document on every key it visits first.
 //
 // Input layout, so that seed files stay whole INI files at the front:
 //   <file bytes> <value: n bytes> <n> <mode>
-// The last byte picks the section and key to write, the byte before it the value's length.
+// The last byte picks the change to the loaded list, the byte before it the value's length.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
+#include "core/ascii.h"
+#include "core/data_file.h"
+#include "core/entry_table.h"
+#include "core/file_encoding.h"
+#include "core/file_error.h"
 #include "core/ini_file.h"
+#include "tests/ini_document.h"
 
 namespace {
 
-using lomtrak::IniFile;
+using namespace lomtrak;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "ini_fuzz: check failed: %s\n", what);
@@ -34,111 +45,112 @@ using lomtrak::IniFile;
         if (!(cond)) Fail(#cond); \
     } while (false)
 
-struct Line {
-    std::string_view text;
-    std::string_view eol;
-};
+constexpr std::string_view kUtf16Bom = "\xFF\xFE";
 
-// An independent reading of the line rules: CR LF, a lone LF and a lone CR each end a line.
-std::vector<Line> SplitLines(std::string_view bytes) {
-    std::vector<Line> lines;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::size_t i = pos;
-        while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') ++i;
-        std::size_t eol = 0;
-        if (i < bytes.size())
-            eol = (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
-        lines.push_back({bytes.substr(pos, i - pos), bytes.substr(i, eol)});
-        pos = i + eol;
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Key(std::size_t n, char letter) { return std::to_string(n) + letter; }
+
+using Rows = std::vector<std::vector<std::string>>;  // name, path, Cam, format
+
+Rows RowsOf(const EntryTable& table) {
+    Rows rows;
+    for (int row = 1; row < table.RowCount(); ++row) {
+        rows.push_back({table.Cell(kName, row), table.Cell(kPath, row), table.Cell(kCam, row),
+                        table.Cell(kFormat, row)});
     }
-    return lines;
+    return rows;
 }
 
-// White space of the C locale; a line never holds CR or LF.
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-// Key names match without regard to the case of A to Z only.
-std::string Folded(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// What a load reads from the document: entries 1, 2, ... up to the first missing or empty name.
+Rows RowsOf(const IniDocument& ini) {
+    Rows rows;
+    for (std::size_t n = 1; !ini.Read("Main", Key(n, 'N')).empty(); ++n) {
+        std::vector<std::string> row;
+        for (char letter : {'N', 'C', 'T', 'F'}) row.emplace_back(ini.Read("Main", Key(n, letter)));
+        rows.push_back(std::move(row));
     }
-    return out;
+    return rows;
 }
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-std::string_view WithoutBom(std::string_view bytes) {
-    return bytes.substr(0, 3) == kBom ? bytes.substr(3) : bytes;
-}
-
-// The write may replace one line and may add up to two (a section header and the key); every
-// other line keeps its text and its break. The old last line may gain a break when lines are
-// added after it.
-void CheckOnlyWrittenLinesChanged(std::string_view before, std::string_view after,
-                                  bool keyExisted) {
-    CHECK((before.substr(0, 3) == kBom) == (after.substr(0, 3) == kBom));
-    const std::vector<Line> old = SplitLines(WithoutBom(before));
-    const std::vector<Line> now = SplitLines(WithoutBom(after));
-    const auto same = [&](std::size_t o, std::size_t n) {
-        if (old[o].text != now[n].text) return false;
-        if (old[o].eol == now[n].eol) return true;
-        return o + 1 == old.size() && old[o].eol.empty();
-    };
-    const std::size_t common = std::min(old.size(), now.size());
-    std::size_t prefix = 0;
-    while (prefix < common && same(prefix, prefix)) ++prefix;
-    std::size_t suffix = 0;
-    while (prefix + suffix < common && same(old.size() - 1 - suffix, now.size() - 1 - suffix)) {
-        ++suffix;
-    }
-    const std::size_t oldChanged = old.size() - prefix - suffix;
-    const std::size_t newChanged = now.size() - prefix - suffix;
-    CHECK(oldChanged <= 1);
-    CHECK(newChanged <= (keyExisted ? 1u : 2u));
-    if (keyExisted) CHECK(oldChanged == newChanged);
-}
-
-// The section and key to write: fixed names of the data file, or a key line of the file itself
-// so that replacing in place is explored as much as adding.
-void PickTarget(std::string_view file, std::uint8_t mode, std::string& section, std::string& key) {
-    static constexpr std::string_view kSections[] = {"Main", "mAIN", "Other", "[x"};
-    static constexpr std::string_view kKeys[] = {"1N", "2c", "10T", "key", "a b", "01N"};
-    section = kSections[mode & 3];
-    key = kKeys[(mode >> 2) % 6];
-    if ((mode & 0x80) == 0) return;
-
-    std::size_t wanted = (mode >> 2) & 0x1F;
-    std::string_view current;
-    for (const Line& line : SplitLines(WithoutBom(file))) {
-        const std::string_view text = Trim(line.text);
-        if (!text.empty() && text.front() == '[') {
-            const std::size_t close = text.find(']');
-            if (close != std::string_view::npos) current = Trim(text.substr(1, close - 1));
-            continue;
+// What a save of `rows` over `text` must give: each field written in row order, an empty Cam or
+// format removed, then the entries of a longer earlier list removed. nullopt when nothing
+// changed; throws IniValueError as the save must.
+std::optional<std::string> ReferenceSave(const Rows& rows, const std::string& text) {
+    IniDocument ini(text);
+    const std::size_t end = rows.size() + 1;
+    for (std::size_t n = 1; n < end; ++n) {
+        for (int field = 0; field < 4; ++field) {
+            const std::string key = Key(n, "NCTF"[field]);
+            if (field >= 2 && rows[n - 1][field].empty()) {
+                ini.Remove("Main", key);
+            } else {
+                ini.Write("Main", key, rows[n - 1][field]);
+            }
         }
-        // A line without '=' is a key with an empty value.
-        if (text.empty() || text.front() == ';' || text.front() == '[' || current.empty()) {
-            continue;
-        }
-        section = current;
-        key = Trim(text.substr(0, text.find('=')));
-        if (wanted-- == 0) return;
     }
+    for (std::size_t n = end; !ini.Read("Main", Key(n, 'N')).empty(); ++n) {
+        for (char letter : {'N', 'C', 'T', 'F'}) ini.Remove("Main", Key(n, letter));
+    }
+    if (!ini.IsModified()) return std::nullopt;
+    return ini.Bytes();
+}
+
+// The change to the loaded list: a cell set to the value, a row added, rows dropped, or none.
+void Change(EntryTable& table, std::uint8_t mode, std::string_view value) {
+    const int rows = table.RowCount() - 1;
+    const int arg = (mode >> 2) & 7;
+    switch (mode & 3) {
+        case 0:
+            if (rows > 0)
+                table.SetCell(kName + ((mode >> 5) & 3), arg % rows + 1, std::string(value));
+            break;
+        case 1:
+            table.SetRowCount(rows + 2);
+            table.SetCell(kNumber, rows + 1, std::to_string(rows + 1));
+            table.SetCell(kName, rows + 1, std::string(value));
+            table.SetCell(kCam, rows + 1, std::string(value));
+            break;
+        case 2:
+            table.SetRowCount(std::min(rows, arg) + 1);
+            break;
+        default:
+            break;
+    }
+}
+
+// On a memory file system where there is one: a save syncs the file and its folder, which on a
+// disk costs far more than the rest of a run.
+const std::filesystem::path& TempFile() {
+    static const std::filesystem::path path = [] {
+        std::error_code error;
+        const std::filesystem::path shm = "/dev/shm";
+        const std::filesystem::path dir = std::filesystem::is_directory(shm, error)
+                                              ? shm
+                                              : std::filesystem::temp_directory_path();
+        return dir / ("lomtrak-ini-fuzz-" + std::to_string(::getpid()) + ".ini");
+    }();
+    static const bool removedAtExit = std::atexit([] {
+                                          std::error_code error;
+                                          std::filesystem::remove(TempFile(), error);
+                                      }) == 0;
+    (void)removedAtExit;
+    return path;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::uint8_t mode = 0;
+    std::uint8_t mode = 3;
     std::string_view value;
     if (input.size() >= 2) {
         mode = static_cast<std::uint8_t>(input.back());
@@ -150,49 +162,71 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string file(input);
 
-    IniFile ini(file);
-    CHECK(ini.Bytes() == file);
-    std::string streamed;
-    ini.WriteTo([&streamed](std::string_view piece) { streamed.append(piece); });
-    CHECK(streamed == file);
+    // The text the document reads: the load reads a UTF-16LE file as UTF-8, any other as its
+    // bytes are.
+    const FileEncoding encoding = DetectEncoding(file);
+    const bool utf16 = encoding.kind == FileEncoding::kUtf16Le;
+    const std::string text = utf16 ? *Utf16LeToUtf8(file.substr(kUtf16Bom.size())) : file;
+    const IniDocument before(text);
 
-    std::string section, key;
-    PickTarget(file, mode, section, key);
-    // The quick scan that loads use must agree with the parsed file on every key it visits
-    // first (later duplicates are visited too but never read).
     std::unordered_set<std::string> visited;
-    IniFile::ScanSection(file, section, [&](std::string_view k, std::string_view v) {
+    IniFile::ScanSection(text, "Main", [&](std::string_view k, std::string_view v) {
         CHECK(v.find('\0') == std::string_view::npos);
-        if (visited.insert(Folded(k)).second) CHECK(ini.Find(section, k) == v);
+        std::string folded(k);
+        for (char& c : folded) c = FoldAscii(c);
+        if (visited.insert(folded).second) CHECK(before.Find("Main", k) == v);
     });
 
-    const std::optional<std::string_view> found = ini.Find(section, key);
-    const std::optional<std::string> before =
-        found ? std::optional<std::string>(*found) : std::nullopt;
+    const std::filesystem::path& path = TempFile();
+    WriteFile(path, file);
+    EntryTable table;
+    table.SetRowCount(2);
+    CHECK(LoadEntries(table, path.string()).encoding == encoding);
+    CHECK(RowsOf(table) == RowsOf(before));
 
+    Change(table, mode, value);
+    const Rows saved = RowsOf(table);
+
+    std::optional<std::string> expected;
+    std::optional<std::string> expectedError;
     try {
-        ini.Write(section, key, value);
-    } catch (const lomtrak::IniValueError&) {
-        CHECK(value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos);
-        CHECK(!ini.IsModified() && ini.Bytes() == file);
-        return 0;
-    } catch (const std::invalid_argument&) {
-        CHECK(!ini.IsModified() && ini.Bytes() == file);
-        return 0;
+        expected = ReferenceSave(saved, text);
+        if (utf16 && expected) {
+            const std::optional<std::string> wide = Utf8ToUtf16Le(*expected);
+            if (!wide) throw IniValueError("not UTF-8");
+            expected = std::string(kUtf16Bom) + *wide;
+        }
+    } catch (const IniValueError& e) {
+        expectedError = e.what();
     }
 
-    CHECK(ini.Find(section, key) == value);
-    const std::string written = ini.Bytes();
-    if (before == value) CHECK(written == file);
-    CheckOnlyWrittenLinesChanged(file, written, before.has_value());
+    try {
+        SaveEntries(table, path.string());
+        CHECK(encoding.Writable());
+        CHECK(!expectedError);
+    } catch (const EncodingError&) {
+        CHECK(!encoding.Writable());
+        expected.reset();
+    } catch (const IniValueError& e) {
+        CHECK(encoding.Writable());
+        CHECK(expectedError);
+        // The UTF-16 refusal is worded by the save alone.
+        if (!utf16) CHECK(*expectedError == e.what());
+        expected.reset();
+    }
+    const std::string after = ReadFile(path);
+    CHECK(after == expected.value_or(file));
 
-    IniFile reread(written);
-    CHECK(reread.Find(section, key) == value);
-    CHECK(reread.Bytes() == written);
-
-    // A removed key is gone for good, duplicates included, also after a fresh parse.
-    CHECK(reread.Remove(section, key));
-    CHECK(!reread.Find(section, key));
-    CHECK(!IniFile(reread.Bytes()).Find(section, key));
+    // What the save wrote reads back as the list, up to the first empty name.
+    if (expected) {
+        EntryTable reread;
+        reread.SetRowCount(2);
+        LoadEntries(reread, path.string());
+        Rows wanted = saved;
+        const auto firstEmpty = std::find_if(wanted.begin(), wanted.end(),
+                                             [](const auto& row) { return row[0].empty(); });
+        wanted.erase(firstEmpty, wanted.end());
+        CHECK(RowsOf(reread) == wanted);
+    }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "core/file_encoding.h"
 #include "core/file_error.h"
 #include "core/ini_file.h"
+#include "tests/ini_document.h"
 #include "tests/test_files.h"
 
 namespace lomtrak {
@@ -189,7 +190,7 @@ TEST_F(DataFileTest, SaveRemovesEntriesBeyondTheListOnly) {
                          {"name3", "path3", "cam3", "yyyy3"},
                          {"name4", "path4", "cam4", "yyyy4"}}),
                 path.string());
-    const IniFile ini(ReadBytes(path));
+    const IniDocument ini(ReadBytes(path));
     for (const char* key : {"4N", "4C", "4T", "4F", "5N", "5C", "5T", "5F"}) {
         EXPECT_FALSE(ini.Find("Main", key)) << key;
     }
@@ -202,7 +203,7 @@ TEST_F(DataFileTest, SaveRemovesEntriesBeyondTheListOnly) {
                                    {"name4", "path4", "cam4", "yyyy4"}}));
 
     SaveEntries(TableOf({}), path.string());
-    const IniFile emptied(ReadBytes(path));
+    const IniDocument emptied(ReadBytes(path));
     EXPECT_FALSE(emptied.Find("Main", "1N"));
     EXPECT_FALSE(emptied.Find("Main", "3F"));
     EXPECT_EQ(emptied.Read("Main", "7N"), "after gap");
@@ -235,7 +236,7 @@ TEST_P(TrickyValueTest, EveryFieldRoundTrips) {
     const Entries entries = {{"x" + v, v, v.empty() ? "c" : v, v}, {"second", v, "", v}};
     SaveEntries(TableOf(entries), path.string());
     EXPECT_EQ(Load(path), entries);
-    EXPECT_EQ(IniFile(ReadBytes(path)).Read("Other", "key"), "value");
+    EXPECT_EQ(IniDocument(ReadBytes(path)).Read("Other", "key"), "value");
 }
 
 std::string HighBytes() {

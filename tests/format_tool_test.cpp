@@ -211,11 +211,11 @@ TEST(FormatDateTimeTest, ErasAreTheCommonEra) {
 
 TEST(FormatDateTimeTest, RegionalFormatsFollowTheRules) {
     FormatSettings settings = FormatSettings::CzechDefaults();
-    settings.date_separator = "-";
-    settings.time_separator = "/";
-    settings.short_date_format = "yyyy/mm/dd";
-    settings.long_time_format = "hh:mm:ss am/pm";
-    settings.short_time_format = "h:nn";
+    settings.dateSeparator = "-";
+    settings.timeSeparator = "/";
+    settings.shortDateFormat = "yyyy/mm/dd";
+    settings.longTimeFormat = "hh:mm:ss am/pm";
+    settings.shortTimeFormat = "h:nn";
     CheckCases(
         {
             {"separators come from the settings", "d/m h:n", Afternoon(), "5-3 13/7"},
@@ -228,10 +228,10 @@ TEST(FormatDateTimeTest, RegionalFormatsFollowTheRules) {
 
 TEST(FormatDateTimeTest, RegionalFormatsNamingThemselvesStop) {
     FormatSettings settings = FormatSettings::CzechDefaults();
-    settings.short_date_format = "d.m.yyyy c";
-    settings.long_date_format = "dddddd ddddd";
-    settings.short_time_format = "t tt h";
-    settings.long_time_format = "c tt";
+    settings.shortDateFormat = "d.m.yyyy c";
+    settings.longDateFormat = "dddddd ddddd";
+    settings.shortTimeFormat = "t tt h";
+    settings.longTimeFormat = "c tt";
     CheckCases(
         {
             {"short date naming c", "ddddd", Afternoon(), "5.3.2024  "},
@@ -323,7 +323,7 @@ TEST(EvaluateFormatTest, ReadsTheClockOnce) {
 
 TEST(EvaluateFormatTest, SystemClockMomentMatchesItsUnixTime) {
     const Moment now = SystemClock();
-    const std::time_t seconds = static_cast<std::time_t>(now.unix_time);
+    const std::time_t seconds = static_cast<std::time_t>(now.unixTime);
     std::tm local{};
     ASSERT_NE(localtime_r(&seconds, &local), nullptr);
     EXPECT_EQ(now.year, local.tm_year + 1900);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/ini_file.h"
+#include "tests/ini_document.h"
 
 namespace lomtrak {
 namespace {
@@ -23,11 +23,11 @@ void PrintTo(const Finding& finding, std::ostream* os) { *os << finding.name; }
 class FuzzFindingTest : public testing::TestWithParam<Finding> {};
 
 TEST_P(FuzzFindingTest, WriteReadsBackAndKeepsOtherLines) {
-    IniFile ini(GetParam().file);
+    IniDocument ini(GetParam().file);
     ini.Write("Main", "1N", GetParam().value);
     EXPECT_EQ(ini.Read("Main", "1N", "<missing>"), GetParam().value);
     const std::string bytes = ini.Bytes();
-    EXPECT_EQ(IniFile(bytes).Read("Main", "1N", "<missing>"), GetParam().value);
+    EXPECT_EQ(IniDocument(bytes).Read("Main", "1N", "<missing>"), GetParam().value);
     EXPECT_EQ(bytes.substr(0, GetParam().file.size()), GetParam().file);
 }
 

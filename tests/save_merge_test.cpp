@@ -1,7 +1,7 @@
 // The list save rewrites section Main in one walk over the file. It must give exactly the bytes
-// that writing every field with IniFile::Write and removing the dropped keys with
-// IniFile::Remove gives, which is how the save used to work and what the codec's own tests
-// pin down. These tests run both on the same files and lists and compare the results byte for
+// that writing every field with IniDocument::Write and removing the dropped keys with
+// IniDocument::Remove gives, which is how the save used to work and what the reference
+// document's own tests pin down. These tests run both on the same files and lists and compare the results byte for
 // byte, including the cases where nothing may be written and where a value is refused.
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "core/file_encoding.h"
 #include "core/file_error.h"
 #include "core/ini_file.h"
+#include "tests/ini_document.h"
 #include "tests/test_files.h"
 
 namespace lomtrak {
@@ -71,9 +72,9 @@ Outcome ReferenceSave(const Entries& entries, const std::optional<std::string>& 
     }
     const bool utf16 = file && file->starts_with("\xFF\xFE");
     const SaveProgress progress = Recorder(outcome.progress);
-    IniFile ini = !file   ? IniFile()
-                  : utf16 ? IniFile(*Utf16LeToUtf8(file->substr(2)))
-                          : IniFile(*file);
+    IniDocument ini = !file   ? IniDocument()
+                  : utf16 ? IniDocument(*Utf16LeToUtf8(file->substr(2)))
+                          : IniDocument(*file);
     const auto key = [](int n, char letter) { return std::to_string(n) + letter; };
     const int rows = static_cast<int>(entries.size()) + 1;
     try {

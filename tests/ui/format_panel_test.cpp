@@ -138,7 +138,7 @@ private slots:
         const qint64 before = std::time(nullptr);
         const lomtrak::Moment now = window_->clock()();
         const qint64 after = std::time(nullptr);
-        QVERIFY(now.unix_time >= before && now.unix_time <= after);
+        QVERIFY(now.unixTime >= before && now.unixTime <= after);
     }
 
     // The sample beside the buttons follows each keystroke and the clock's seconds.
@@ -163,7 +163,7 @@ private slots:
         window_->Edit1->setText(QStringLiteral("ss 'sek'"));
         QCOMPARE(sample->text(), QStringLiteral("09 sek"));
         now.second = 10;
-        now.unix_time += 1;
+        now.unixTime += 1;
         QTRY_COMPARE_WITH_TIMEOUT(sample->text(), QStringLiteral("10 sek"), 3000);
 
         window_->Button2->click();  // "Vyhodnotit" keeps its message box

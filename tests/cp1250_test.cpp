@@ -1,0 +1,58 @@
+#include "core/cp1250.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+
+namespace lomtrak {
+namespace {
+
+TEST(Utf8ToCp1250Test, ConvertsWhatCp1250Holds) {
+    EXPECT_EQ(Utf8ToCp1250("plain ASCII 09:;'"), "plain ASCII 09:;'");
+    EXPECT_EQ(Utf8ToCp1250("\xC3\xBAter\xC3\xBD"), "\xFAter\xFD");  // úterý
+    EXPECT_EQ(Utf8ToCp1250("\xC5\x99\xC3\xADjen"), "\xF8\xEDjen");  // říjen
+    EXPECT_EQ(Utf8ToCp1250("\xE2\x82\xAC"), "\x80");                // euro sign
+    EXPECT_EQ(Utf8ToCp1250(""), "");
+}
+
+TEST(Utf8ToCp1250Test, RefusesRatherThanSubstitutes) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"Cyrillic letter", "\xD0\x96"},  {"CJK character", "\xE6\x97\xA5"},
+        {"emoji", "\xF0\x9F\x98\x80"},    {"code point of an unassigned CP1250 byte", "\xC2\x81"},
+        {"truncated sequence", "ab\xC3"}, {"stray continuation byte", "\x80"},
+        {"overlong slash", "\xC0\xAF"},   {"Latin-1 byte, not UTF-8", "\xE8"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Utf8ToCp1250(text).has_value());
+    }
+}
+
+// Every assigned CP1250 byte, taken to UTF-8 by the system's iconv, comes back as that byte.
+TEST(Utf8ToCp1250Test, AgreesWithIconvForTheWholeUpperHalf) {
+    iconv_t to_utf8 = iconv_open("UTF-8", "CP1250");
+    if (to_utf8 == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "iconv lacks CP1250";
+    int assigned = 0;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        char in[1] = {static_cast<char>(byte)};
+        char out[8] = {};
+        char* in_ptr = in;
+        char* out_ptr = out;
+        std::size_t in_left = 1;
+        std::size_t out_left = sizeof out;
+        iconv(to_utf8, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(to_utf8, &in_ptr, &in_left, &out_ptr, &out_left) ==
+            static_cast<std::size_t>(-1)) {
+            continue;  // unassigned in CP1250
+        }
+        ++assigned;
+        SCOPED_TRACE("byte " + std::to_string(byte));
+        EXPECT_EQ(Utf8ToCp1250(std::string(out, out_ptr)), std::string(1, in[0]));
+    }
+    iconv_close(to_utf8);
+    EXPECT_EQ(assigned, 123);
+}
+
+}  // namespace
+}  // namespace lomtrak
