@@ -137,7 +137,7 @@ QLineEdit* TMain::editFieldForColumn(int col) const {
 namespace {
 // One entry of the menus: the action's member and name, its text, key and picture, the handler
 // it runs and whether it carries a tick.
-struct ActionSpec {
+struct MenuEntry {
     QAction* TMain::*action;
     const char* name;
     const char* text;  // UTF-8
@@ -149,7 +149,7 @@ struct ActionSpec {
 
 // The main menu's entries in menu order, then the grid's pop-up menu (no keys, no pictures).
 // Several entries share a handler where they do the same thing.
-const ActionSpec kActions[] = {
+const MenuEntry kActions[] = {
     {&TMain::Textoveditor1, "Textoveditor1", "Textový editor", "Ctrl+Alt+T", 9,
      &TMain::Textoveditor1Click, true},
     {&TMain::Konec1, "Konec1", "Konec", "Ctrl+Q", 10, &TMain::Konec1Click},
@@ -208,18 +208,18 @@ const ActionSpec kActions[] = {
 }  // namespace
 
 void TMain::createActions() {
-    for (const ActionSpec& spec : kActions) {
-        QAction* action = Named(new QAction(QString::fromUtf8(spec.text), this), spec.name);
-        if (spec.key != nullptr) action->setShortcut(QKeySequence(QString::fromLatin1(spec.key)));
-        if (spec.picture >= 0) action->setIcon(ImageList::Picture(spec.picture));
-        action->setCheckable(spec.ticked);
-        connect(action, &QAction::triggered, this, [this, action, handler = spec.handler] {
+    for (const MenuEntry& entry : kActions) {
+        QAction* action = Named(new QAction(QString::fromUtf8(entry.text), this), entry.name);
+        if (entry.key != nullptr) action->setShortcut(QKeySequence(QString::fromLatin1(entry.key)));
+        if (entry.picture >= 0) action->setIcon(ImageList::Picture(entry.picture));
+        action->setCheckable(entry.ticked);
+        connect(action, &QAction::triggered, this, [this, action, handler = entry.handler] {
             // A ticked entry's handler reads the tick as it was and sets it itself, as a call
             // from code would see it; undo the tick that Qt flips before `triggered`.
             if (action->isCheckable()) action->setChecked(!action->isChecked());
             runGuarded([&] { (this->*handler)(); });
         });
-        this->*spec.action = action;
+        this->*entry.action = action;
     }
     Tisk1->setVisible(false);
     Paneltlatek1->setChecked(true);
