@@ -87,6 +87,130 @@ void PutValue(PieceWriter& out, std::string_view section, std::string_view key,
     if (quote) out.Put('"');
 }
 
+// One RewriteSection: the walk over the lines, with the block of the section as its state.
+// Old bytes are handed on in runs up to where something changes.
+class SectionRewriter {
+public:
+    using Edit = std::function<IniFile::KeyEdit(std::string_view, std::string_view)>;
+
+    SectionRewriter(std::string_view bytes, std::string_view section, const Edit& edit,
+                    const std::vector<IniFile::NewKey>& added,
+                    const std::function<void(std::string_view)>& sink)
+        : bytes_(bytes), section_(section), edit_(edit), added_(added), out_(sink) {}
+
+    void Run() {
+        ForEachLine(bytes_, [this](const RawLine& raw) { return OnLine(raw); });
+        if (state_ == kInside) EndBlock();
+        CopyUpTo(bytes_.size());
+        if (state_ == kBefore && !added_.empty()) PutSection();
+        out_.Flush();
+    }
+
+private:
+    // False once the block has ended: the rest of the file stays as it is.
+    bool OnLine(const RawLine& raw) {
+        const Parsed parsed = ParseLine(raw.text);
+        if (parsed.kind == Parsed::kHeader) {
+            if (state_ == kInside) {
+                EndBlock();
+                return false;
+            }
+            if (EqualFolded(parsed.name, section_)) {
+                state_ = kInside;
+                MoveAnchor(raw);
+            }
+        } else if (parsed.kind == Parsed::kKey && state_ == kInside) {
+            const std::string_view old = ValueOf(parsed.rest, raw.mayHoldNul);
+            const IniFile::KeyEdit change = edit_(parsed.name, old);
+            if (change.kind == IniFile::KeyEdit::kRemove) {
+                DropLine(raw);
+                return true;
+            }
+            if (change.kind == IniFile::KeyEdit::kSet && change.value != old) {
+                ReplaceValue(raw, parsed.name, change.value);
+            }
+            MoveAnchor(raw);
+        }
+        lastHadBreak_ = raw.eol != 0;
+        return true;
+    }
+
+    static std::size_t EndOf(const RawLine& raw) { return raw.begin + raw.text.size() + raw.eol; }
+
+    void CopyUpTo(std::size_t offset) {
+        out_.Copy(bytes_.substr(copied_, offset - copied_));
+        copied_ = offset;
+    }
+
+    // New keys go after this line, the block's last key line or its header so far.
+    void MoveAnchor(const RawLine& raw) {
+        anchorEnd_ = EndOf(raw);
+        breakAtAnchor_ = raw.eol != 0;
+    }
+
+    // The anchor moves to the end of a dropped line but keeps the break of the line before.
+    void DropLine(const RawLine& raw) {
+        CopyUpTo(raw.begin);
+        copied_ = EndOf(raw);
+        anchorEnd_ = copied_;
+        breakAtAnchor_ = lastHadBreak_;
+    }
+
+    // Keeps the key and the blanks around '=' as they were spelled, and the line's break.
+    void ReplaceValue(const RawLine& raw, std::string_view key, std::string_view value) {
+        const std::optional<std::size_t> valueStart = ValueStart(raw.text);
+        CopyUpTo(raw.begin);
+        out_.Append(raw.text.substr(0, valueStart.value_or(raw.text.size())));
+        if (!valueStart) out_.Put('=');
+        PutValue(out_, section_, key, value);
+        out_.Append(bytes_.substr(raw.begin + raw.text.size(), raw.eol));
+        copied_ = EndOf(raw);
+    }
+
+    void EndBlock() {
+        CopyUpTo(anchorEnd_);
+        PutAdded(breakAtAnchor_);
+        state_ = kAfter;
+    }
+
+    // The section was not in the file: it goes at the end, with the added keys.
+    void PutSection() {
+        if (!lastHadBreak_) out_.Append(kCrLf);
+        out_.Put('[');
+        out_.Append(section_);
+        out_.Put(']');
+        out_.Append(kCrLf);
+        PutAdded(true);
+    }
+
+    // `afterBreak`: whether the line before ended in a line break; if not, CR LF comes first.
+    void PutAdded(bool afterBreak) {
+        if (added_.empty()) return;
+        if (!afterBreak) out_.Append(kCrLf);
+        constexpr std::size_t kAhead = 16;  // values usually lie scattered over the heap
+        for (std::size_t i = 0; i < added_.size(); ++i) {
+            if (i + kAhead < added_.size()) Prefetch(added_[i + kAhead].value.data());
+            const IniFile::NewKey& key = added_[i];
+            out_.Append(key.key);
+            out_.Put('=');
+            PutValue(out_, section_, key.key, key.value);
+            out_.Append(kCrLf);
+        }
+    }
+
+    const std::string_view bytes_;
+    const std::string_view section_;
+    const Edit& edit_;
+    const std::vector<IniFile::NewKey>& added_;
+    PieceWriter out_;
+
+    enum { kBefore, kInside, kAfter } state_ = kBefore;
+    std::size_t copied_ = 0;     // bytes before this offset are handed on or dropped
+    bool lastHadBreak_ = true;   // whether the last line handed on ended in a line break
+    std::size_t anchorEnd_ = 0;  // where new keys go
+    bool breakAtAnchor_ = true;  // whether the line before anchorEnd_ ended in a line break
+};
+
 }  // namespace
 
 void IniFile::RewriteSection(
@@ -97,95 +221,7 @@ void IniFile::RewriteSection(
     for (const NewKey& key : added) {
         CheckKeyName(key.key);
     }
-
-    PieceWriter out(sink);
-    std::size_t copied = 0;  // bytes before this offset are handed on or dropped
-    const auto copyUpTo = [&](std::size_t offset) {
-        out.Copy(bytes.substr(copied, offset - copied));
-        copied = offset;
-    };
-    // Whether the last line handed on ended in a line break; a line that follows one without
-    // gets CR LF first.
-    bool lastHadBreak = true;
-    const auto putAdded = [&] {
-        if (added.empty()) return;
-        if (!lastHadBreak) out.Append(kCrLf);
-        constexpr std::size_t kAhead = 16;  // values usually lie scattered over the heap
-        for (std::size_t i = 0; i < added.size(); ++i) {
-            if (i + kAhead < added.size()) Prefetch(added[i + kAhead].value.data());
-            const NewKey& key = added[i];
-            out.Append(key.key);
-            out.Put('=');
-            PutValue(out, section, key.key, key.value);
-            out.Append(kCrLf);
-        }
-        lastHadBreak = true;
-    };
-
-    enum { kBefore, kInside, kAfter } state = kBefore;
-    std::size_t anchorEnd = 0;  // end of the block's last key line (or header): new keys go here
-    bool breakAtAnchor = true;
-    const auto endBlock = [&] {
-        copyUpTo(anchorEnd);
-        const bool saved = lastHadBreak;
-        lastHadBreak = breakAtAnchor;
-        putAdded();
-        lastHadBreak = saved;
-        state = kAfter;
-    };
-
-    ForEachLine(bytes, [&](const RawLine& raw) {
-        const std::size_t lineEnd = raw.begin + raw.text.size() + raw.eol;
-        const Parsed parsed = ParseLine(raw.text);
-        if (parsed.kind == Parsed::kHeader) {
-            if (state == kInside) {
-                endBlock();
-                return false;  // the rest of the file stays as it is
-            }
-            if (EqualFolded(parsed.name, section)) {
-                state = kInside;
-                anchorEnd = lineEnd;
-                breakAtAnchor = raw.eol != 0;
-            }
-        } else if (parsed.kind == Parsed::kKey && state == kInside) {
-            const std::string_view old = ValueOf(parsed.rest, raw.mayHoldNul);
-            const KeyEdit change = edit(parsed.name, old);
-            if (change.kind == KeyEdit::kRemove) {
-                copyUpTo(raw.begin);
-                copied = lineEnd;
-                anchorEnd = lineEnd;
-                breakAtAnchor = lastHadBreak;
-                return true;
-            }
-            if (change.kind == KeyEdit::kSet && change.value != old) {
-                // Keep the key and the blanks around '=' as they were spelled.
-                const std::optional<std::size_t> valueStart = ValueStart(raw.text);
-                copyUpTo(raw.begin);
-                out.Append(raw.text.substr(0, valueStart.value_or(raw.text.size())));
-                if (!valueStart) out.Put('=');
-                PutValue(out, section, parsed.name, change.value);
-                out.Append(bytes.substr(raw.begin + raw.text.size(), raw.eol));
-                copied = lineEnd;
-            }
-            anchorEnd = lineEnd;
-            breakAtAnchor = raw.eol != 0;
-        }
-        lastHadBreak = raw.eol != 0;
-        return true;
-    });
-
-    if (state == kInside) endBlock();
-    copyUpTo(bytes.size());
-    if (state == kBefore && !added.empty()) {
-        if (!lastHadBreak) out.Append(kCrLf);
-        out.Put('[');
-        out.Append(section);
-        out.Put(']');
-        out.Append(kCrLf);
-        lastHadBreak = true;
-        putAdded();
-    }
-    out.Flush();
+    SectionRewriter(bytes, section, edit, added, sink).Run();
 }
 
 void IniFile::CheckValue(std::string_view section, std::string_view key, std::string_view value) {
