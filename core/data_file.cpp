@@ -168,6 +168,126 @@ void ThrowFirstNonUtf8Value(const EntryTable& table) {
     throw IniValueError("A value in section [Main] is not valid UTF-8 text");
 }
 
+// Reports every row of the table as saved.
+void ReportRows(const EntryTable& table, const SaveProgress& progress) {
+    for (int n = 1; n < table.RowCount(); ++n) Call(progress.setPosition, n);
+}
+
+// What a save changes in section Main, decided from the table and the entry keys the file
+// holds before a byte is written: the keys that get a cell's value, those that go, and those
+// that are added. The result is what a Write of every field and a Remove of every dropped key
+// would leave. Holds references to the table and the fields, which must outlive it.
+class SavePlan {
+public:
+    SavePlan(const EntryTable& table, const EntryFields& fields)
+        : table_(table), fields_(fields), rows_(static_cast<std::size_t>(table.RowCount())) {
+        // Entries beyond the list that a load would still read back go; keys after a gap are
+        // not entries and stay, as does everything else.
+        staleEnd_ = rows_;
+        while (!fields.Stored(staleEnd_, 0).value_or("").empty()) ++staleEnd_;
+        modified_ = staleEnd_ > rows_;
+
+        // Cells are compared only as far as it takes to know whether the file changes: the
+        // rewrite reads the changed ones anyway, and checks each value as it writes it.
+        for (int n = 1; n < table.RowCount(); ++n) {
+            if (!modified_) PrefetchAhead(table, n);
+            for (std::size_t field = 0; field < 4; ++field) {
+                const std::string& cell = table.Cell(kName + static_cast<int>(field), n);
+                const auto old = fields.Stored(static_cast<std::size_t>(n), field);
+                // An empty Cam or format cell must not let an old value of the key come back.
+                if (field >= 2 && cell.empty()) {
+                    modified_ |= old.has_value();
+                } else if (!old) {
+                    modified_ = true;
+                    added_.push_back(
+                        {std::string(std::string_view(EntryKey(n, kLetters[field]))), cell});
+                } else if (!modified_ && *old != cell) {
+                    modified_ = true;
+                }
+            }
+        }
+        if (modified_) seen_.resize(fields.Count());
+    }
+
+    // Whether the file changes at all; when not, it already holds what would be written.
+    bool ChangesFile() const { return modified_; }
+    // The keys the file lacks, in the order the writes of every field would add them.
+    const std::vector<IniFile::NewKey>& Added() const { return added_; }
+    // What becomes of one key line of section Main. Only for a plan that ChangesFile; to be
+    // asked about the section's key lines in file order, each once, since only the first
+    // occurrence of a key gets its value (a later one stays unless the key goes).
+    IniFile::KeyEdit Edit(std::string_view key) {
+        const auto [n, field] = ParseEntryKey(key);
+        if (n == 0 || n > fields_.Count()) return {};
+        const auto bit = static_cast<std::uint8_t>(1u << field);
+        const bool first = (seen_[n - 1] & bit) == 0;
+        if (seen_[n - 1] == 0) PrefetchAhead(table_, static_cast<int>(n));
+        seen_[n - 1] |= bit;
+        if (n >= rows_)
+            return {n < staleEnd_ ? IniFile::KeyEdit::kRemove : IniFile::KeyEdit::kKeep, {}};
+        const std::string& cell = table_.Cell(kName + static_cast<int>(field), static_cast<int>(n));
+        if (field >= 2 && cell.empty()) return {IniFile::KeyEdit::kRemove, {}};
+        if (!first) return {};
+        return {IniFile::KeyEdit::kSet, cell};
+    }
+
+    const EntryTable& Table() const { return table_; }
+    const EntryFields& Fields() const { return fields_; }
+
+private:
+    const EntryTable& table_;
+    const EntryFields& fields_;
+    std::size_t rows_;
+    std::size_t staleEnd_ = 0;  // entries from rows_ up to this one go
+    bool modified_ = false;
+    std::vector<IniFile::NewKey> added_;
+    std::vector<std::uint8_t> seen_;  // per entry, a bit for each field whose key line came by
+};
+
+// The file a save rewrites, as it was read before the plan was made.
+struct SaveTarget {
+    const std::string& path;
+    const std::string& failure;  // the text of the FileError that a failed write throws
+    std::string_view fileBytes;  // as stored
+    FileEncoding encoding;
+    std::string_view text;  // as the INI engine reads it: a UTF-16LE file's text in UTF-8
+};
+
+// Rewrites the file as `plan` says, all or nothing, and reports every row as saved. A value
+// the file cannot hold throws IniValueError naming the first refused cell in row order (as
+// checking every value ahead of the writing would), and the file keeps its old content.
+void WriteSavePlan(SavePlan& plan, const SaveTarget& target, const SaveProgress& progress) {
+    const EntryTable& table = plan.Table();
+    const auto edit = [&plan](std::string_view key, std::string_view) { return plan.Edit(key); };
+    try {
+        WriteFileAtomically(
+            target.path,
+            [&](const ByteSink& sink) {
+                if (target.encoding.kind != FileEncoding::kUtf16Le) {
+                    IniFile::RewriteSection(target.text, kSection, edit, plan.Added(), sink);
+                } else {
+                    // The text is rewritten as UTF-8 and converted back as a whole; since the
+                    // conversion is exact both ways, every line left alone keeps its bytes.
+                    std::string text;
+                    IniFile::RewriteSection(target.text, kSection, edit, plan.Added(),
+                                            [&text](std::string_view piece) { text += piece; });
+                    const std::optional<std::string> wide = Utf8ToUtf16Le(text);
+                    if (!wide) ThrowFirstNonUtf8Value(table);
+                    sink(target.fileBytes.substr(0, target.encoding.bomSize));
+                    sink(*wide);
+                }
+                ReportRows(table, progress);
+            },
+            target.failure);
+    } catch (const IniValueError&) {
+        const EntryFields& fields = plan.Fields();
+        ThrowFirstRefusedValue(
+            table, [&](std::size_t n, std::size_t field) { return fields.Stored(n, field); },
+            progress);
+        throw;
+    }
+}
+
 }  // namespace
 
 std::string DataFolder(const std::string& workingDir) { return workingDir + "/Data"; }
@@ -227,102 +347,24 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
     if (content.bytes.size() > kMaxFileSize) throw FileError(failure);
     const FileEncoding encoding = DetectEncoding(content.bytes);
     if (!encoding.Writable()) throw EncodingError(path, std::string(encoding.name));
-    // A UTF-16LE file is rewritten as UTF-8 text and converted back as a whole; since the
-    // conversion is exact both ways, every line the save leaves alone keeps its bytes.
-    const bool utf16 = encoding.kind == FileEncoding::kUtf16Le;
     std::string converted;
     const std::string_view bytes = TextOf(content.bytes, encoding, converted);
-    if (utf16 && converted.size() > kMaxFileSize) throw FileError(failure);
-
-    // The save is one walk over the file that rewrites section Main in passing, as a Write of
-    // every field and a Remove of every dropped key would leave it. It needs to know first
-    // which entry keys the file holds (their first occurrence counts, as for a lookup).
-    // Entries from `rows` on are those of a longer earlier list; each takes a line of at least
-    // "nN=x", which bounds how far they can go.
-    const int rows = table.RowCount();
-    const std::size_t limit = static_cast<std::size_t>(rows) + bytes.size() / 4 + 2;
-    const EntryFields fields(bytes, limit);
-    const auto stored = [&](std::size_t n, std::size_t field) { return fields.Stored(n, field); };
-
-    // Entries beyond the list that a load would still read back go; keys after a gap are not
-    // entries and stay, as does everything else.
-    std::size_t staleEnd = static_cast<std::size_t>(rows);
-    while (!stored(staleEnd, 0).value_or("").empty()) ++staleEnd;
-    bool modified = staleEnd > static_cast<std::size_t>(rows);
-
-    // The keys that are missing are collected in the order the writes would add them. Cells
-    // are compared only as far as it takes to know whether the file changes: the rewrite reads
-    // the changed ones anyway, and checks each value as it writes it.
-    std::vector<IniFile::NewKey> added;
-    Call(progress.setMaximum, rows);
-    Call(progress.show);
-    for (int n = 1; n < rows; ++n) {
-        if (!modified) PrefetchAhead(table, n);
-        for (std::size_t field = 0; field < 4; ++field) {
-            const std::string& cell = table.Cell(kName + static_cast<int>(field), n);
-            const auto old = stored(static_cast<std::size_t>(n), field);
-            // An empty Cam or format cell must not let an old value of the key come back.
-            if (field >= 2 && cell.empty()) {
-                modified |= old.has_value();
-            } else if (!old) {
-                modified = true;
-                added.push_back(
-                    {std::string(std::string_view(EntryKey(n, kLetters[field]))), cell});
-            } else if (!modified && *old != cell) {
-                modified = true;
-            }
-        }
+    if (encoding.kind == FileEncoding::kUtf16Le && converted.size() > kMaxFileSize) {
+        throw FileError(failure);
     }
-    const auto reportRows = [&] {
-        for (int n = 1; n < rows; ++n) Call(progress.setPosition, n);
-    };
 
+    // Entries from the row count on are those of a longer earlier list; each takes a line of
+    // at least "nN=x", which bounds how far they can go.
+    const std::size_t limit = static_cast<std::size_t>(table.RowCount()) + bytes.size() / 4 + 2;
+    const EntryFields fields(bytes, limit);
+    Call(progress.setMaximum, table.RowCount());
+    Call(progress.show);
+    SavePlan plan(table, fields);
     // An unchanged file already holds what would be written.
-    if (modified) {
-        // Only the first occurrence of a key is written; a later one stays unless the key goes.
-        std::vector<std::uint8_t> seen(fields.Count());
-        const auto edit = [&](std::string_view key, std::string_view) -> IniFile::KeyEdit {
-            const auto [n, field] = ParseEntryKey(key);
-            if (n == 0 || n > fields.Count()) return {};
-            const auto bit = static_cast<std::uint8_t>(1u << field);
-            const bool first = (seen[n - 1] & bit) == 0;
-            if (seen[n - 1] == 0) PrefetchAhead(table, static_cast<int>(n));
-            seen[n - 1] |= bit;
-            if (n >= static_cast<std::size_t>(rows)) {
-                return {n < staleEnd ? IniFile::KeyEdit::kRemove : IniFile::KeyEdit::kKeep, {}};
-            }
-            const std::string& cell =
-                table.Cell(kName + static_cast<int>(field), static_cast<int>(n));
-            if (field >= 2 && cell.empty()) return {IniFile::KeyEdit::kRemove, {}};
-            if (!first) return {};
-            return {IniFile::KeyEdit::kSet, cell};
-        };
-        try {
-            WriteFileAtomically(
-                path,
-                [&](const ByteSink& sink) {
-                    if (!utf16) {
-                        IniFile::RewriteSection(bytes, kSection, edit, added, sink);
-                    } else {
-                        std::string text;
-                        IniFile::RewriteSection(bytes, kSection, edit, added,
-                                                [&text](std::string_view piece) { text += piece; });
-                        const std::optional<std::string> wide = Utf8ToUtf16Le(text);
-                        if (!wide) ThrowFirstNonUtf8Value(table);
-                        sink(std::string_view(content.bytes).substr(0, encoding.bomSize));
-                        sink(*wide);
-                    }
-                    reportRows();
-                },
-                failure);
-        } catch (const IniValueError&) {
-            // The file was left as it was. The error names the first refused cell in row
-            // order, as checking every value ahead of the writing would.
-            ThrowFirstRefusedValue(table, stored, progress);
-            throw;
-        }
+    if (plan.ChangesFile()) {
+        WriteSavePlan(plan, SaveTarget{path, failure, content.bytes, encoding, bytes}, progress);
     } else {
-        reportRows();
+        ReportRows(table, progress);
     }
     Call(progress.hide);
 }
