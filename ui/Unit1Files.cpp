@@ -121,7 +121,6 @@ bool TMain::saveCurrentFile() {
 
 void TMain::Textoveditor1Click() {
     if (!textMode()) {
-        TextView::SetUp(TextEdit);
         TextEdit->clear();
         textView_.Load(TextEdit, currentFilePath());
         trackCurrentFile();
