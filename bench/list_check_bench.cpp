@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bench/data_file_generator.h"
@@ -49,22 +50,6 @@ std::unique_ptr<lomtrak::EntryTable> LoadedTable() {
     return table;
 }
 
-// Passes the table's changes to the check as the grid's model does.
-struct Follower : lomtrak::EntryTable::Listener {
-    Follower(const lomtrak::EntryTable& t, lomtrak::ListCheck& c) : table(t), check(c) {}
-    void RowCountChanged(int oldCount, int newCount) override {
-        benchmark::DoNotOptimize(check.RowCountChanged(table, oldCount, newCount));
-    }
-    void RowsChanged(int first, int last) override {
-        benchmark::DoNotOptimize(check.RowsChanged(table, first, last));
-    }
-    void RowsShifted(int first, int last, int by) override {
-        benchmark::DoNotOptimize(check.RowsShifted(table, first, last, by));
-    }
-    const lomtrak::EntryTable& table;
-    lomtrak::ListCheck& check;
-};
-
 void BM_LoadReference(benchmark::State& state) {
     for (auto _ : state) {
         lomtrak::EntryTable table;
@@ -76,10 +61,9 @@ BENCHMARK(BM_LoadReference)->Unit(benchmark::kMillisecond);
 
 void BM_FullCheck(benchmark::State& state) {
     const auto table = LoadedTable();
-    lomtrak::ListCheck check(lomtrak::FormatSettings::CzechDefaults());
     std::size_t problems = 0;
     for (auto _ : state) {
-        check.Reset(*table);
+        const lomtrak::ListCheck check(*table, lomtrak::FormatSettings::CzechDefaults());
         problems = check.Problems().size();
         benchmark::DoNotOptimize(problems);
     }
@@ -97,10 +81,8 @@ BENCHMARK(BM_UnreadKeys)->Unit(benchmark::kMillisecond);
 // then taken away again. Arg 0 without the check, 1 with it.
 void BM_Keystroke(benchmark::State& state) {
     const auto table = LoadedTable();
-    lomtrak::ListCheck check(lomtrak::FormatSettings::CzechDefaults());
-    check.Reset(*table);
-    Follower follower(*table, check);
-    if (state.range(0) != 0) table->SetListener(&follower);
+    std::optional<lomtrak::ListCheck> check;
+    if (state.range(0) != 0) check.emplace(*table, lomtrak::FormatSettings::CzechDefaults());
     const int row = kEntries / 2;
     const std::string name = table->Cell(lomtrak::kName, row);
     const std::string path = table->Cell(lomtrak::kPath, row);
@@ -111,24 +93,20 @@ void BM_Keystroke(benchmark::State& state) {
         table->SetCell(lomtrak::kPath, row, path);
     }
     state.SetItemsProcessed(state.iterations() * 4);
-    table->SetListener(nullptr);
 }
 BENCHMARK(BM_Keystroke)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
 // An insert and a delete at the middle row. Arg 0 without the check, 1 with it.
 void BM_InsertDeleteMiddle(benchmark::State& state) {
     const auto table = LoadedTable();
-    lomtrak::ListCheck check(lomtrak::FormatSettings::CzechDefaults());
-    check.Reset(*table);
-    Follower follower(*table, check);
-    if (state.range(0) != 0) table->SetListener(&follower);
+    std::optional<lomtrak::ListCheck> check;
+    if (state.range(0) != 0) check.emplace(*table, lomtrak::FormatSettings::CzechDefaults());
     table->MoveCurrentCell(lomtrak::kName, kEntries / 2);
     table->SetGridClicked(true);
     for (auto _ : state) {
         table->InsertRow();
         table->DeleteRow();
     }
-    table->SetListener(nullptr);
 }
 BENCHMARK(BM_InsertDeleteMiddle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -297,9 +297,12 @@ std::string DefaultDataFile(const std::string& workingDir) {
 }
 
 LoadInfo LoadList(EntryTable& table, const std::string& path) {
-    table.SetRowCount(2);
-    const LoadInfo info = LoadEntries(table, path);
-    table.MarkUnchanged();
+    LoadInfo info;
+    table.ResetAround([&] {
+        table.SetRowCount(2);
+        info = LoadEntries(table, path);
+        table.MarkUnchanged();
+    });
     return info;
 }
 

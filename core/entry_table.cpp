@@ -13,15 +13,59 @@ bool IsField(int col) { return col >= kName && col < EntryTable::kColumnCount; }
 
 EntryTable::EntryTable() : rows_(2) {}
 
+void EntryTable::AddListener(Listener* listener) {
+    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
+        listeners_.push_back(listener);
+    }
+}
+
+void EntryTable::RemoveListener(Listener* listener) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener),
+                     listeners_.end());
+}
+
+void EntryTable::BeginReset() {
+    if (resetDepth_++ == 0) {
+        for (Listener* listener : listeners_) listener->TableAboutToReset();
+    }
+}
+
+void EntryTable::EndReset() {
+    if (--resetDepth_ > 0) return;
+    for (Listener* listener : listeners_) listener->TableReset();
+    NoteChangedState();
+}
+
+void EntryTable::Touch() {
+    ++revision_;
+    NoteChangedState();
+}
+
+void EntryTable::MarkUnchanged() {
+    unchangedRevision_ = revision_;
+    NoteChangedState();
+}
+
+void EntryTable::MarkChanged() {
+    unchangedRevision_ = ~revision_;
+    NoteChangedState();
+}
+
+void EntryTable::NoteChangedState() {
+    if (Resetting() || IsChanged() == reportedChanged_) return;
+    reportedChanged_ = IsChanged();
+    Notify(&Listener::ChangedStateChanged, reportedChanged_);
+}
+
 void EntryTable::SetRowCount(int count) {
     count = std::max(count, 1);
     const int old = RowCount();
     if (count == old) return;
 
-    if (listener_) listener_->RowCountAboutToChange(old, count);
+    Notify(&Listener::RowCountAboutToChange, old, count);
     rows_.resize(static_cast<std::size_t>(count));
-    ++revision_;
-    if (listener_) listener_->RowCountChanged(old, count);
+    Notify(&Listener::RowCountChanged, old, count);
+    Touch();
 
     if (count < old && row_ >= count) {
         if (count > 1) {
@@ -45,8 +89,8 @@ void EntryTable::SetCell(int col, int row, std::string text) {
     std::string& cell = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
     if (cell == text) return;
     cell = std::move(text);
-    ++revision_;
-    if (listener_) listener_->RowsChanged(row, row);
+    Notify(&Listener::RowsChanged, row, row);
+    Touch();
 }
 
 void EntryTable::WriteHeadings() {
@@ -67,14 +111,15 @@ bool EntryTable::MoveCurrentCell(int col, int row) {
 void EntryTable::SetCurrent(int col, int row) {
     col_ = col;
     row_ = row;
-    if (listener_) listener_->CurrentCellChanged(col, row);
+    Notify(&Listener::CurrentCellChanged, col, row);
 }
 
 void EntryTable::SelectCell(int col, int row) {
     lastCellText_ = Cell(col, row);
     lastCol_ = col;
     lastRow_ = row;
-    if (listener_) listener_->CellSelected(col, row);
+    // The window refills its edit bar from here, in a reset too.
+    for (Listener* listener : listeners_) listener->CellSelected(col, row);
 }
 
 void EntryTable::InsertRow() {
@@ -110,8 +155,8 @@ bool EntryTable::MoveCurrentRow(int delta) {
     auto& a = rows_[static_cast<std::size_t>(from)];
     auto& b = rows_[static_cast<std::size_t>(to)];
     for (int c = kName; c < kColumnCount; ++c) a[c].swap(b[c]);
-    ++revision_;
-    if (listener_) listener_->RowsSwapped(from, to);
+    Notify(&Listener::RowsSwapped, from, to);
+    Touch();
     SelectCell(col_, to);
     SetCurrent(col_, to);
     return true;
@@ -132,8 +177,8 @@ void EntryTable::ShiftRowsDown(int from) {
         for (int c = kName; c < kColumnCount; ++c) dst[c] = std::move(src[c]);
     }
     for (int c = kName; c < kColumnCount; ++c) rows_[static_cast<std::size_t>(from)][c].clear();
-    ++revision_;
-    if (listener_) listener_->RowsShifted(from, last, 1);
+    Notify(&Listener::RowsShifted, from, last, 1);
+    Touch();
 }
 
 // Moves the fields of rows into+1..R-1 one row up; the last row keeps a stale copy that the
@@ -146,8 +191,8 @@ void EntryTable::ShiftRowsUp(int into) {
         auto& src = rows_[static_cast<std::size_t>(r + 1)];
         for (int c = kName; c < kColumnCount; ++c) dst[c] = std::move(src[c]);
     }
-    ++revision_;
-    if (listener_) listener_->RowsShifted(into, last - 1, -1);
+    Notify(&Listener::RowsShifted, into, last - 1, -1);
+    Touch();
 }
 
 void EntryTable::MakeEmptyList() {

@@ -23,7 +23,9 @@ class EntryTable {
 public:
     static constexpr int kColumnCount = 5;
 
-    // Observes changes so a view can follow the table. Every callback is optional.
+    // Follows the table's changes: the grid's model, the list check and whatever else keeps
+    // something per row. Every callback is optional. Listeners are told in the order they were
+    // added, and none may be added or removed while the table is telling them.
     class Listener {
     public:
         virtual ~Listener() = default;
@@ -46,13 +48,35 @@ public:
         virtual void CurrentCellChanged(int /*col*/, int /*row*/) {}
         // Runs right after the selection snapshot; the window refills its edit bar here.
         virtual void CellSelected(int /*col*/, int /*row*/) {}
+        // Bracket a change of the whole list (a load, a new list). In between, none of the
+        // notices above arrive except CellSelected; after TableReset everything may differ,
+        // the current cell included.
+        virtual void TableAboutToReset() {}
+        virtual void TableReset() {}
+        // IsChanged() flipped.
+        virtual void ChangedStateChanged(bool /*changed*/) {}
     };
 
     // A new table looks like a freshly created grid: the heading row and one empty data row,
     // with column 1 of row 1 current and no selection taken yet.
     EntryTable();
 
-    void SetListener(Listener* listener) { listener_ = listener; }
+    void AddListener(Listener* listener);
+    void RemoveListener(Listener* listener);
+
+    // Runs `change` as one reset of the whole list (see Listener::TableAboutToReset).
+    template <class F>
+    void ResetAround(F&& change) {
+        BeginReset();
+        try {
+            change();
+        } catch (...) {
+            EndReset();
+            throw;
+        }
+        EndReset();
+    }
+    bool Resetting() const { return resetDepth_ > 0; }
 
     int RowCount() const { return static_cast<int>(rows_.size()); }
     // Values below 1 become 1. Dropping the current row moves the current cell to the new
@@ -108,14 +132,26 @@ public:
     // moment, MarkChanged says the list differs from its file although no cell changed (the
     // file went away). A new table counts as unchanged.
     bool IsChanged() const { return revision_ != unchangedRevision_; }
-    void MarkUnchanged() { unchangedRevision_ = revision_; }
-    void MarkChanged() { unchangedRevision_ = ~revision_; }
+    void MarkUnchanged();
+    void MarkChanged();
 
     // The new empty list: one data row with empty fields; its number stays.
     void MakeEmptyList();
 
 private:
     using Row_ = std::array<std::string, kColumnCount>;
+
+    void BeginReset();
+    void EndReset();
+    // Tells every listener, except while a reset runs; CellSelected is told always.
+    template <class... Params, class... Args>
+    void Notify(void (Listener::*notice)(Params...), Args... args) {
+        if (Resetting()) return;
+        for (Listener* listener : listeners_) (listener->*notice)(args...);
+    }
+    // Counts a change of texts or rows and tells the listeners when IsChanged() flipped.
+    void Touch();
+    void NoteChangedState();
 
     void ShiftRowsDown(int from);
     void ShiftRowsUp(int into);
@@ -130,7 +166,15 @@ private:
     bool gridClicked_ = false;
     std::uint64_t revision_ = 0;
     std::uint64_t unchangedRevision_ = 0;
-    Listener* listener_ = nullptr;
+    bool reportedChanged_ = false;
+    int resetDepth_ = 0;
+    // A copy of a table is a new list that nobody follows yet.
+    struct ListenerList : std::vector<Listener*> {
+        ListenerList() = default;
+        ListenerList(const ListenerList&) : std::vector<Listener*>() {}
+        ListenerList& operator=(const ListenerList&) { return *this; }
+    };
+    ListenerList listeners_;
 };
 
 }  // namespace lomtrak

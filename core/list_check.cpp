@@ -121,29 +121,41 @@ FieldVerdict CheckFormat(std::string_view format, const FormatSettings& settings
 
 // ---- ListCheck -----------------------------------------------------------------------------
 
-ListCheck::ListCheck(FormatSettings settings) : settings_(std::move(settings)), rows_(1) {}
+ListCheck::ListCheck(EntryTable& table, FormatSettings settings)
+    : table_(table), settings_(std::move(settings)), rows_(1) {
+    CheckAll();
+    table_.AddListener(this);
+}
 
-ListCheck::RowState ListCheck::Check(const EntryTable& table, int row) const {
+ListCheck::~ListCheck() { table_.RemoveListener(this); }
+
+ListCheck::RowSpan ListCheck::TakeChangedRows() { return std::exchange(changed_, RowSpan{}); }
+
+ListCheck::RowState ListCheck::Check(int row) const {
     RowState state;
-    const std::string& name = table.Cell(kName, row);
+    const std::string& name = table_.Cell(kName, row);
     if (!name.empty()) state.nameKey = NameSearch::Folded(name);
-    state.holdsText = RowHoldsText(table, row);
-    state.path = CheckPath(table.Cell(kPath, row));
-    state.format = CheckFormat(table.Cell(kFormat, row), settings_);
+    state.holdsText = RowHoldsText(table_, row);
+    state.path = CheckPath(table_.Cell(kPath, row));
+    state.format = CheckFormat(table_.Cell(kFormat, row), settings_);
     return state;
 }
 
-ListCheck::RowSpan ListCheck::Reset(const EntryTable& table) {
+void ListCheck::CheckAll() {
     rows_.assign(1, RowState{});
     nameCounts_.clear();
     lastTextRow_ = 0;
-    rows_.reserve(static_cast<std::size_t>(table.RowCount()));
-    for (int row = 1; row < table.RowCount(); ++row) {
-        rows_.push_back(Check(table, row));
+    rows_.reserve(static_cast<std::size_t>(table_.RowCount()));
+    for (int row = 1; row < table_.RowCount(); ++row) {
+        rows_.push_back(Check(row));
         Count(rows_.back(), 1);
         if (rows_.back().holdsText) lastTextRow_ = row;
     }
-    return Whole();
+}
+
+void ListCheck::TableReset() {
+    CheckAll();
+    changed_ = Whole();
 }
 
 bool ListCheck::Count(const RowState& state, int delta) {
@@ -199,21 +211,18 @@ void ListCheck::SetRow(int row, RowState state, RowSpan& span) {
     WidenForLastTextRow(before, span);
 }
 
-ListCheck::RowSpan ListCheck::RowsChanged(const EntryTable& table, int firstRow, int lastRow) {
-    RowSpan span;
+void ListCheck::RowsChanged(int firstRow, int lastRow) {
     firstRow = std::max(firstRow, 1);
     lastRow = std::min(lastRow, RowCount() - 1);
-    for (int row = firstRow; row <= lastRow; ++row) SetRow(row, Check(table, row), span);
-    return span;
+    for (int row = firstRow; row <= lastRow; ++row) SetRow(row, Check(row), changed_);
 }
 
-ListCheck::RowSpan ListCheck::RowCountChanged(const EntryTable& table, int oldCount, int newCount) {
-    RowSpan span;
+void ListCheck::RowCountChanged(int oldCount, int newCount) {
     if (oldCount != RowCount()) throw std::logic_error("ListCheck missed a change of the table");
     if (newCount > oldCount) {
         rows_.resize(static_cast<std::size_t>(newCount));
-        for (int row = oldCount; row < newCount; ++row) SetRow(row, Check(table, row), span);
-        return span;
+        for (int row = oldCount; row < newCount; ++row) SetRow(row, Check(row), changed_);
+        return;
     }
     bool others = false;
     for (int row = newCount; row < oldCount; ++row) {
@@ -222,43 +231,39 @@ ListCheck::RowSpan ListCheck::RowCountChanged(const EntryTable& table, int oldCo
     const int before = lastTextRow_;
     rows_.resize(static_cast<std::size_t>(std::max(newCount, 1)));
     if (lastTextRow_ >= RowCount()) FindLastTextRow(RowCount() - 1);
-    if (others) Widen(span, 1, RowCount() - 1);
-    WidenForLastTextRow(before, span);
-    return span;
+    // The span may name dropped rows; keep it within the list.
+    changed_.lastRow = std::min(changed_.lastRow, RowCount() - 1);
+    if (others) Widen(changed_, 1, RowCount() - 1);
+    WidenForLastTextRow(before, changed_);
 }
 
-ListCheck::RowSpan ListCheck::RowsShifted(const EntryTable& table, int firstRow, int lastRow,
-                                          int by) {
-    RowSpan span;
-    if (firstRow < 1 || lastRow < firstRow) return span;
+void ListCheck::RowsShifted(int firstRow, int lastRow, int by) {
+    if (firstRow < 1 || lastRow < firstRow) return;
     const auto at = [this](int row) { return rows_.begin() + row; };
     const int before = lastTextRow_;
     if (by > 0) {
         // The row emptied at firstRow is the one that was added at the end.
-        if (lastRow >= RowCount()) return RowsChanged(table, firstRow, lastRow);
+        if (lastRow >= RowCount()) return RowsChanged(firstRow, lastRow);
         std::rotate(at(firstRow), at(lastRow), at(lastRow + 1));
         if (lastTextRow_ >= firstRow) ++lastTextRow_;
-        SetRow(firstRow, Check(table, firstRow), span);
+        SetRow(firstRow, Check(firstRow), changed_);
     } else {
         // The row removed at firstRow waits at lastRow + 1 until the row count drops it.
-        if (lastRow + 1 >= RowCount()) return RowsChanged(table, firstRow, lastRow);
+        if (lastRow + 1 >= RowCount()) return RowsChanged(firstRow, lastRow);
         std::rotate(at(firstRow), at(firstRow + 1), at(lastRow + 2));
         if (lastTextRow_ >= firstRow) FindLastTextRow(lastRow + 1);
     }
-    Widen(span, firstRow, lastRow);
-    WidenForLastTextRow(before, span);
-    return span;
+    Widen(changed_, firstRow, lastRow);
+    WidenForLastTextRow(before, changed_);
 }
 
-ListCheck::RowSpan ListCheck::RowsSwapped(int rowA, int rowB) {
-    RowSpan span;
-    if (rowA < 1 || rowB < 1 || rowA >= RowCount() || rowB >= RowCount()) return span;
+void ListCheck::RowsSwapped(int rowA, int rowB) {
+    if (rowA < 1 || rowB < 1 || rowA >= RowCount() || rowB >= RowCount()) return;
     std::swap(rows_[static_cast<std::size_t>(rowA)], rows_[static_cast<std::size_t>(rowB)]);
     const int before = lastTextRow_;
     FindLastTextRow(std::max({lastTextRow_, rowA, rowB}));
-    Widen(span, std::min(rowA, rowB), std::max(rowA, rowB));
-    WidenForLastTextRow(before, span);
-    return span;
+    Widen(changed_, std::min(rowA, rowB), std::max(rowA, rowB));
+    WidenForLastTextRow(before, changed_);
 }
 
 std::optional<CellProblem> ListCheck::ProblemAt(int col, int row) const {

@@ -54,30 +54,27 @@ FieldVerdict CheckFormat(std::string_view format, const FormatSettings& settings
 // the same whatever the length of the list: a changed row is checked alone, and the rules
 // between rows draw on a count of each name and on the last row that holds text.
 //
-// The check follows one EntryTable: after Reset, every change of the table must be passed on
-// (RowsChanged, RowCountChanged, RowsShifted, RowsSwapped) before the next question is asked.
-// Rows are table rows (1 is the first data row); the heading row is never flagged.
-class ListCheck {
+// The check follows its table from construction on, as one of the table's listeners; add it
+// before the listeners that read it (the grid's model), so that it is current when they are
+// told. Rows are table rows (1 is the first data row); the heading row is never flagged.
+class ListCheck : private EntryTable::Listener {
 public:
     // Rows whose problems may have changed, firstRow..lastRow; empty when lastRow < firstRow.
     struct RowSpan {
         int firstRow = 1;
         int lastRow = 0;
+        bool Empty() const { return lastRow < firstRow; }
     };
 
-    explicit ListCheck(FormatSettings settings);
+    // `table` must outlive the check.
+    ListCheck(EntryTable& table, FormatSettings settings);
+    ~ListCheck() override;
+    ListCheck(const ListCheck&) = delete;
+    ListCheck& operator=(const ListCheck&) = delete;
 
-    // Checks every data row of `table` anew.
-    RowSpan Reset(const EntryTable& table);
-    // The texts of rows firstRow..lastRow changed.
-    RowSpan RowsChanged(const EntryTable& table, int firstRow, int lastRow);
-    // Rows were added at or dropped from the end; the added rows are checked.
-    RowSpan RowCountChanged(const EntryTable& table, int oldCount, int newCount);
-    // The fields of rows firstRow..lastRow moved by one row (EntryTable::Listener::RowsShifted):
-    // what was kept for each row moves with it, and only the emptied row is checked again.
-    RowSpan RowsShifted(const EntryTable& table, int firstRow, int lastRow, int by);
-    // Two rows exchanged their fields.
-    RowSpan RowsSwapped(int rowA, int rowB);
+    // The rows whose problems changed since the last call; the span is then emptied. A view
+    // asks after each notice of the table to repaint just those rows.
+    RowSpan TakeChangedRows();
 
     int RowCount() const { return static_cast<int>(rows_.size()); }
     // The problem of one cell, if any.
@@ -93,7 +90,16 @@ private:
         FieldVerdict format;
     };
 
-    RowState Check(const EntryTable& table, int row) const;
+    // EntryTable::Listener
+    void RowCountChanged(int oldCount, int newCount) override;
+    void RowsChanged(int firstRow, int lastRow) override;
+    // What was kept for each row moves with it, and only the emptied row is checked again.
+    void RowsShifted(int firstRow, int lastRow, int by) override;
+    void RowsSwapped(int a, int b) override;
+    void TableReset() override;
+
+    void CheckAll();
+    RowState Check(int row) const;
     // Counts a row's name in or out; returns whether another row's verdict changed with it.
     bool Count(const RowState& state, int delta);
     void SetRow(int row, RowState state, RowSpan& span);
@@ -102,7 +108,9 @@ private:
     static void Widen(RowSpan& span, int first, int last);
     void WidenForLastTextRow(int before, RowSpan& span) const;
 
+    EntryTable& table_;
     FormatSettings settings_;
+    RowSpan changed_;
     std::vector<RowState> rows_;  // index = table row; row 0 stays empty
     std::unordered_map<std::string, int> nameCounts_;
     int lastTextRow_ = 0;  // 0 when no data row holds text

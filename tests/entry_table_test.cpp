@@ -76,7 +76,7 @@ TEST(EntryTableTest, DroppingTheCurrentRowMovesUpAndSelects) {
     EntryTable table = TableOf({"a", "b", "c", "d"});
     ASSERT_TRUE(table.MoveCurrentCell(kPath, 4));
     RecordingListener listener;
-    table.SetListener(&listener);
+    table.AddListener(&listener);
 
     table.SetRowCount(3);
     EXPECT_EQ(table.Row(), 2);
@@ -99,7 +99,7 @@ TEST(EntryTableTest, SelectionSnapshotsBeforeTheHookAndOnlyOnRealMoves) {
         }
     } hook;
     hook.table = &table;
-    table.SetListener(&hook);
+    table.AddListener(&hook);
 
     EXPECT_FALSE(table.MoveCurrentCell(kName, 1)) << "the cell that is already current";
     EXPECT_EQ(table.LastRow(), 0);
@@ -265,10 +265,10 @@ TEST_P(MoveRowTest, SwapsWithTheNeighbourAndFollowsTheEntry) {
     table.SetGridClicked(gridClicked);
     const auto revision = table.Revision();
     ChangedRows listener;
-    table.SetListener(&listener);
+    table.AddListener(&listener);
 
     const bool moved = table.MoveCurrentRow(c.delta);
-    table.SetListener(nullptr);
+    table.RemoveListener(&listener);
     EXPECT_EQ(Names(table), c.names);
     EXPECT_EQ(Numbers(table), (Strings{"1", "2", "3", "4"})) << "numbers stay in place";
     EXPECT_EQ(table.GridClicked(), gridClicked) << "a move does not touch the flag";
@@ -365,6 +365,62 @@ TEST(EntryTableTest, ChangedSinceTheLastLoadOrSave) {
     EXPECT_EQ(table.Cell(kNumber, 1), "1");
     for (int col = kName; col <= kFormat; ++col) EXPECT_EQ(table.Cell(col, 1), "");
     EXPECT_TRUE(table.IsChanged());
+}
+
+// Every listener follows every change, in the order they were added; the changed state is told
+// only when it flips; a reset is one bracket without the notices of its single steps.
+TEST(EntryTableTest, TellsEveryListenerInOrder) {
+    std::vector<std::string> log;
+    struct Logger : EntryTable::Listener {
+        Logger(std::vector<std::string>& l, std::string n) : log(l), name(std::move(n)) {}
+        void RowsChanged(int first, int) override { Add("cell " + std::to_string(first)); }
+        void RowCountChanged(int, int newCount) override {
+            Add("rows " + std::to_string(newCount));
+        }
+        void RowsSwapped(int a, int b) override {
+            Add("swap " + std::to_string(a) + std::to_string(b));
+        }
+        void TableAboutToReset() override { Add("reset?"); }
+        void TableReset() override { Add("reset"); }
+        void ChangedStateChanged(bool changed) override { Add(changed ? "changed" : "saved"); }
+        void Add(const std::string& what) { log.push_back(name + ":" + what); }
+        std::vector<std::string>& log;
+        std::string name;
+    };
+    EntryTable table = TableOf({"a", "b"});
+    table.MarkUnchanged();
+    Logger first(log, "1");
+    Logger second(log, "2");
+    table.AddListener(&first);
+    table.AddListener(&second);
+    table.AddListener(&first);  // once is enough
+
+    table.SetCell(kName, 2, "x");
+    table.SetCell(kName, 2, "y");
+    EXPECT_EQ(log, (Strings{"1:cell 2", "2:cell 2", "1:changed", "2:changed", "1:cell 2",
+                            "2:cell 2"}));
+    log.clear();
+    table.MarkUnchanged();
+    table.MarkUnchanged();
+    table.MoveCurrentCell(kName, 1);
+    table.MoveCurrentRow(1);
+    EXPECT_EQ(log, (Strings{"1:saved", "2:saved", "1:swap 12", "2:swap 12", "1:changed",
+                            "2:changed"}));
+
+    log.clear();
+    table.RemoveListener(&second);
+    table.ResetAround([&] {
+        table.SetRowCount(5);
+        table.SetCell(kName, 4, "z");
+        table.MarkUnchanged();
+    });
+    EXPECT_EQ(log, (Strings{"1:reset?", "1:reset", "1:saved"}));
+
+    log.clear();
+    EntryTable copy = table;
+    copy.SetCell(kName, 1, "copied");
+    EXPECT_TRUE(log.empty()) << "a copy is a list of its own that nobody follows";
+    table.RemoveListener(&first);
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ std::vector<Problem> Summary(const std::vector<CellProblem>& problems) {
 }
 
 std::vector<CellProblem> CheckAll(const EntryTable& table) {
-    ListCheck check(FormatSettings::CzechDefaults());
-    check.Reset(table);
+    EntryTable copy = table;
+    const ListCheck check(copy, FormatSettings::CzechDefaults());
     return check.Problems();
 }
 
@@ -179,32 +179,35 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ListCheckTest, TheHeadingRowIsNeverFlagged) {
     EntryTable table = TableOf({{"", "x", "", "''"}});
     table.SetCell(kName, 0, "");  // even a heading row as odd as this
-    ListCheck check(FormatSettings::CzechDefaults());
-    check.Reset(table);
+    const ListCheck check(table, FormatSettings::CzechDefaults());
     for (int col = kName; col <= kFormat; ++col) EXPECT_FALSE(check.ProblemAt(col, 0));
     for (const CellProblem& p : check.Problems()) EXPECT_EQ(p.row, 1);
 }
 
 // ---- Keeping up with changes ---------------------------------------------------------------
 
-// Passes the table's changes on as the grid's model does, and collects the rows reported.
+// Listens after the check, as the grid's model does, and collects the rows the check reports
+// after each notice of the table.
 struct Follower : EntryTable::Listener {
-    Follower(const EntryTable& t, ListCheck& c) : table(t), check(c) {}
-    void RowCountChanged(int oldCount, int newCount) override {
-        Add(check.RowCountChanged(table, oldCount, newCount));
-    }
-    void RowsChanged(int first, int last) override { Add(check.RowsChanged(table, first, last)); }
-    void RowsShifted(int first, int last, int by) override {
+    explicit Follower(ListCheck& c) : check(c) {}
+    void RowCountChanged(int, int) override { Take(); }
+    void RowsChanged(int, int) override { Take(); }
+    void RowsShifted(int, int, int) override {
         ++shifts;
-        Add(check.RowsShifted(table, first, last, by));
+        Take();
     }
-    void Add(ListCheck::RowSpan span) {
+    void RowsSwapped(int, int) override {
+        ++swaps;
+        Take();
+    }
+    void Take() {
+        const ListCheck::RowSpan span = check.TakeChangedRows();
         for (int r = span.firstRow; r <= span.lastRow; ++r) reported.push_back(r);
     }
-    const EntryTable& table;
     ListCheck& check;
     std::vector<int> reported;
     int shifts = 0;
+    int swaps = 0;
 };
 
 // Every cell's problem as a fresh check sees it, row by row.
@@ -229,10 +232,9 @@ TEST(ListCheckTest, FollowsEditsInsertsDeletesAndSwapsAsAFreshCheckSeesThem) {
     };
 
     EntryTable table = TableOf({{"a", "C:\\x", "", ""}, {"b", "", "", ""}});
-    ListCheck check(FormatSettings::CzechDefaults());
-    check.Reset(table);
-    Follower follower(table, check);
-    table.SetListener(&follower);
+    ListCheck check(table, FormatSettings::CzechDefaults());
+    Follower follower(check);
+    table.AddListener(&follower);
 
     for (int step = 0; step < 1500; ++step) {
         SCOPED_TRACE(step);
@@ -258,20 +260,12 @@ TEST(ListCheckTest, FollowsEditsInsertsDeletesAndSwapsAsAFreshCheckSeesThem) {
             table.SetGridClicked(random() % 3 != 0);
             table.DeleteRow();
         } else if (rows > 2) {
-            // Swap two neighbours behind the check's back, then tell it.
-            const int a = row < rows - 1 ? row : row - 1;
-            table.SetListener(nullptr);
-            for (int c = kName; c <= kFormat; ++c) {
-                const std::string t = table.Cell(c, a);
-                table.SetCell(c, a, table.Cell(c, a + 1));
-                table.SetCell(c, a + 1, t);
-            }
-            table.SetListener(&follower);
-            follower.Add(check.RowsSwapped(a, a + 1));
+            table.MoveCurrentCell(kName, row);
+            table.MoveCurrentRow(row < rows - 1 ? 1 : -1);
         }
 
-        ListCheck fresh(FormatSettings::CzechDefaults());
-        fresh.Reset(table);
+        EntryTable copy = table;
+        const ListCheck fresh(copy, FormatSettings::CzechDefaults());
         const auto after = Verdicts(check);
         ASSERT_EQ(after, Verdicts(fresh));
         // A row whose verdict changed must have been reported, so a view repaints it.
@@ -285,7 +279,8 @@ TEST(ListCheckTest, FollowsEditsInsertsDeletesAndSwapsAsAFreshCheckSeesThem) {
         }
     }
     EXPECT_GT(follower.shifts, 100) << "inserts and deletes in the middle took the shift path";
-    table.SetListener(nullptr);
+    EXPECT_GT(follower.swaps, 50);
+    table.RemoveListener(&follower);
 }
 
 // ---- Texts ---------------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 #include <QPalette>
 #include <algorithm>
 
-#include "core/format_settings.h"
 #include "ui/TextCodec.h"
 
 namespace lomtrak::ui {
@@ -31,16 +30,13 @@ QString HeadingText(const EntryTable& table, int col) {
     return kCp1250.Decode(table.Cell(col, 0));
 }
 
-EntryTableModel::EntryTableModel(EntryTable& table, const TextCodec& codec, QObject* parent)
-    : QAbstractTableModel(parent),
-      table_(table),
-      codec_(codec),
-      check_(FormatSettings::FromLocale()) {
-    check_.Reset(table_);
-    table_.SetListener(this);
+EntryTableModel::EntryTableModel(EntryTable& table, ListCheck& check,
+                                 const TextCodec& codec, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), check_(check), codec_(codec) {
+    table_.AddListener(this);
 }
 
-EntryTableModel::~EntryTableModel() { table_.SetListener(nullptr); }
+EntryTableModel::~EntryTableModel() { table_.RemoveListener(this); }
 
 int EntryTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : table_.RowCount() - 1;
@@ -99,20 +95,17 @@ QModelIndex EntryTableModel::indexOfCell(int col, int row) const {
     return index(row - 1, col - 1);
 }
 
-void EntryTableModel::beginBulk() {
-    beginResetModel();
-    bulk_ = true;
-}
+void EntryTableModel::TableAboutToReset() { beginResetModel(); }
 
-void EntryTableModel::endBulk() {
-    bulk_ = false;
-    check_.Reset(table_);
+void EntryTableModel::TableReset() {
+    check_.TakeChangedRows();  // the reset repaints everything
     endResetModel();
     emit currentCellMoved(table_.Col(), table_.Row());
 }
 
+void EntryTableModel::ChangedStateChanged(bool changed) { emit changedStateChanged(changed); }
+
 void EntryTableModel::RowCountAboutToChange(int oldCount, int newCount) {
-    if (bulk_) return;
     changingRows_ = true;
     // Rows are only ever added or dropped at the end; row 0 is not a model row.
     if (newCount > oldCount) {
@@ -123,29 +116,24 @@ void EntryTableModel::RowCountAboutToChange(int oldCount, int newCount) {
 }
 
 void EntryTableModel::RowCountChanged(int oldCount, int newCount) {
-    if (bulk_) return;
-    const ListCheck::RowSpan span = check_.RowCountChanged(table_, oldCount, newCount);
     if (newCount > oldCount) {
         endInsertRows();
     } else {
         endRemoveRows();
     }
     changingRows_ = false;
-    emitProblemsChanged(span);
+    emitProblemsChanged(check_.TakeChangedRows());
 }
 
-void EntryTableModel::RowsChanged(int firstRow, int lastRow) {
-    if (bulk_) return;
-    emitTextsChanged(firstRow, lastRow, check_.RowsChanged(table_, firstRow, lastRow));
+void EntryTableModel::RowsChanged(int firstRow, int lastRow) { emitTextsChanged(firstRow, lastRow); }
+
+void EntryTableModel::RowsShifted(int firstRow, int lastRow, int /*by*/) {
+    emitTextsChanged(firstRow, lastRow);
 }
 
-void EntryTableModel::RowsShifted(int firstRow, int lastRow, int by) {
-    if (bulk_) return;
-    emitTextsChanged(firstRow, lastRow, check_.RowsShifted(table_, firstRow, lastRow, by));
-}
-
-void EntryTableModel::emitTextsChanged(int firstRow, int lastRow, ListCheck::RowSpan problems) {
+void EntryTableModel::emitTextsChanged(int firstRow, int lastRow) {
     // Usually the problems change in just the rows whose texts did: one signal tells both.
+    const ListCheck::RowSpan problems = check_.TakeChangedRows();
     QList<int> roles = {Qt::DisplayRole, Qt::EditRole};
     if (problems.firstRow == std::max(firstRow, 1) && problems.lastRow == lastRow) {
         roles += {Qt::BackgroundRole, Qt::ToolTipRole};
@@ -183,8 +171,7 @@ void EntryTableModel::emitProblemsChanged(ListCheck::RowSpan span) {
 // The numbers stay, so the row headers are not told: that would make a long list's header
 // measure its sections again.
 void EntryTableModel::RowsSwapped(int a, int b) {
-    if (bulk_) return;
-    const ListCheck::RowSpan problems = check_.RowsSwapped(a, b);
+    const ListCheck::RowSpan problems = check_.TakeChangedRows();
     const int last = columnCount() - 1;
     for (const int row : {a, b}) {
         emit dataChanged(index(row - 1, 0), index(row - 1, last),
@@ -196,10 +183,7 @@ void EntryTableModel::RowsSwapped(int a, int b) {
     }
 }
 
-void EntryTableModel::CurrentCellChanged(int col, int row) {
-    if (bulk_) return;  // endBulk reports the final current cell
-    emit currentCellMoved(col, row);
-}
+void EntryTableModel::CurrentCellChanged(int col, int row) { emit currentCellMoved(col, row); }
 
 void EntryTableModel::CellSelected(int col, int row) { emit cellSelected(col, row); }
 

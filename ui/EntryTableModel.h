@@ -17,21 +17,20 @@ QString HeadingText(const EntryTable& table, int col);
 // model column c is table column c + 1. The heading row 0 is the horizontal header and the
 // number column 0 the vertical header, so neither can be selected, edited or scrolled away.
 //
-// The model is the table's listener and turns its notifications into model signals; the
-// selection hooks are passed on as Qt signals for the window and the grid. It keeps the list
-// check in step with every change, so a cell with a problem is tinted and tells the problem
-// in its tooltip.
+// The model is one of the table's listeners and only translates: the table's notices become
+// model signals, the selection hooks and the changed state Qt signals for the window and the
+// grid, and the list check's verdicts a tint and a tooltip on the cells with a problem.
 class EntryTableModel : public QAbstractTableModel, public EntryTable::Listener {
     Q_OBJECT
 
 public:
-    // `table` and `codec` must outlive the model; the codec may change between calls.
-    EntryTableModel(EntryTable& table, const TextCodec& codec, QObject* parent = nullptr);
+    // `table`, `check` and `codec` must outlive the model; the codec may change between calls,
+    // within a reset of the table. `check` follows `table` and was added to it before the model.
+    EntryTableModel(EntryTable& table, ListCheck& check, const TextCodec& codec,
+                    QObject* parent = nullptr);
     ~EntryTableModel() override;
 
     EntryTable& table() const { return table_; }
-    // The problems of the list as it stands.
-    const ListCheck& check() const { return check_; }
 
     // The tooltip of the path cell of table row `row`, asked for only when a tooltip is shown,
     // so a text that depends on the time is current whenever it appears.
@@ -50,34 +49,20 @@ public:
     // Model index of a table cell; invalid for the heading row and the number column.
     QModelIndex indexOfCell(int col, int row) const;
 
-    // Runs `change` (for example a load) as one model reset instead of a signal per row.
-    // The selection hooks still reach the window while it runs.
-    template <class F>
-    void resetAround(F&& change) {
-        beginBulk();
-        try {
-            change();
-        } catch (...) {
-            endBulk();
-            throw;
-        }
-        endBulk();
-    }
-
     // True while the table adds or drops rows: a current-index change the view makes on its
     // own then is not a move by the user.
-    bool changingRows() const { return changingRows_ || bulk_; }
+    bool changingRows() const { return changingRows_ || table_.Resetting(); }
 
 signals:
     // The table's current cell moved (table coordinates); the grid follows it.
     void currentCellMoved(int col, int row);
     // The selection step has run for (col, row) (table coordinates).
     void cellSelected(int col, int row);
+    // The list started or stopped differing from what was last loaded or saved.
+    void changedStateChanged(bool changed);
 
 private:
-    void beginBulk();
-    void endBulk();
-    void emitTextsChanged(int firstRow, int lastRow, ListCheck::RowSpan problems);
+    void emitTextsChanged(int firstRow, int lastRow);
     void emitProblemsChanged(ListCheck::RowSpan span);
 
     // EntryTable::Listener
@@ -88,12 +73,14 @@ private:
     void RowsSwapped(int a, int b) override;
     void CurrentCellChanged(int col, int row) override;
     void CellSelected(int col, int row) override;
+    void TableAboutToReset() override;
+    void TableReset() override;
+    void ChangedStateChanged(bool changed) override;
 
     EntryTable& table_;
+    ListCheck& check_;
     const TextCodec& codec_;
-    ListCheck check_;
     bool changingRows_ = false;
-    bool bulk_ = false;
     std::function<QString(int)> pathToolTip_;
 };
 

@@ -53,7 +53,7 @@ TMain::TMain(Dialogs* dialogs, QWidget* parent, const QString& startFile)
     setWindowTitle(QStringLiteral("Lomtrak[*]"));
     // The menus and tool bars are fixed: no menu for hiding bands on a right click.
     setContextMenuPolicy(Qt::PreventContextMenu);
-    model_ = new EntryTableModel(table_, codec_, this);
+    model_ = new EntryTableModel(table_, listCheck_, codec_, this);
 
     createActions();
     createMenus();
@@ -94,7 +94,9 @@ void TMain::SetCompanions(TAboutBox* aboutBox, TNahled* nahled) {
 std::string TMain::currentFilePath() const { return QFile::encodeName(currentFile_).toStdString(); }
 
 void TMain::NaplnStringGrid() {
-    model_->resetAround([this] {
+    // The codec changes within the same reset, so the grid never shows the new list through
+    // the old one.
+    table_.ResetAround([this] {
         const LoadInfo info = LoadList(table_, currentFilePath());
         codec_ = TextCodec(TextCodec::For(info.encoding));
     });

@@ -7,6 +7,7 @@
 
 #include "core/entry_table.h"
 #include "core/format_tool.h"
+#include "core/list_check.h"
 #include "core/name_search.h"
 #include "ui/Dialogs.h"
 #include "ui/TextCodec.h"
@@ -63,6 +64,8 @@ public:
     EntryTable& table() { return table_; }
     const EntryTable& table() const { return table_; }
     EntryTableModel* model() const { return model_; }
+    // The problems of the list as it stands.
+    const ListCheck& listCheck() const { return listCheck_; }
     NameSearch& search() { return search_; }
     Dialogs* dialogs() const { return dialogs_; }
 
@@ -315,6 +318,11 @@ private:
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;
     EntryTable table_;
+    // Read once for the whole program: the samples evaluate formats every second and at each
+    // keystroke, and the process's locale does not change while it runs.
+    FormatSettings formatSettings_ = FormatSettings::FromLocale();
+    // Follows table_; made before the grid's model, which reads it.
+    ListCheck listCheck_{table_, formatSettings_};
     NameSearch search_;
     TextCodec codec_;
     QString currentFile_;
@@ -327,9 +335,6 @@ private:
     TextView textView_;  // how the text view's file was read
     DataFileWatcher* fileWatcher_ = nullptr;
     Clock clock_ = SystemClock;
-    // Read once: the samples evaluate formats every second and at each keystroke, and the
-    // process's locale does not change while it runs.
-    FormatSettings formatSettings_ = FormatSettings::FromLocale();
     QTimer* sampleTimer_ = nullptr;
 };
 

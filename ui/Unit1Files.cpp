@@ -78,6 +78,8 @@ void TMain::showTextMode(bool on) {
     }
     Tisk1->setVisible(on);
     Textoveditor1->setChecked(on);
+    // What counts as unsaved depends on the mode.
+    updateModifiedMark();
 }
 
 bool TMain::saveCurrentFile() {
@@ -115,7 +117,6 @@ bool TMain::saveCurrentFile() {
     SaveEntries(table_, path, progress);
     table_.MarkUnchanged();
     trackCurrentFile();
-    updateModifiedMark();
     return true;
 }
 
@@ -130,7 +131,6 @@ void TMain::Textoveditor1Click() {
         TextEdit->document()->setModified(false);
         NaplnStringGrid();
     }
-    updateModifiedMark();
 }
 
 void TMain::Konec1Click() { close(); }

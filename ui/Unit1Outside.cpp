@@ -22,11 +22,9 @@ constexpr int kStatusMs = 10000;
 }  // namespace
 
 void TMain::setupOutsideChanges() {
-    connect(model_, &QAbstractItemModel::modelReset, this, &TMain::updateModifiedMark);
-    connect(model_, &QAbstractItemModel::layoutChanged, this, &TMain::updateModifiedMark);
-    connect(model_, &QAbstractItemModel::dataChanged, this, &TMain::updateModifiedMark);
-    connect(model_, &QAbstractItemModel::rowsInserted, this, &TMain::updateModifiedMark);
-    connect(model_, &QAbstractItemModel::rowsRemoved, this, &TMain::updateModifiedMark);
+    // The mark follows the list's changed state and the text view's modified flag, and nothing
+    // else: whatever changes either updates it.
+    connect(model_, &EntryTableModel::changedStateChanged, this, &TMain::updateModifiedMark);
     connect(TextEdit->document(), &QTextDocument::modificationChanged, this,
             &TMain::updateModifiedMark);
 
@@ -71,7 +69,6 @@ void TMain::fileChangedOutside() {
         } else {
             table_.MarkChanged();
         }
-        updateModifiedMark();
         StatusBar1->showMessage(
             QStringLiteral("Soubor %1 smazal jiný program. Seznam zůstal, Uložit soubor vytvoří.")
                 .arg(currentFile_),

@@ -3,10 +3,12 @@
 #include <QTest>
 
 #include "core/entry_table.h"
+#include "core/list_check.h"
 #include "ui/EntryTableModel.h"
 #include "ui/TextCodec.h"
 
 using lomtrak::EntryTable;
+using lomtrak::ListCheck;
 using lomtrak::ui::EntryTableModel;
 using lomtrak::ui::TextCodec;
 
@@ -28,8 +30,9 @@ class EntryTableModelTest : public QObject {
 private slots:
     void mapsHeadingAndNumbersToHeaders() {
         EntryTable table;
+        ListCheck check(table, lomtrak::FormatSettings::CzechDefaults());
         TextCodec codec;
-        EntryTableModel model(table, codec);
+        EntryTableModel model(table, check, codec);
         Fill(table, 3);
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(model.columnCount(), 4);
@@ -47,8 +50,9 @@ private slots:
     // The tester checks every signal against the model's answers while the table changes.
     void keepsModelContractThroughRowCommands() {
         EntryTable table;
+        ListCheck check(table, lomtrak::FormatSettings::CzechDefaults());
         TextCodec codec;
-        EntryTableModel model(table, codec);
+        EntryTableModel model(table, check, codec);
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         Fill(table, 6);
@@ -69,19 +73,20 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
         table.InsertRow();
         QCOMPARE(model.rowCount(), 1);
-        model.resetAround([&] { Fill(table, 20); });
+        table.ResetAround([&] { Fill(table, 20); });
         QCOMPARE(model.rowCount(), 20);
     }
 
     void loadIsOneResetWithoutRowSignals() {
         EntryTable table;
+        ListCheck check(table, lomtrak::FormatSettings::CzechDefaults());
         TextCodec codec;
-        EntryTableModel model(table, codec);
+        EntryTableModel model(table, check, codec);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         QSignalSpy moved(&model, &EntryTableModel::currentCellMoved);
-        model.resetAround([&] { Fill(table, 1000); });
+        table.ResetAround([&] { Fill(table, 1000); });
         QCOMPARE(inserted.count(), 0);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(reset.count(), 1);
@@ -92,8 +97,9 @@ private slots:
     // A row change reaches an open editor only as single-cell signals.
     void singleRowChangeIsReportedPerCell() {
         EntryTable table;
+        ListCheck check(table, lomtrak::FormatSettings::CzechDefaults());
         TextCodec codec;
-        EntryTableModel model(table, codec);
+        EntryTableModel model(table, check, codec);
         Fill(table, 4);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         table.SetCell(lomtrak::kPath, 3, "x");
@@ -108,8 +114,9 @@ private slots:
     // Each row is one range, so an open editor in either row learns its new text.
     void moveReportsOnlyTheTwoRows() {
         EntryTable table;
+        ListCheck check(table, lomtrak::FormatSettings::CzechDefaults());
         TextCodec codec;
-        EntryTableModel model(table, codec);
+        EntryTableModel model(table, check, codec);
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         Fill(table, 5);
@@ -133,8 +140,9 @@ private slots:
 
     void pathCellsAskForTheirToolTip() {
         EntryTable table;
+        ListCheck check(table, lomtrak::FormatSettings::CzechDefaults());
         TextCodec codec;
-        EntryTableModel model(table, codec);
+        EntryTableModel model(table, check, codec);
         Fill(table, 3);
         table.SetCell(lomtrak::kPath, 2, "C:\\path2");  // no problem to tell of
         QVERIFY(!model.data(model.index(1, 1), Qt::ToolTipRole).isValid());
@@ -148,8 +156,9 @@ private slots:
 
     void refusesTextTheCodecCannotHold() {
         EntryTable table;
+        ListCheck check(table, lomtrak::FormatSettings::CzechDefaults());
         TextCodec codec;
-        EntryTableModel model(table, codec);
+        EntryTableModel model(table, check, codec);
         Fill(table, 1);
         QVERIFY(!model.setData(model.index(0, 0), QStringLiteral("Москва")));
         QCOMPARE(table.Cell(lomtrak::kName, 1), std::string("name1"));

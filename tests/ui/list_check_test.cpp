@@ -226,7 +226,7 @@ private slots:
         w.Odebratdek2->trigger();
         QVERIFY(!cellData(kName, 2, Qt::ToolTipRole).toString().contains("chybí"));
         QVERIFY(cellData(kPath, 5, Qt::ToolTipRole).toString().startsWith("Řádek 5, Cesta:"));
-        QCOMPARE(w.model()->check().RowCount(), table().RowCount());
+        QCOMPARE(w.listCheck().RowCount(), table().RowCount());
         // A move takes its problems along with the entry, and back.
         table().MoveCurrentCell(kPath, 5);
         w.Posunoutnahoru1->trigger();
@@ -238,7 +238,7 @@ private slots:
         // A delete at the end (GridClicked false) drops the last row's problems with it.
         table().SetGridClicked(false);
         w.Odebratdek2->trigger();
-        QCOMPARE(w.model()->check().Problems().size(), std::size_t{3});
+        QCOMPARE(w.listCheck().Problems().size(), std::size_t{3});
     }
 
     // The tint keeps the theme's text readable: light over a light base, dark over a dark one.
