@@ -384,7 +384,7 @@ void TMain::createCentralArea() {
     TextView::SetUp(TextEdit);
     StringGrid1 = Named(new EntryGrid(area), "StringGrid1");
     StringGrid1->setEntryModel(model_);
-    StringGrid1->setItemDelegate(new CellEditorDelegate(codec_, nullptr, StringGrid1));
+    StringGrid1->setItemDelegate(new CellEditorDelegate(codec_, StringGrid1));
     layout->addWidget(TextEdit, 0, 0);
     layout->addWidget(StringGrid1, 0, 0);
     StringGrid1->raise();

@@ -43,9 +43,11 @@ class TNahled;
 // row, the format panel, the text view and every command of the main menu. It owns the entry
 // table; the rules of the list live in the core, this class wires them to the controls.
 //
-// Handlers keep the names of the controls and events they serve. File commands and the text
-// view live in Unit1Files.cpp, the format panel in Unit1Format.cpp, preview, help and links in
-// Unit1Preview.cpp, the title's mark, file drops and outside changes in Unit1Outside.cpp.
+// Handlers keep the names of the controls and events they serve. The window's making, list
+// editing and the grid's events live in Unit1.cpp, file commands and the text view in
+// Unit1Files.cpp, the list check in Unit1Check.cpp, the format panel in Unit1Format.cpp,
+// preview, help and links in Unit1Preview.cpp, the title's mark, file drops and outside changes
+// in Unit1Outside.cpp.
 class TMain : public QMainWindow {
     Q_OBJECT
 
@@ -58,7 +60,6 @@ public:
 
     // The preview window and the about box are created after the main window.
     void SetCompanions(TAboutBox* aboutBox, TNahled* nahled);
-    TAboutBox* aboutBox() const { return aboutBox_; }
     TNahled* nahled() const { return nahled_; }
 
     EntryTable& table() { return table_; }
@@ -66,8 +67,6 @@ public:
     EntryTableModel* model() const { return model_; }
     // The problems of the list as it stands.
     const ListCheck& listCheck() const { return listCheck_; }
-    NameSearch& search() { return search_; }
-    Dialogs* dialogs() const { return dialogs_; }
 
     // The moment the format panel, the format sample and the path samples show; the real
     // clock unless a test fixes it.
@@ -86,7 +85,6 @@ public:
 
     // Texts of the list as shown: CP1250, or UTF-8 for a file with a byte-order mark.
     const TextCodec& codec() const { return codec_; }
-    void setCodec(const TextCodec& codec) { codec_ = codec; }
 
     // NaplnStringGrid: the list becomes CurrentFile's (LoadList) and takes the file's text
     // encoding. A load is one model reset, not a signal per row.
@@ -211,8 +209,6 @@ public slots:
     void Smazat1Click();
     void Najt1Click();
     void FindDialog1Find();
-    // The list check (Unit1Check.cpp).
-    void Zkontrolovatseznam1Click();
     void dek1Click();
     void Nakonec1Click();
     void Odebratdek2Click();
@@ -220,6 +216,9 @@ public slots:
     void Posunoutdolu1Click();
     void Timestamp1Click();
     void Kamera1Click();
+
+    // The list check (Unit1Check.cpp).
+    void Zkontrolovatseznam1Click();
 
     // View toggles (Unit1.cpp).
     void Paneltlatek1Click();
