@@ -183,7 +183,7 @@ void BM_SaveNewFile(benchmark::State& state) {
         state.PauseTiming();
         fs::remove(target);
         state.ResumeTiming();
-        lomtrak::SaveEntries(table, target.string());
+        lomtrak::SaveEntries(table, lomtrak::FileEncoding{}, target.string());
     }
 }
 BENCHMARK(BM_SaveNewFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -204,7 +204,7 @@ void BM_SaveEditedList(benchmark::State& state) {
         // The save flushes its own file to disk; the copy's unwritten pages are not its cost.
         ::sync();
         state.ResumeTiming();
-        lomtrak::SaveEntries(table, target.string());
+        lomtrak::SaveEntries(table, lomtrak::FileEncoding{}, target.string());
     }
 }
 BENCHMARK(BM_SaveEditedList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -213,7 +213,7 @@ BENCHMARK(BM_SaveEditedList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark
 void BM_SaveUnchangedList(benchmark::State& state) {
     const DataFile& file = FileWithEntries(static_cast<int>(state.range(0)));
     const auto table = LoadedTable(static_cast<int>(state.range(0)));
-    for (auto _ : state) lomtrak::SaveEntries(table, file.path);
+    for (auto _ : state) lomtrak::SaveEntries(table, lomtrak::FileEncoding{}, file.path);
 }
 BENCHMARK(BM_SaveUnchangedList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
