@@ -84,6 +84,9 @@ public:
     // Texts of the list as shown: CP1250, or UTF-8 for a file with a byte-order mark.
     const TextCodec& codec() const { return codec_; }
     void setCodec(const TextCodec& codec) { codec_ = codec; }
+    // The encoding of the file the list was last loaded from or saved into; its cells are that
+    // file's text, and a new file the list is saved into gets it.
+    const FileEncoding& listEncoding() const { return listEncoding_; }
 
     // NaplnStringGrid: the list becomes CurrentFile's (LoadList) and takes the file's text
     // encoding. A load is one model reset, not a signal per row.
@@ -293,6 +296,9 @@ private:
     // Save in the present mode. False when the user declined or the text cannot be stored;
     // a failed write throws and leaves the file as it was.
     bool saveCurrentFile();
+    // After a save into a file of `file`'s encoding: the list's cells become that file's text
+    // and the codec follows, so the edit bar, the cell editor and the next save work in it.
+    void takeOnFileEncoding(const FileEncoding& file);
     // Asks `question` (Yes saves, No discards, Cancel keeps) when there are unsaved changes.
     // True when the caller may go on: nothing unsaved, discarded, or saved successfully.
     bool saveOrDiscardChanges(const QString& question);
@@ -317,6 +323,7 @@ private:
     EntryTable table_;
     NameSearch search_;
     TextCodec codec_;
+    FileEncoding listEncoding_;
     QString currentFile_;
     QString dialogFolder_;  // the working directory at start-up
     EntryTableModel* model_ = nullptr;
