@@ -235,6 +235,27 @@ INSTANTIATE_TEST_SUITE_P(
                TargetName(std::get<1>(info.param));
     });
 
+// The window's list takes on a file's encoding all at once or not at all.
+TEST(ConvertCellsTest, ConvertsEveryDataCellOrNone) {
+    EntryTable table = TableOf({{"\x8E\xEF\xE1r", "p\xA7t", "", "f"}, {"ok", "a\x81", "", ""}});
+    const EntryTable before = table;
+    EXPECT_EQ(ConvertCells(table, TextEncoding::kCp1250, TextEncoding::kUtf8),
+              (UnconvertibleCell{2, kPath, "\x81"}));
+    for (int row = 0; row < table.RowCount(); ++row) {
+        for (int col = kNumber; col <= kFormat; ++col) {
+            EXPECT_EQ(table.Cell(col, row), before.Cell(col, row));
+        }
+    }
+
+    table.SetCell(kPath, 2, "a");
+    EXPECT_EQ(ConvertCells(table, TextEncoding::kCp1250, TextEncoding::kUtf8), std::nullopt);
+    EXPECT_EQ(table.Cell(kName, 1), "\xC5\xBD\xC4\x8F\xC3\xA1r");
+    EXPECT_EQ(table.Cell(kPath, 1), "p\xC2\xA7t");
+    EXPECT_EQ(table.Cell(kName, 0), before.Cell(kName, 0));  // the heading is the program's own
+    EXPECT_EQ(ConvertCells(table, TextEncoding::kUtf8, TextEncoding::kCp1250), std::nullopt);
+    EXPECT_EQ(table.Cell(kName, 1), "\x8E\xEF\xE1r");
+}
+
 // The conversions the save relies on, one character at a time: exact both ways, and a refusal
 // that points at the character.
 TEST(ConvertTextTest, ConvertsExactlyOrPointsAtTheFirstCharacterWithoutCounterpart) {
