@@ -1,6 +1,7 @@
 #include "core/file_encoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/cp1250.h"
 
@@ -41,6 +42,19 @@ bool ForEachUtf16Le(std::string_view utf16, OnCodePoint&& onCodePoint) {
 
 constexpr std::size_t kAllDecoded = std::string_view::npos;
 
+// How many bytes from `at` on are ASCII; looked at a word at a time, since most of a data
+// file's text is.
+std::size_t AsciiRun(std::string_view text, std::size_t at) {
+    std::size_t i = at;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word & 0x8080808080808080u) != 0) break;
+    }
+    while (i < text.size() && Byte(text, i) < 0x80) ++i;
+    return i - at;
+}
+
 // Walks UTF-8 code points; stops at anything a strict decoder refuses and returns where that
 // begins, or kAllDecoded.
 template <class OnCodePoint>
@@ -49,8 +63,8 @@ std::size_t ForEachUtf8(std::string_view utf8, OnCodePoint&& onCodePoint) {
     while (i < utf8.size()) {
         const std::uint8_t lead = Byte(utf8, i);
         if (lead < 0x80) {
-            onCodePoint(lead);
-            ++i;
+            const std::size_t end = i + AsciiRun(utf8, i);
+            for (; i < end; ++i) onCodePoint(Byte(utf8, i));
             continue;
         }
         std::size_t length = 0;
@@ -112,6 +126,10 @@ std::optional<std::string> FromCp1250(std::string_view text, TextSpan* refused) 
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t ascii = AsciiRun(text, i);
+        out.append(text.substr(i, ascii));
+        i += ascii;
+        if (i == text.size()) break;
         const std::optional<char32_t> code = Cp1250ToCodePoint(text[i]);
         if (!code) return Refuse(refused, i, 1);
         AppendUtf8(out, *code);
