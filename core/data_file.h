@@ -56,8 +56,8 @@ LoadInfo LoadList(EntryTable& table, const std::string& path);
 // file gets the list's encoding (NewFileStart). A cell that has no exact counterpart there
 // throws UnwritableCharacterError naming the first such cell in row order, and a file of an
 // unwritable encoding throws EncodingError; both before anything is written.
-// Returns the encoding the file is in; the list's cells read as they did, in that encoding's
-// text. The progress is hidden only after a successful save.
+// Returns the file's encoding: the list reads as that file does once its cells are in that
+// encoding's text (ConvertCells). The progress is hidden only after a successful save.
 FileEncoding SaveEntries(const EntryTable& table, const FileEncoding& listEncoding,
                          const std::string& path, const SaveProgress& progress = {});
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/entry_table.h"
+#include "core/file_encoding.h"
 #include "core/format_tool.h"
 #include "core/name_search.h"
 #include "ui/Dialogs.h"
@@ -84,9 +85,6 @@ public:
     // Texts of the list as shown: CP1250, or UTF-8 for a file with a byte-order mark.
     const TextCodec& codec() const { return codec_; }
     void setCodec(const TextCodec& codec) { codec_ = codec; }
-    // The encoding of the file the list was last loaded from or saved into; its cells are that
-    // file's text, and a new file the list is saved into gets it.
-    const FileEncoding& listEncoding() const { return listEncoding_; }
 
     // NaplnStringGrid: the list becomes CurrentFile's (LoadList) and takes the file's text
     // encoding. A load is one model reset, not a signal per row.
@@ -323,6 +321,8 @@ private:
     EntryTable table_;
     NameSearch search_;
     TextCodec codec_;
+    // The encoding of the file the list was last loaded from or saved into: its cells are
+    // that file's text, and a new file the list is saved into gets it.
     FileEncoding listEncoding_;
     QString currentFile_;
     QString dialogFolder_;  // the working directory at start-up

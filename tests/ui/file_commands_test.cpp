@@ -15,11 +15,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QValidator>
 #include <memory>
 
 #include "FakeDialogs.h"
 #include "IniFixture.h"
 #include "core/entry_table.h"
+#include "ui/EditField.h"
 #include "ui/EntryGrid.h"
 #include "ui/EntryTableModel.h"
 #include "ui/FileDialogs.h"
@@ -402,7 +404,9 @@ private slots:
         // bar takes only what the file can hold.
         QCOMPARE(w.codec().encoding(),
                  utf8Afterwards ? TextCodec::Encoding::Utf8 : TextCodec::Encoding::Cp1250);
-        QCOMPARE(w.codec().CanEncode(QStringLiteral("Ж")), utf8Afterwards);
+        QString typed = QStringLiteral("Ж");
+        int at = 1;
+        QCOMPARE(w.Edit5->validator()->validate(typed, at) != QValidator::Invalid, utf8Afterwards);
         QCOMPARE(w.model()->data(w.model()->indexOfCell(kName, 1)).toString(), names[0]);
         QCOMPARE(w.model()->data(w.model()->indexOfCell(kPath, 1)).toString(),
                  QStringLiteral("http://a/§t.jpg"));
