@@ -187,6 +187,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Change(table, mode, value);
     const Rows saved = RowsOf(table);
 
+    // A Unicode file takes only UTF-8 text; the first cell that is none refuses the save before
+    // anything else is looked at.
+    const bool cellRefused =
+        encoding.Writable() && encoding.TextIsUtf8() &&
+        std::any_of(saved.begin(), saved.end(), [](const std::vector<std::string>& row) {
+            return std::any_of(row.begin(), row.end(),
+                               [](const std::string& cell) { return !IsValidUtf8(cell); });
+        });
+
     std::optional<std::string> expected;
     std::optional<std::string> expectedError;
     try {
@@ -201,14 +210,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     try {
-        SaveEntries(table, path.string());
+        CHECK(SaveEntries(table, encoding, path.string()) == encoding);
         CHECK(encoding.Writable());
+        CHECK(!cellRefused);
         CHECK(!expectedError);
     } catch (const EncodingError&) {
         CHECK(!encoding.Writable());
         expected.reset();
+    } catch (const UnwritableCharacterError&) {
+        CHECK(cellRefused);
+        expected.reset();
     } catch (const IniValueError& e) {
         CHECK(encoding.Writable());
+        CHECK(!cellRefused);
         CHECK(expectedError);
         // The UTF-16 refusal is worded by the save alone.
         if (!utf16) CHECK(*expectedError == e.what());

@@ -153,7 +153,7 @@ TEST_P(FaultTest, SaveFailsWithFileNameAndLeavesFolderAsItWas) {
     const std::string report = RunInChild([&]() -> std::string {
         if (std::string skip = GetParam().inject(path); !skip.empty()) return skip;
         std::string failures;
-        if (auto r = ExpectFileError([&] { SaveEntries(table, path.string()); },
+        if (auto r = ExpectFileError([&] { SaveEntries(table, FileEncoding{}, path.string()); },
                                      "Unable to write to " + path.string());
             !r.empty()) {
             failures += "SaveEntries: " + r + "; ";
@@ -234,10 +234,10 @@ TEST(KilledSaveTest, FileHoldsOldOrNewListNeverAMix) {
     const EntryTable listB = TableOf(20000, "B");
 
     // The bytes each list gives; with the same keys, saving one over the other gives these too.
-    SaveEntries(listB, path.string());
+    SaveEntries(listB, FileEncoding{}, path.string());
     const std::string bytesB = ReadBytes(path);
     const auto start = std::chrono::steady_clock::now();
-    SaveEntries(listA, path.string());
+    SaveEntries(listA, FileEncoding{}, path.string());
     const auto saveTime = std::chrono::steady_clock::now() - start;
     const std::string bytesA = ReadBytes(path);
     ASSERT_NE(bytesA, bytesB);
@@ -263,8 +263,8 @@ TEST(KilledSaveTest, FileHoldsOldOrNewListNeverAMix) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             for (;;) {
-                SaveEntries(listB, path.string());
-                SaveEntries(listA, path.string());
+                SaveEntries(listB, FileEncoding{}, path.string());
+                SaveEntries(listA, FileEncoding{}, path.string());
             }
         }
         if (atTemporaryFile && watching) {
@@ -302,7 +302,7 @@ TEST(KilledSaveTest, FileHoldsOldOrNewListNeverAMix) {
     }
 
     // The leftovers do not get in the way of the next save.
-    SaveEntries(listB, path.string());
+    SaveEntries(listB, FileEncoding{}, path.string());
     EXPECT_EQ(ReadBytes(path), bytesB);
 }
 

@@ -98,6 +98,7 @@ void TMain::NaplnStringGrid() {
     // the old one.
     table_.ResetAround([this] {
         const LoadInfo info = LoadList(table_, currentFilePath());
+        listEncoding_ = info.encoding;
         codec_ = TextCodec(TextCodec::For(info.encoding));
     });
 }
@@ -112,6 +113,14 @@ void TMain::runGuarded(const std::function<void()>& body) {
             QStringLiteral("Soubor %1 je v kódování %2, které Lomtrak neumí zapsat "
                            "zpět beze změny. Soubor nebyl změněn.")
                 .arg(QString::fromLocal8Bit(e.path()), QString::fromLatin1(e.encoding())));
+    } catch (const UnwritableCharacterError& e) {
+        // Also refused before anything was written; the character is shown as the list holds it.
+        dialogs_->Message(this, Dialogs::Kind::Warning,
+                          QStringLiteral("Soubor %1 je v kódování %2, do kterého nelze zapsat znak "
+                                         "„%3“ (řádek %4, %5). Soubor nebyl změněn.")
+                              .arg(QString::fromLocal8Bit(e.path()),
+                                   QString::fromLatin1(e.encoding()), codec_.Decode(e.character()),
+                                   QString::number(e.row()), HeadingText(table_, e.column())));
     } catch (const std::exception& e) {
         dialogs_->Message(this, Dialogs::Kind::Error, QString::fromLocal8Bit(e.what()));
     } catch (...) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/entry_table.h"
+#include "core/file_encoding.h"
 #include "core/format_tool.h"
 #include "core/list_check.h"
 #include "core/name_search.h"
@@ -295,6 +296,9 @@ private:
     // Save in the present mode. False when the user declined or the text cannot be stored;
     // a failed write throws and leaves the file as it was.
     bool saveCurrentFile();
+    // After a save into a file of `file`'s encoding: the list's cells become that file's text
+    // and the codec follows, so the edit bar, the cell editor and the next save work in it.
+    void takeOnFileEncoding(const FileEncoding& file);
     // Asks `question` (Yes saves, No discards, Cancel keeps) when there are unsaved changes.
     // True when the caller may go on: nothing unsaved, discarded, or saved successfully.
     bool saveOrDiscardChanges(const QString& question);
@@ -324,6 +328,9 @@ private:
     ListCheck listCheck_{table_, formatSettings_};
     NameSearch search_;
     TextCodec codec_;
+    // The encoding of the file the list was last loaded from or saved into: its cells are
+    // that file's text, and a new file the list is saved into gets it.
+    FileEncoding listEncoding_;
     QString currentFile_;
     QString dialogFolder_;  // the working directory at start-up
     EntryTableModel* model_ = nullptr;
