@@ -218,7 +218,9 @@ TEST_P(SaveEncodingTest, CharacterTheTargetCannotHoldRefusesTheSaveUntouched) {
         }
     }
     EXPECT_EQ(fs::exists(path_), target().has_value());
-    if (target()) EXPECT_EQ(ReadBytes(path_), before);
+    if (target()) {
+        EXPECT_EQ(ReadBytes(path_), before);
+    }
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir_), {}).size(),
               target() ? 1u : 0u);  // no temporary file left behind
 }
@@ -295,7 +297,9 @@ TEST(ConvertTextTest, ConvertsExactlyOrPointsAtTheFirstCharacterWithoutCounterpa
         SCOPED_TRACE(c.name);
         TextSpan refused{99, 99};
         EXPECT_EQ(ConvertText(c.text, c.from, c.to, &refused), c.converted);
-        if (!c.converted) EXPECT_EQ(refused, c.refused);
+        if (!c.converted) {
+            EXPECT_EQ(refused, c.refused);
+        }
     }
 }
 

@@ -123,7 +123,7 @@ bool TMain::saveCurrentFile() {
 
 void TMain::takeOnFileEncoding(const FileEncoding& file) {
     if (file.Text() != listEncoding_.Text()) {
-        model_->resetAround([&] {
+        table_.ResetAround([&] {
             // Cannot refuse: the save has just converted every one of these cells.
             ConvertCells(table_, listEncoding_.Text(), file.Text());
             codec_ = TextCodec(TextCodec::For(file));
