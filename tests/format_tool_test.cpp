@@ -365,6 +365,34 @@ TEST(ExpandTimestampMarksTest, EachMarkTakesWhatTheFormatGivesNow) {
     }
 }
 
+// A UTF-8 list: its mark is "§t" in UTF-8, its format is read as the engine reads CP1250, and
+// what it gives comes back as UTF-8.
+TEST(ExpandTimestampMarksTest, Utf8ListsKeepTheirText) {
+    const FormatSettings czech = FormatSettings::CzechDefaults();
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string format;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8 mark", "/\xC5\xBD\xC4\x8F\xC3\xA1r_\xC2\xA7t.jpg", "dd",
+         "/\xC5\xBD\xC4\x8F\xC3\xA1r_05.jpg"},
+        {"CP1250 mark is text here", "/\xA7t", "dd", "/\xA7t"},
+        {"Czech month name", "/\xC2\xA7t", "mmmm", "/b\xC5\x99\x65zen"},
+        {"quoted Czech text", "\xC2\xA7t", "'\xC5\xA1'", "\xC5\xA1"},
+        {"format CP1250 lacks", "/\xC2\xA7t", "'\xD0\x96'", "/\xC2\xA7t"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExpandTimestampMarks(c.path, c.format, czech, FixedClock(Afternoon()),
+                                       TextEncoding::kUtf8),
+                  c.expected);
+    }
+    EXPECT_EQ(TimestampMark(TextEncoding::kUtf8), "\xC2\xA7t");
+    EXPECT_EQ(TimestampMark(TextEncoding::kCp1250), "\xA7t");
+}
+
 TEST(ExpandTimestampMarksTest, ReadsTheClockOnceAndOnlyForAMark) {
     int reads = 0;
     Clock counting = [&reads] {

@@ -550,7 +550,9 @@ void TMain::Posunoutnahoru1Click() { table_.MoveCurrentRow(-1); }
 
 void TMain::Posunoutdolu1Click() { table_.MoveCurrentRow(+1); }
 
-void TMain::Timestamp1Click() { Edit4->setText(Edit4->text() + QStringLiteral("§t")); }
+void TMain::Timestamp1Click() {
+    Edit4->setText(Edit4->text() + codec_.Decode(TimestampMark(listEncoding_.Text())));
+}
 
 void TMain::Kamera1Click() { Edit5->setText(Edit5->text() + QStringLiteral("Kamera ")); }
 

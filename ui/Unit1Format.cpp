@@ -116,18 +116,8 @@ void TMain::setClock(Clock clock) {
 }
 
 QString TMain::pathSample(int row) const {
-    const std::string& path = table_.Cell(kPath, row);
-    const std::string& format = table_.Cell(kFormat, row);
-    if (codec_.encoding() == TextCodec::Encoding::Cp1250) {
-        return Cp1250Text(ExpandTimestampMarks(path, format, formatSettings_, clock_));
-    }
-    // A UTF-8 list: the path and its mark are any Unicode text; the engine takes CP1250.
-    QString text = codec_.Decode(path);
-    const QString mark = Cp1250Text(kTimestampMark);
-    if (!text.contains(mark)) return text;
-    const std::optional<std::string> format1250 = kCp1250.Encode(codec_.Decode(format));
-    if (!format1250) return text;
-    return text.replace(mark, Cp1250Text(EvaluateFormat(*format1250, formatSettings_, clock_)));
+    return codec_.Decode(ExpandTimestampMarks(table_.Cell(kPath, row), table_.Cell(kFormat, row),
+                                              formatSettings_, clock_, listEncoding_.Text()));
 }
 
 void TMain::refreshFormatSample() {
