@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -222,6 +223,22 @@ INSTANTIATE_TEST_SUITE_P(
               NoInjection}),
     [](const testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
+// The moments of the kills below come from this seed: the same every run, so a failure can be
+// run again as it was; LOMTRAK_TEST_SEED gives another (as a number) to try other moments.
+unsigned KillSeed() {
+    constexpr unsigned kDefaultSeed = 20261214;
+    unsigned seed = kDefaultSeed;
+    if (const char* given = std::getenv("LOMTRAK_TEST_SEED"); given != nullptr && *given != '\0') {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(given, &end, 10);
+        EXPECT_EQ(*end, '\0') << "LOMTRAK_TEST_SEED is no number: " << given;
+        seed = static_cast<unsigned>(value);
+    }
+    std::printf("kill moments from seed %u (LOMTRAK_TEST_SEED=%u runs them again)\n", seed, seed);
+    std::fflush(stdout);  // before the fork, so the children do not carry it along
+    return seed;
+}
+
 // A child saves two large lists over each other in a loop and is killed, several times over:
 // at a random moment, and right after it creates its temporary file (while the new content is
 // being written). The file must hold one of the two lists exactly, a load must read that list,
@@ -242,7 +259,7 @@ TEST(KilledSaveTest, FileHoldsOldOrNewListNeverAMix) {
     const std::string bytesA = ReadBytes(path);
     ASSERT_NE(bytesA, bytesB);
 
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = KillSeed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     const auto window = std::chrono::duration_cast<std::chrono::microseconds>(saveTime * 3);

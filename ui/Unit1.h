@@ -9,6 +9,7 @@
 #include "core/format_tool.h"
 #include "core/name_search.h"
 #include "ui/Dialogs.h"
+#include "ui/SecondTicks.h"
 #include "ui/TextCodec.h"
 #include "ui/TextView.h"
 
@@ -22,7 +23,6 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
-class QTimer;
 class QToolBar;
 class QToolButton;
 
@@ -67,9 +67,11 @@ public:
     Dialogs* dialogs() const { return dialogs_; }
 
     // The moment the format panel, the format sample and the path samples show; the real
-    // clock unless a test fixes it.
+    // clock unless a test fixes it. `ticks` tell the samples when that clock begins a new
+    // second; the window takes them over, and without any it keeps the ticks it has (at
+    // first the real clock's timer).
     const Clock& clock() const { return clock_; }
-    void setClock(Clock clock);
+    void setClock(Clock clock, std::unique_ptr<SecondTicks> ticks = nullptr);
     // Row `row`'s path as it would be read now: each "§t" replaced by what the row's format
     // gives. Shown as it is when the format holds text the format engine cannot take (a UTF-8
     // list may).
@@ -330,7 +332,7 @@ private:
     // Read once: the samples evaluate formats every second and at each keystroke, and the
     // process's locale does not change while it runs.
     FormatSettings formatSettings_ = FormatSettings::FromLocale();
-    QTimer* sampleTimer_ = nullptr;
+    SecondTicks* sampleTicks_ = nullptr;
 };
 
 }  // namespace lomtrak::ui
