@@ -32,6 +32,6 @@ build() {
 # The load and the save reach most of the core; all of it is simpler than a list that goes stale.
 core_sources=()
 for s in "$root"/core/*.cpp; do core_sources+=("core/$(basename "$s")"); done
-build ini_fuzz "${core_sources[@]}" tests/ini_document.cpp
+build ini_fuzz "${core_sources[@]}" tests/ini_document.cpp tests/reference_encoding.cpp
 build format_fuzz core/date_time_format.cpp core/cp1250.cpp core/strftime_format.cpp \
     core/format_settings.cpp core/format_tool.cpp

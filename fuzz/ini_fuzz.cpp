@@ -30,10 +30,14 @@
 #include "core/file_error.h"
 #include "core/ini_file.h"
 #include "tests/ini_document.h"
+#include "tests/reference_encoding.h"
 
 namespace {
 
 using namespace lomtrak;
+using test::ReferenceEncodingOf;
+using test::ReferenceUtf16LeToUtf8;
+using test::ReferenceUtf8ToUtf16Le;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "ini_fuzz: check failed: %s\n", what);
@@ -164,9 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The text the document reads: the load reads a UTF-16LE file as UTF-8, any other as its
     // bytes are.
-    const FileEncoding encoding = DetectEncoding(file);
-    const bool utf16 = encoding.kind == FileEncoding::kUtf16Le;
-    const std::string text = utf16 ? *Utf16LeToUtf8(file.substr(kUtf16Bom.size())) : file;
+    const FileEncoding::Kind encoding = ReferenceEncodingOf(file);
+    const bool writable = encoding != FileEncoding::kUnwritable;
+    const bool utf16 = encoding == FileEncoding::kUtf16Le;
+    const std::string text = utf16 ? *ReferenceUtf16LeToUtf8(file.substr(kUtf16Bom.size())) : file;
     const IniDocument before(text);
 
     std::unordered_set<std::string> visited;
@@ -181,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile(path, file);
     EntryTable table;
     table.SetRowCount(2);
-    CHECK(LoadEntries(table, path.string()).encoding == encoding);
+    CHECK(LoadEntries(table, path.string()).encoding.kind == encoding);
     CHECK(RowsOf(table) == RowsOf(before));
 
     Change(table, mode, value);
@@ -192,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         expected = ReferenceSave(saved, text);
         if (utf16 && expected) {
-            const std::optional<std::string> wide = Utf8ToUtf16Le(*expected);
+            const std::optional<std::string> wide = ReferenceUtf8ToUtf16Le(*expected);
             if (!wide) throw IniValueError("not UTF-8");
             expected = std::string(kUtf16Bom) + *wide;
         }
@@ -202,13 +207,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     try {
         SaveEntries(table, path.string());
-        CHECK(encoding.Writable());
+        CHECK(writable);
         CHECK(!expectedError);
     } catch (const EncodingError&) {
-        CHECK(!encoding.Writable());
+        CHECK(!writable);
         expected.reset();
     } catch (const IniValueError& e) {
-        CHECK(encoding.Writable());
+        CHECK(writable);
         CHECK(expectedError);
         // The UTF-16 refusal is worded by the save alone.
         if (!utf16) CHECK(*expectedError == e.what());

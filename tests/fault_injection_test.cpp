@@ -51,17 +51,16 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
     return tree;
 }
 
-EntryTable TableOf(int entries, const std::string& tag) {
-    EntryTable table;
-    table.SetRowCount(entries + 1);
+// A list of `entries` cameras whose every field carries `tag`.
+EntryTable TaggedList(int entries, const std::string& tag) {
+    test::Entries rows;
     for (int n = 1; n <= entries; ++n) {
         const std::string id = std::to_string(n);
-        table.SetCell(kName, n, "Kamera " + id + " " + tag);
-        table.SetCell(kPath, n, "http://example.com/cam" + id + "/snap_\xA7t.jpg?" + tag);
-        table.SetCell(kCam, n, id);
-        table.SetCell(kFormat, n, "yyyymmdd_hhnnss_" + tag);
+        rows.push_back({"Kamera " + id + " " + tag,
+                        "http://example.com/cam" + id + "/snap_\xA7t.jpg?" + tag, id,
+                        "yyyymmdd_hhnnss_" + tag});
     }
-    return table;
+    return test::TableOf(rows);
 }
 
 // Runs `body` in a child process and returns what it reported: "" for success, otherwise
@@ -148,7 +147,7 @@ TEST_P(FaultTest, SaveFailsWithFileNameAndLeavesFolderAsItWas) {
     TempDir dir;
     const fs::path path = GetParam().prepare(dir.path());
     const auto before = Snapshot(dir.path());
-    const EntryTable table = TableOf(3000, "new");  // about 300 kB, far beyond any limit below
+    const EntryTable table = TaggedList(3000, "new");  // about 300 kB, far beyond any limit below
     const std::string text(300000, 'x');
 
     const std::string report = RunInChild([&]() -> std::string {
@@ -247,8 +246,8 @@ unsigned KillSeed() {
 TEST(KilledSaveTest, FileHoldsOldOrNewListNeverAMix) {
     TempDir dir;
     const fs::path path = dir.path() / "vkl.ini";
-    const EntryTable listA = TableOf(20000, "A");
-    const EntryTable listB = TableOf(20000, "B");
+    const EntryTable listA = TaggedList(20000, "A");
+    const EntryTable listB = TaggedList(20000, "B");
 
     // The bytes each list gives; with the same keys, saving one over the other gives these too.
     SaveEntries(listB, path.string());

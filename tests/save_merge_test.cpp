@@ -21,6 +21,7 @@
 #include "core/file_error.h"
 #include "core/ini_file.h"
 #include "tests/ini_document.h"
+#include "tests/reference_encoding.h"
 #include "tests/test_files.h"
 
 namespace lomtrak {
@@ -49,7 +50,7 @@ SaveProgress Recorder(std::vector<std::string>& log) {
 std::string FirstNonUtf8Error(const Entries& entries) {
     for (std::size_t n = 1; n <= entries.size(); ++n) {
         for (int field = 0; field < 4; ++field) {
-            if (!IsValidUtf8(entries[n - 1][field])) {
+            if (!test::ReferenceUtf8ToUtf16Le(entries[n - 1][field])) {
                 return "The value of key " + std::to_string(n) + "NCTF"[field] +
                        " in section [Main] is not valid UTF-8 text and cannot be saved in a "
                        "UTF-16 file";
@@ -66,14 +67,14 @@ std::string FirstNonUtf8Error(const Entries& entries) {
 // cannot be written back is refused before anything else.
 Outcome ReferenceSave(const Entries& entries, const std::optional<std::string>& file) {
     Outcome outcome;
-    if (file && !DetectEncoding(*file).Writable()) {
+    if (file && test::ReferenceEncodingOf(*file) == FileEncoding::kUnwritable) {
         outcome.error = "refused";
         return outcome;
     }
     const bool utf16 = file && file->starts_with("\xFF\xFE");
     const SaveProgress progress = Recorder(outcome.progress);
     IniDocument ini = !file   ? IniDocument()
-                  : utf16 ? IniDocument(*Utf16LeToUtf8(file->substr(2)))
+                  : utf16 ? IniDocument(*test::ReferenceUtf16LeToUtf8(file->substr(2)))
                           : IniDocument(*file);
     const auto key = [](int n, char letter) { return std::to_string(n) + letter; };
     const int rows = static_cast<int>(entries.size()) + 1;
@@ -103,7 +104,7 @@ Outcome ReferenceSave(const Entries& entries, const std::optional<std::string>& 
     }
     if (ini.IsModified()) outcome.written = ini.Bytes();
     if (utf16 && outcome.written) {
-        const std::optional<std::string> wide = Utf8ToUtf16Le(*outcome.written);
+        const std::optional<std::string> wide = test::ReferenceUtf8ToUtf16Le(*outcome.written);
         if (!wide) {
             outcome.written.reset();
             outcome.error = FirstNonUtf8Error(entries);
