@@ -262,4 +262,4 @@ private slots:
 };
 
 QTEST_MAIN(ListCheckTest)
-#include "list_check_test.moc"
+#include "list_check_window_test.moc"
