@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/ascii.h"
+#include "core/atomic_file.h"
 #include "core/data_file.h"
 #include "core/entry_table.h"
 #include "core/file_encoding.h"
@@ -131,8 +132,7 @@ void Change(EntryTable& table, std::uint8_t mode, std::string_view value) {
     }
 }
 
-// On a memory file system where there is one: a save syncs the file and its folder, which on a
-// disk costs far more than the rest of a run.
+// On a memory file system where there is one, so the saves cost little more than their work.
 const std::filesystem::path& TempFile() {
     static const std::filesystem::path path = [] {
         std::error_code error;
@@ -151,6 +151,13 @@ const std::filesystem::path& TempFile() {
 }
 
 }  // namespace
+
+// The saves replace a throw-away file: they need not wait for it to reach the disk (the sync of
+// the file and its folder), which would otherwise be most of a run's time on a disk.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    SetDurableWrites(false);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
