@@ -164,10 +164,10 @@ void WriteFileAtomically(const std::string& path,
         }
     }
 
-    // Small pieces are gathered so that the disk sees few large writes.
+    // Small pieces are gathered so that the disk sees few large writes. The buffer grows as
+    // they come: a small file never asks for the whole megabyte.
     constexpr std::size_t kBufferSize = 1 << 20;
     std::string buffer;
-    buffer.reserve(kBufferSize);
     const auto flush = [&] {
         ok = ok && WriteAll(temp.get(), buffer);
         buffer.clear();

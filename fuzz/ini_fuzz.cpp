@@ -7,6 +7,7 @@
 // Input layout, so that seed files stay whole INI files at the front:
 //   <file bytes> <value: n bytes> <n> <mode>
 // The last byte picks the change to the loaded list, the byte before it the value's length.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,8 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,14 +51,28 @@ using test::ReferenceUtf8ToUtf16Le;
 
 constexpr std::string_view kUtf16Bom = "\xFF\xFE";
 
+// Plain system calls: a file stream's buffer costs more than the whole file under the sanitizers.
 std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) {
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
 }
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    CHECK(fd >= 0);
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        CHECK(n > 0);
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
 }
 
 std::string Key(std::size_t n, char letter) { return std::to_string(n) + letter; }

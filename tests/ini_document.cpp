@@ -1,5 +1,6 @@
 #include "tests/ini_document.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/ini_file.h"
@@ -106,6 +107,9 @@ IniDocument::IniDocument(std::string_view bytes) {
     hasBom_ = StartsWithUtf8Bom(bytes);
     if (hasBom_) bytes.remove_prefix(kUtf8Bom.size());
     // LF, CR LF and a lone CR end a line.
+    lines_.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n') +
+                                            std::count(bytes.begin(), bytes.end(), '\r')) +
+                   1);
     std::size_t at = 0;
     while (at < bytes.size()) {
         std::size_t end = at;
