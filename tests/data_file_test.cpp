@@ -26,9 +26,7 @@ using test::ReadBytes;
 using test::TableOf;
 using test::WriteBytes;
 
-std::string Fixture(const std::string& name) {
-    return ReadBytes(fs::path(LOMTRAK_TEST_DATA) / name);
-}
+using test::Fixture;
 
 Entries EntriesOf(const EntryTable& table) {
     Entries out;

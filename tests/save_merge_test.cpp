@@ -22,6 +22,7 @@
 #include "core/file_error.h"
 #include "core/ini_file.h"
 #include "tests/ini_document.h"
+#include "tests/reference_encoding.h"
 #include "tests/test_files.h"
 
 namespace lomtrak {
@@ -55,7 +56,9 @@ std::string CellRefusal(std::size_t row, int column) {
 std::string FirstNonUtf8Cell(const Entries& entries) {
     for (std::size_t n = 1; n <= entries.size(); ++n) {
         for (int field = 0; field < 4; ++field) {
-            if (!IsValidUtf8(entries[n - 1][field])) return CellRefusal(n, kName + field);
+            if (!test::ReferenceUtf8ToUtf16Le(entries[n - 1][field])) {
+                return CellRefusal(n, kName + field);
+            }
         }
     }
     return "";
@@ -70,19 +73,20 @@ std::string FirstNonUtf8Cell(const Entries& entries) {
 // text encoding, so no other conversion comes into it.
 Outcome ReferenceSave(const Entries& entries, const std::optional<std::string>& file) {
     Outcome outcome;
-    if (file && !DetectEncoding(*file).Writable()) {
+    if (file && test::ReferenceEncodingOf(*file) == FileEncoding::kUnwritable) {
         outcome.error = "refused";
         return outcome;
     }
-    if (file && DetectEncoding(*file).TextIsUtf8()) {
+    const FileEncoding::Kind kind = file ? test::ReferenceEncodingOf(*file) : FileEncoding::kCp1250;
+    if (kind == FileEncoding::kUtf8 || kind == FileEncoding::kUtf16Le) {
         outcome.error = FirstNonUtf8Cell(entries);
         if (!outcome.error.empty()) return outcome;
     }
     const bool utf16 = file && file->starts_with("\xFF\xFE");
     const SaveProgress progress = Recorder(outcome.progress);
     IniDocument ini = !file   ? IniDocument()
-                      : utf16 ? IniDocument(*Utf16LeToUtf8(file->substr(2)))
-                              : IniDocument(*file);
+                  : utf16 ? IniDocument(*test::ReferenceUtf16LeToUtf8(file->substr(2)))
+                          : IniDocument(*file);
     const auto key = [](int n, char letter) { return std::to_string(n) + letter; };
     const int rows = static_cast<int>(entries.size()) + 1;
     try {
@@ -110,7 +114,9 @@ Outcome ReferenceSave(const Entries& entries, const std::optional<std::string>& 
         return outcome;
     }
     if (ini.IsModified()) outcome.written = ini.Bytes();
-    if (utf16 && outcome.written) outcome.written = "\xFF\xFE" + *Utf8ToUtf16Le(*outcome.written);
+    if (utf16 && outcome.written) {
+        outcome.written = "\xFF\xFE" + *test::ReferenceUtf8ToUtf16Le(*outcome.written);
+    }
     progress.hide();
     return outcome;
 }

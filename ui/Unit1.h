@@ -11,6 +11,7 @@
 #include "core/list_check.h"
 #include "core/name_search.h"
 #include "ui/Dialogs.h"
+#include "ui/SecondTicks.h"
 #include "ui/TextCodec.h"
 #include "ui/TextView.h"
 
@@ -24,7 +25,6 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
-class QTimer;
 class QToolBar;
 class QToolButton;
 
@@ -70,9 +70,11 @@ public:
     const ListCheck& listCheck() const { return listCheck_; }
 
     // The moment the format panel, the format sample and the path samples show; the real
-    // clock unless a test fixes it.
+    // clock unless a test fixes it. `ticks` tell the samples when that clock begins a new
+    // second; the window takes them over, and without any it keeps the ticks it has (at
+    // first the real clock's timer).
     const Clock& clock() const { return clock_; }
-    void setClock(Clock clock);
+    void setClock(Clock clock, std::unique_ptr<SecondTicks> ticks = nullptr);
     // Row `row`'s path as it would be read now: each "§t" replaced by what the row's format
     // gives. Shown as it is when the format holds text the format engine cannot take (a UTF-8
     // list may).
@@ -341,7 +343,7 @@ private:
     TextView textView_;  // how the text view's file was read
     DataFileWatcher* fileWatcher_ = nullptr;
     Clock clock_ = SystemClock;
-    QTimer* sampleTimer_ = nullptr;
+    SecondTicks* sampleTicks_ = nullptr;
 };
 
 }  // namespace lomtrak::ui

@@ -4,13 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 
 #include "core/format_tool.h"
 #include "ui/EditField.h"
 #include "ui/EntryTableModel.h"
+#include "ui/SecondTicks.h"
 #include "ui/Unit1.h"
 
 namespace lomtrak::ui {
@@ -102,16 +102,18 @@ void TMain::setupSamples() {
     connect(model_, &EntryTableModel::cellSelected, this, &TMain::refreshPathSamples);
     connect(model_, &EntryTableModel::currentCellMoved, this, &TMain::refreshPathSamples);
 
-    sampleTimer_ = new QTimer(this);
-    sampleTimer_->setObjectName(QStringLiteral("SampleTimer"));
-    sampleTimer_->setSingleShot(true);
-    sampleTimer_->setTimerType(Qt::PreciseTimer);
-    connect(sampleTimer_, &QTimer::timeout, this, &TMain::tickSamples);
-    tickSamples();
+    setClock(clock_, std::make_unique<TimerTicks>());
 }
 
-void TMain::setClock(Clock clock) {
+void TMain::setClock(Clock clock, std::unique_ptr<SecondTicks> ticks) {
     clock_ = std::move(clock);
+    if (ticks) {
+        delete sampleTicks_;
+        sampleTicks_ = ticks.release();
+        sampleTicks_->setParent(this);
+        sampleTicks_->setObjectName(QStringLiteral("SampleTicks"));
+        connect(sampleTicks_, &SecondTicks::tick, this, &TMain::tickSamples);
+    }
     tickSamples();
 }
 
@@ -137,7 +139,7 @@ void TMain::refreshPathSamples() {
 void TMain::tickSamples() {
     refreshFormatSample();
     refreshPathSamples();
-    sampleTimer_->start(1000 - std::clamp(clock_().millisecond, 0, 999));
+    sampleTicks_->expectAfter(1000 - std::clamp(clock_().millisecond, 0, 999));
 }
 
 }  // namespace lomtrak::ui

@@ -6,7 +6,7 @@
 set -euo pipefail
 deb="$1"
 
-expected="$(sed 's#^#./usr/#' "$(dirname "$0")/files.txt")"
+expected="$("$(dirname "$0")/expected_files.sh" | sed 's#^#./usr/#')"
 actual="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)"
 if [ "$actual" != "$expected" ]; then
   echo "FAIL: files of $deb differ from the expected list:" >&2
