@@ -10,7 +10,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ProgramWindows.h"
 #include "ui/StartUp.h"
-#include "ui/Unit3.h"
+#include "ui/BrowserView.h"
 
 namespace {
 void ShowError(const QString& text) {
@@ -52,9 +52,10 @@ std::optional<int> Answer(const lomtrak::ui::CommandLine& commandLine) {
 
 int main(int argc, char* argv[]) {
     // Chromium reads its flags once, when the first web view starts; as root it needs
-    // --no-sandbox, so set it before anything else.
+    // --no-sandbox. Set it before any thread runs, though the browser module loads only later.
     lomtrak::ui::AllowWebEngineAsRoot();
-    // The preview's web view shares OpenGL contexts with the rest of the program.
+    // The preview's web view shares OpenGL contexts with the rest of the program; Qt WebEngine
+    // needs this before the application object exists, even when its module is loaded later.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     {
         // --help, --version and a wrong command line answer without a display: a window

@@ -1,0 +1,40 @@
+// The browser module: Qt WebEngine behind the program's BrowserEngine interface. Kept out of
+// the program so that only a preview or a help page loads Chromium's libraries.
+#include <QObject>
+#include <QWebEngineView>
+
+#include "ui/BrowserEngine.h"
+
+namespace lomtrak::browser {
+
+using ui::WebViewEvents;
+
+class WebEngineView final : public QWebEngineView, public ui::WebView {
+public:
+    WebEngineView(QWidget* parent, WebViewEvents events) : QWebEngineView(parent) {
+        if (events.loadStarted) connect(this, &QWebEngineView::loadStarted, this, events.loadStarted);
+        if (events.loadFinished)
+            connect(this, &QWebEngineView::loadFinished, this, events.loadFinished);
+        if (events.urlChanged) connect(this, &QWebEngineView::urlChanged, this, events.urlChanged);
+    }
+
+    QWidget* Widget() override { return this; }
+    void Load(const QUrl& url) override { setUrl(url); }
+    QUrl Url() const override { return url(); }
+    QString Title() const override { return title(); }
+};
+
+class WebEngineBrowser final : public QObject, public ui::BrowserEngine {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID LOMTRAK_BROWSER_ENGINE_IID)
+    Q_INTERFACES(lomtrak::ui::BrowserEngine)
+
+public:
+    ui::WebView* CreateView(QWidget* parent, WebViewEvents events) override {
+        return new WebEngineView(parent, std::move(events));
+    }
+};
+
+}  // namespace lomtrak::browser
+
+#include "WebEngineBrowser.moc"
