@@ -3,7 +3,8 @@
 // loaded is reported, naming its file, while the program goes on.
 //
 // A process maps the module once and keeps it, so the test that it is not mapped at start runs
-// first, in this executable of its own.
+// first, in this executable of its own. Unlike the preview's tests, this one leaves the
+// sharing of OpenGL contexts that a late-loaded Qt WebEngine needs to lomtrak_ui itself.
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -31,10 +32,6 @@ using lomtrak::ui::TNahled;
 using lomtrak::ui::test::FakeDialogs;
 
 namespace {
-// As the program does before its application object exists: the web view shares OpenGL contexts.
-void ShareOpenGLContexts() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
-Q_CONSTRUCTOR_FUNCTION(ShareOpenGLContexts)
-
 // The files of this process's memory map whose names contain `part`.
 QStringList MappedFiles(const QString& part) {
     QFile maps(QStringLiteral("/proc/self/maps"));
