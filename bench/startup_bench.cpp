@@ -3,10 +3,10 @@
 //
 // The measure that matters is a whole process: from exec until the main window is exposed,
 // including loading and relocating the libraries and creating the application, and the
-// resident memory at that moment. The benchmark alternates two child processes, so a busy
-// machine slows both alike: startup_bare_probe (a bare main window with a menu, linking Qt
-// Widgets only) and this executable in probe mode, which starts the program's windows in the
-// program's order. Each ends the moment its window is exposed and prints its resident memory.
+// resident memory at that moment. The benchmark alternates child processes, so a busy machine
+// slows them alike: startup_bare_probe (a bare main window with a menu, linking Qt Widgets
+// only) and this executable in probe mode, which starts the program's windows in the program's
+// order. Each ends the moment its window is exposed and prints its resident memory.
 // The medians of the runs and their ratios are checked against the targets at the end.
 //
 // The in-process figures (windows only, on a warm application) show what the windows
@@ -47,6 +47,7 @@ constexpr double kMemoryTarget = 1.5;
 constexpr int kDefaultRuns = 11;
 constexpr int kMinimumRuns = 5;
 constexpr char kProbeLomtrak[] = "--probe-lomtrak";
+constexpr char kProbeBareHere[] = "--probe-bare";
 constexpr char kRunsOption[] = "--startup_runs=";
 
 // The Lomtrak probe's exit code when the web view was made at start-up.
@@ -66,6 +67,16 @@ bool BrowserEngineMapped() {
     ShowAndWait(windows.main);
     lomtrak::bench::EndProbe(windows.preview.HasBrowser() ? kBrowserCreated : 0,
                              BrowserEngineMapped());
+}
+
+// The bare window again, in this executable, which links all that lomtrak_ui links: the
+// reference this benchmark used before the bare window had an executable of its own. Shown for
+// comparison only.
+[[noreturn]] void ProbeBareHere(int argc, char** argv) {
+    QApplication app(argc, argv);
+    BareWindow window;
+    ShowAndWait(window.main());
+    lomtrak::bench::EndProbe(0);
 }
 
 struct ProbeRun {
@@ -137,12 +148,14 @@ bool CompareProcesses(int runs) {
     // The first start of each fills the page cache; it is not counted.
     RunProbe(LOMTRAK_BARE_PROBE, nullptr);
     RunProbe(selfPath.c_str(), kProbeLomtrak);
-    std::vector<double> bareTime, lomtrakTime, bareMemory, lomtrakMemory;
+    RunProbe(selfPath.c_str(), kProbeBareHere);
+    std::vector<double> bareTime, lomtrakTime, bareMemory, lomtrakMemory, bareHereTime;
     bool engineMapped = false;
     for (int i = 0; i < runs; ++i) {
         const ProbeRun bare = RunProbe(LOMTRAK_BARE_PROBE, nullptr);
         const ProbeRun lomtrak = RunProbe(selfPath.c_str(), kProbeLomtrak);
-        for (const ProbeRun* run : {&bare, &lomtrak}) {
+        const ProbeRun bareHere = RunProbe(selfPath.c_str(), kProbeBareHere);
+        for (const ProbeRun* run : {&bare, &lomtrak, &bareHere}) {
             if (!run->failure.empty()) {
                 std::printf("start-up probe: %s\n", run->failure.c_str());
                 return false;
@@ -150,6 +163,7 @@ bool CompareProcesses(int runs) {
         }
         engineMapped = engineMapped || lomtrak.engineMapped;
         bareTime.push_back(bare.seconds * 1e3);
+        bareHereTime.push_back(bareHere.seconds * 1e3);
         lomtrakTime.push_back(lomtrak.seconds * 1e3);
         bareMemory.push_back(static_cast<double>(bare.residentKb) / 1024);
         lomtrakMemory.push_back(static_cast<double>(lomtrak.residentKb) / 1024);
@@ -160,6 +174,9 @@ bool CompareProcesses(int runs) {
                                 Median(bareTime), kTimeTarget);
     const bool memoryMet = Report("resident memory then:", "MB", Median(lomtrakMemory),
                                   Median(bareMemory), kMemoryTarget);
+    std::printf("  (for comparison: the bare window started from this executable %.1f ms, Lomtrak "
+                "%.2f times that)\n",
+                Median(bareHereTime), Median(lomtrakTime) / Median(bareHereTime));
     std::printf("  browser engine mapped at start-up: %s (target: no)\n",
                 engineMapped ? "yes" : "no");
     return timeMet && memoryMet && !engineMapped;
@@ -213,6 +230,7 @@ int main(int argc, char** argv) {
     // Start-up reads Data/vkl.ini below the working directory: use the project's sample list.
     QDir::setCurrent(QStringLiteral(LOMTRAK_SOURCE_DIR));
     if (argc > 1 && std::strcmp(argv[1], kProbeLomtrak) == 0) ProbeLomtrak(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], kProbeBareHere) == 0) ProbeBareHere(argc, argv);
     const int runs = TakeRuns(argc, argv);
 
     QApplication app(argc, argv);
