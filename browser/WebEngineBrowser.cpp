@@ -2,6 +2,7 @@
 // the program so that only a preview or a help page loads Chromium's libraries.
 #include <QObject>
 #include <QWebEngineView>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include "ui/BrowserEngine.h"
 
@@ -30,6 +31,15 @@ class WebEngineBrowser final : public QObject, public ui::BrowserEngine {
     Q_INTERFACES(lomtrak::ui::BrowserEngine)
 
 public:
+    // The web view shares OpenGL contexts with Chromium's GPU thread. The program does not ask
+    // for shared contexts before its application object exists (Qt WebEngine's supported way),
+    // because on a real display that creates an OpenGL context, and maps the graphics driver,
+    // at every start: about 60 MB and more than a bare window's whole start-up. Set up here,
+    // when the module is loaded and before the first view, instead. Qt 6.4 supports this,
+    // with warnings that it is deprecated, as long as no OpenGL context exists yet: the
+    // program's other windows draw without OpenGL.
+    WebEngineBrowser() { QtWebEngineQuick::initialize(); }
+
     ui::WebView* CreateView(QWidget* parent, WebViewEvents events) override {
         return new WebEngineView(parent, std::move(events));
     }

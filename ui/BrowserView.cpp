@@ -14,12 +14,6 @@ namespace lomtrak::ui {
 
 namespace {
 
-// Qt WebEngine needs contexts shared before the application object exists, and it cannot say
-// so itself when its module is loaded later (a view then crashes on a missing share context).
-// Every program that can make a BrowserView links this file, so this runs before its main().
-void ShareOpenGLContexts() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
-Q_CONSTRUCTOR_FUNCTION(ShareOpenGLContexts)
-
 BrowserEngine* LoadEngine(const QString& moduleFile, QString* error) {
     // The loader is not kept: without an unload() the module stays mapped, as it must while
     // Chromium's threads run.

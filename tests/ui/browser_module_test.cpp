@@ -3,8 +3,7 @@
 // loaded is reported, naming its file, while the program goes on.
 //
 // A process maps the module once and keeps it, so the test that it is not mapped at start runs
-// first, in this executable of its own. Unlike the preview's tests, this one leaves the
-// sharing of OpenGL contexts that a late-loaded Qt WebEngine needs to lomtrak_ui itself.
+// first, in this executable of its own.
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -103,6 +102,9 @@ private slots:
         QCOMPARE(MappedFiles(QStringLiteral("lomtrak_browser")), QStringList());
         QCOMPARE(MappedFiles(QStringLiteral("libQt6WebEngine")), QStringList());
         QVERIFY(!nahled_->HasBrowser());
+        // Nor has anything asked for shared OpenGL contexts, which on a real display would
+        // create a context and map the graphics driver at start.
+        QVERIFY(!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
 
         // The program's own rule finds the module beside the test's folder, as beside bin/.
         doubleClickThePath();
@@ -111,6 +113,8 @@ private slots:
         QCOMPARE(MappedFiles(QStringLiteral("lomtrak_browser")),
                  QStringList{QFileInfo(lomtrak::ui::InstalledBrowserModule()).canonicalFilePath()});
         QVERIFY(!MappedFiles(QStringLiteral("libQt6WebEngineCore")).isEmpty());
+        // The module has set up the shared contexts the web view needs.
+        QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
 
         QTRY_COMPARE_WITH_TIMEOUT(browser->url(), QUrl::fromLocalFile(page()), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(browser->title(), QStringLiteral("Obrázek"), 20000);

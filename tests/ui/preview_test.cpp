@@ -35,10 +35,6 @@ using lomtrak::ui::test::Entry;
 using lomtrak::ui::test::FakeDialogs;
 
 namespace {
-// As the program does before its application object exists: the web view shares OpenGL contexts.
-void ShareOpenGLContexts() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
-Q_CONSTRUCTOR_FUNCTION(ShareOpenGLContexts)
-
 const QString kHelpCaption = QStringLiteral("Nápověda programu Lomtrak");
 const QString kConnecting = QStringLiteral("Připojuji se...");
 const QString kDownloading = QStringLiteral("Stahuji...");
