@@ -15,4 +15,11 @@ if [ "$actual" != "$expected" ]; then
 fi
 # The installed program finds its shared folder relative to itself.
 "$prefix/bin/lomtrak" --version | grep -q '^Lomtrak '
+# The program itself does not link the web engine: its browser module, loaded on first use, does.
+if ldd "$prefix/bin/lomtrak" | grep -q WebEngine; then
+  echo "FAIL: bin/lomtrak links Qt WebEngine" >&2
+  exit 1
+fi
+ldd "$prefix/lib/lomtrak/lomtrak_browser.so" | grep -q libQt6WebEngineWidgets ||
+  { echo "FAIL: the browser module does not link Qt WebEngine" >&2; exit 1; }
 echo "OK"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks a built Lomtrak .deb: exactly the expected files below /usr, and dependencies that
-# name the Qt libraries the program links (found by dpkg-shlibdeps), the SVG plug-in and the
-# fonts the layouts are measured for.
+# name the Qt libraries the program and its browser module link (found by dpkg-shlibdeps), the
+# SVG plug-in and the fonts the layouts are measured for.
 #   tests/package/check_package.sh path/to/lomtrak_*.deb
 set -euo pipefail
 deb="$1"
