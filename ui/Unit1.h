@@ -66,6 +66,8 @@ public:
     EntryTable& table() { return table_; }
     const EntryTable& table() const { return table_; }
     EntryTableModel* model() const { return model_; }
+    // Answers every message box and file dialog of the window.
+    Dialogs* dialogs() const { return dialogs_; }
     // The problems of the list as it stands.
     const ListCheck& listCheck() const { return listCheck_; }
 
