@@ -27,6 +27,7 @@
 #include "ui/ImageList.h"
 #include "ui/MenuKeyFilter.h"
 #include "ui/Named.h"
+#include "ui/RecoveryKeeper.h"
 
 namespace lomtrak::ui {
 
@@ -66,6 +67,7 @@ TMain::TMain(Dialogs* dialogs, QWidget* parent, const QString& startFile)
     setupFileCommands();
     setupOutsideChanges();
     setupSamples();
+    setupRecovery();
 
     menuKeyFilter_ = new MenuKeyFilter(menuBar(), this);
     qApp->installEventFilter(menuKeyFilter_);
@@ -84,6 +86,8 @@ TMain::~TMain() {
     delete FindDialog1;
     for (QToolBar* band : {ToolBar1, ToolBar2, ToolBar3}) delete band;
     delete model_;
+    // It follows the table, which goes before the window's children do.
+    delete recovery_;
 }
 
 void TMain::SetCompanions(TAboutBox* aboutBox, TNahled* nahled) {
@@ -427,7 +431,9 @@ void TMain::FormCreate(const QString& startFile) {
         DefaultDataFile(QFile::encodeName(QDir::toNativeSeparators(workingDir)).toStdString())
             .c_str());
     if (!startFile.isEmpty()) currentFile_ = QDir::toNativeSeparators(startFile);
-    runGuarded([this] { NaplnStringGrid(); });
+    runGuarded([this] {
+        if (!offerRecovery()) NaplnStringGrid();
+    });
 }
 
 void TMain::FormShow() { ToolBar2->hide(); }

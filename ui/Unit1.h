@@ -36,6 +36,7 @@ class FindDialog;
 class ListCheckWindow;
 class MenuKeyFilter;
 class DataFileWatcher;
+class RecoveryKeeper;
 class TAboutBox;
 class TNahled;
 
@@ -68,6 +69,8 @@ public:
     const ListCheck& listCheck() const { return listCheck_; }
     NameSearch& search() { return search_; }
     Dialogs* dialogs() const { return dialogs_; }
+    // Keeps the unsaved work in a recovery record (Unit1Recovery.cpp).
+    RecoveryKeeper* recovery() const { return recovery_; }
 
     // The moment the format panel, the format sample and the path samples show; the real
     // clock unless a test fixes it.
@@ -315,6 +318,12 @@ private:
 
     void writeEditField(int col, const QString& text);
 
+    // Recovery of unsaved work after a crash (Unit1Recovery.cpp).
+    void setupRecovery();
+    // Offers a record of CurrentFile left by a Lomtrak that ended without saving; true when
+    // the user took it and the window now shows that work instead of the file.
+    bool offerRecovery();
+
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;
     EntryTable table_;
@@ -336,6 +345,7 @@ private:
     DataFileWatcher* fileWatcher_ = nullptr;
     Clock clock_ = SystemClock;
     QTimer* sampleTimer_ = nullptr;
+    RecoveryKeeper* recovery_ = nullptr;
 };
 
 }  // namespace lomtrak::ui

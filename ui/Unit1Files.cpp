@@ -16,6 +16,7 @@
 #include "ui/EntryGrid.h"
 #include "ui/EntryTableModel.h"
 #include "ui/FileDialogs.h"
+#include "ui/RecoveryKeeper.h"
 #include "ui/Unit1.h"
 
 namespace lomtrak::ui {
@@ -142,6 +143,7 @@ void TMain::Nov1Click() {
         return;
     }
     table_.MakeEmptyList();
+    recovery_->restart();
 }
 
 bool TMain::saveOrDiscardChanges(const QString& question) {
@@ -176,6 +178,7 @@ void TMain::openDroppedFile(const QString& file) {
 
 void TMain::openChosenFile(const QString& file) {
     currentFile_ = QDir::toNativeSeparators(file);
+    if (offerRecovery()) return;
     NaplnStringGrid();
     if (!textMode()) return;
     // The text view follows the new file, so Save never writes one file's text into another.
@@ -208,6 +211,7 @@ void TMain::Tisk1Click() {
 void TMain::closeEvent(QCloseEvent* event) {
     if (saveOrDiscardChanges(
             QStringLiteral("Seznam obsahuje neuložené změny. Uložit je před ukončením?"))) {
+        recovery_->discard();
         event->accept();
     } else {
         event->ignore();
