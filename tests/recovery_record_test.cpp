@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "core/data_file.h"
 #include "core/file_stamp.h"
 #include "core/recovery_record.h"
+#include "core/record_writer.h"
 #include "core/recovery_recorder.h"
 #include "test_files.h"
 
@@ -194,6 +196,40 @@ TEST_F(TempFolder, RecordGoesWhenTheListIsSavedOrReloaded) {
         recording.Flush();
         EXPECT_FALSE(fs::exists(RecordPath()));
     }
+}
+
+// The writer thread does the work in the order handed in and tells of failures.
+TEST_F(TempFolder, WriterKeepsTheOrderAndReportsFailures) {
+    std::vector<std::string> problems;
+    std::mutex problemsMutex;
+    RecordWriter writer([&](const std::string& problem) {
+        std::lock_guard<std::mutex> lock(problemsMutex);
+        problems.push_back(problem);
+    });
+    EntryTable table = SampleTable();
+    RecoveryRecorder recorder(table);
+    const RecordBase base{"/data/vkl.ini", {}, false, 1};
+    const std::string adopted = (dir_ / "adopted.obnova").string();
+    WriteBytes(adopted, "old");
+    for (int i = 1; i <= 50; ++i) {
+        table.SetCell(kName, 1 + i % 4, "zmena " + std::to_string(i));
+        writer.Submit(RecordPath(), recorder.TakeWork(base));
+        if (i == 1) writer.Delete(adopted);
+    }
+    writer.WaitIdle();
+    EXPECT_EQ(ReadBack(RecordPath()).work.rows, RowsOf(table));
+    EXPECT_FALSE(fs::exists(adopted));
+    EXPECT_FALSE(writer.TakeFailure());
+
+    table.SetCell(kName, 1, "nekam, kam nelze psat");
+    recorder.Restart();
+    writer.Submit((dir_ / "missing-folder" / "r.obnova").string(), recorder.TakeWork(base));
+    writer.WaitIdle();
+    EXPECT_TRUE(writer.TakeFailure());
+    EXPECT_FALSE(writer.TakeFailure());
+    std::lock_guard<std::mutex> lock(problemsMutex);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("missing-folder"), std::string::npos);
 }
 
 // ---- A torn or damaged tail ----

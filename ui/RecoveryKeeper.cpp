@@ -52,8 +52,10 @@ RecoveryKeeper::RecoveryKeeper(EntryTable& table, Dialogs* dialogs, QWidget* win
       owner_(QStringLiteral("%1-%2")
                  .arg(QCoreApplication::applicationPid())
                  .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))),
-      file_(std::make_unique<RecordFile>()),
-      timer_(new QTimer(this)) {
+      timer_(new QTimer(this)),
+      writer_([](const std::string& problem) {
+          std::fprintf(stderr, "Lomtrak: recovery record: %s\n", problem.c_str());
+      }) {
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &RecoveryKeeper::flush);
     recorder_.onWork = [this](bool urgent) { schedule(urgent); };
@@ -62,7 +64,7 @@ RecoveryKeeper::RecoveryKeeper(EntryTable& table, Dialogs* dialogs, QWidget* win
 RecoveryKeeper::~RecoveryKeeper() {
     // An orderly end: whatever was unsaved, the user let it go. Only a program that is killed
     // leaves its record behind.
-    file_->Remove();
+    writer_.Submit(recordPath_, RecordWork{RecordWork::Kind::kRemove, {}});
 }
 
 QString RecoveryKeeper::RecordFolder() {
@@ -96,7 +98,7 @@ void RecoveryKeeper::restart() {
 void RecoveryKeeper::discard() {
     discarded_ = true;
     timer_->stop();
-    file_->Remove();
+    writer_.Submit(recordPath_, RecordWork{RecordWork::Kind::kRemove, {}});
 }
 
 bool RecoveryKeeper::holdOwnLock() {
@@ -120,11 +122,13 @@ void RecoveryKeeper::flush() {
     }
     textDirty_ = false;
 
+    // A write that failed leaves the record behind the recorder: the next batch starts anew.
+    if (writer_.TakeFailure()) recorder_.Restart();
     // The record follows CurrentFile (Uložit jako, Otevřít).
     const std::string path = Bytes(recordPath());
-    if (path != file_->path()) {
-        file_->Remove();
-        file_ = std::make_unique<RecordFile>(path);
+    if (path != recordPath_) {
+        writer_.Submit(recordPath_, RecordWork{RecordWork::Kind::kRemove, {}});
+        recordPath_ = path;
         recorder_.Restart();
     }
     RecordBase base;
@@ -132,7 +136,7 @@ void RecoveryKeeper::flush() {
     base.fileStamp = source_.fileStamp();
     base.cellsUtf8 = source_.cellsUtf8();
     base.timeMs = QDateTime::currentMSecsSinceEpoch();
-    const RecordWork work = recorder_.TakeWork(base);
+    RecordWork work = recorder_.TakeWork(base);
     if (work.kind == RecordWork::Kind::kNone) return;
     // The lock comes before the record, so no other Lomtrak ever takes the record for a dead one's.
     if (work.kind != RecordWork::Kind::kRemove && !holdOwnLock()) {
@@ -140,15 +144,11 @@ void RecoveryKeeper::flush() {
         recorder_.Restart();
         return;
     }
-    try {
-        file_->Do(work);
-    } catch (const std::exception& e) {
-        Complain(QFile::decodeName(path.c_str()), e.what());
-        recorder_.Restart();
-        return;
-    }
-    if (work.kind == RecordWork::Kind::kReplace) {
-        for (const QString& old : std::as_const(adopted_)) QFile::remove(old);
+    const bool replaced = work.kind == RecordWork::Kind::kReplace;
+    writer_.Submit(path, std::move(work));
+    if (replaced) {
+        // Taken-over records go only once this program's own record holds their work.
+        for (const QString& old : std::as_const(adopted_)) writer_.Delete(Bytes(old));
         adopted_.clear();
     }
 }

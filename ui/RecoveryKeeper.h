@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/file_stamp.h"
+#include "core/record_writer.h"
 #include "core/recovery_record.h"
 #include "core/recovery_recorder.h"
 
@@ -24,8 +25,8 @@ class Dialogs;
 // file is opened again.
 //
 // The recorder follows the table by itself; the window only tells about the text view's edits,
-// a new list and a close. Batches are written at most every kBatchMs, so a change is on the
-// disk within a second and a keystroke never waits for it. Each running Lomtrak writes records
+// a new list and a close. Batches are handed to a writer thread at most every kBatchMs, so a
+// change is on the disk within a second and the window never waits for the disk. Each running Lomtrak writes records
 // of its own and holds a lock file (QLockFile) while it runs: a record whose lock is held
 // belongs to a running program and is never offered.
 class RecoveryKeeper : public QObject {
@@ -60,8 +61,10 @@ public:
     void restart();
     // The window closes without saving: the record goes, and nothing more is written.
     void discard();
-    // Writes what is pending now instead of at the end of the batch.
+    // Hands what is pending to the writer now instead of at the end of the batch.
     void flush();
+    // Waits until the writer has done everything handed to it (for tests).
+    void waitForDisk() { writer_.WaitIdle(); }
 
     // This program's record for the present file (for tests).
     QString recordPath() const;
@@ -76,11 +79,13 @@ private:
     Source source_;
     QString owner_;
     std::unique_ptr<QLockFile> lock_;
-    std::unique_ptr<RecordFile> file_;
+    std::string recordPath_;  // where this program's record is being kept
     QTimer* timer_;
     QStringList adopted_;  // records taken over, removed once this program's own one is written
     bool textDirty_ = false;
     bool discarded_ = false;
+    // Last, so that it is the first to go: it finishes its work before the rest is taken down.
+    RecordWriter writer_;
 };
 
 }  // namespace lomtrak::ui
