@@ -168,9 +168,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration) {
-                g_ns[run.benchmark_name()] =
-                    run.GetAdjustedCPUTime() *
-                    (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
+                g_ns[run.benchmark_name()] = run.GetAdjustedCPUTime() *
+                                             (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -183,7 +182,8 @@ void Verdict(const char* what, const std::string& measured, const std::string& r
     const double ratio = g_ns[measured] / g_ns[reference];
     if (target > 0) {
         std::printf("%s: %.3g ns against %.3g ns, ratio %.2f (target <= %.1f): %s\n", what,
-                    g_ns[measured], g_ns[reference], ratio, target, ratio <= target ? "met" : "MISSED");
+                    g_ns[measured], g_ns[reference], ratio, target,
+                    ratio <= target ? "met" : "MISSED");
     } else {
         std::printf("%s: %.3g ns against %.3g ns, ratio %.2f (for comparison)\n", what,
                     g_ns[measured], g_ns[reference], ratio);

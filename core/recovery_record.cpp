@@ -58,7 +58,8 @@ public:
     ~Frame() {
         const std::size_t body = start_ + 4;
         const auto length = static_cast<std::uint32_t>(out_.size() - body - 1);
-        for (int i = 0; i < 4; ++i) out_[start_ + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            out_[start_ + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
         PutU32(out_, Crc32(std::string_view(out_).substr(body)));
     }
     Frame(const Frame&) = delete;
@@ -165,10 +166,12 @@ bool Apply(FrameKind kind, Reader& in, RecordedWork& work) {
             const std::uint32_t first = in.U32();
             const std::uint32_t last = in.U32();
             const unsigned char down = in.U8();
-            if (!in.ok() || !in.AtEnd() || first == 0 || first > last || !ValidRow(rows, last)) return false;
+            if (!in.ok() || !in.AtEnd() || first == 0 || first > last || !ValidRow(rows, last))
+                return false;
             if (down != 0) {
                 for (std::uint32_t r = last; r > first; --r) MoveFields(rows[r], rows[r - 1]);
-                for (int col = kName; col < EntryTable::kColumnCount; ++col) rows[first][col].clear();
+                for (int col = kName; col < EntryTable::kColumnCount; ++col)
+                    rows[first][col].clear();
             } else {
                 if (!ValidRow(rows, last + 1)) return false;
                 for (std::uint32_t r = first; r <= last; ++r) MoveFields(rows[r], rows[r + 1]);
@@ -179,7 +182,8 @@ bool Apply(FrameKind kind, Reader& in, RecordedWork& work) {
             const std::uint32_t a = in.U32();
             const std::uint32_t b = in.U32();
             if (!in.ok() || !in.AtEnd() || !ValidRow(rows, a) || !ValidRow(rows, b)) return false;
-            for (int col = kName; col < EntryTable::kColumnCount; ++col) rows[a][col].swap(rows[b][col]);
+            for (int col = kName; col < EntryTable::kColumnCount; ++col)
+                rows[a][col].swap(rows[b][col]);
             return true;
         }
         case kRowCountFrame: {

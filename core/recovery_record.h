@@ -40,16 +40,16 @@ struct RecordedWork {
     std::string filePath;  // absolute, in the system's file-name encoding
     FileStamp fileStamp;   // the file when the list was last loaded or saved
     bool cellsUtf8 = false;
-    std::int64_t lastChangeMs = 0;  // of the last whole change, milliseconds since 1970 (UTC)
-    std::vector<EntryRow> rows;     // row 0 the heading; empty when only a text was kept
+    std::int64_t lastChangeMs = 0;     // of the last whole change, milliseconds since 1970 (UTC)
+    std::vector<EntryRow> rows;        // row 0 the heading; empty when only a text was kept
     std::optional<RecordedText> text;  // set when the text view was being edited
 };
 
 struct RecordReading {
     enum class Status {
-        kWhole,      // every frame read
-        kTornTail,   // a damaged or cut tail was left out
-        kForeign,    // not a record of this format, or no readable base: nothing to offer
+        kWhole,     // every frame read
+        kTornTail,  // a damaged or cut tail was left out
+        kForeign,   // not a record of this format, or no readable base: nothing to offer
     };
     Status status = Status::kForeign;
     std::string problem;  // for kTornTail and kForeign: what was wrong, for the error stream

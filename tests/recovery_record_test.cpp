@@ -1,6 +1,8 @@
 // The recovery record: each kind of change comes back from the disk, a torn tail is left out
 // whole, foreign files are refused, and a writer killed at any moment keeps every change it
 // had reported as written.
+#include "core/recovery_record.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,7 +20,6 @@
 #include "core/crc32.h"
 #include "core/data_file.h"
 #include "core/file_stamp.h"
-#include "core/recovery_record.h"
 #include "core/record_writer.h"
 #include "core/recovery_recorder.h"
 #include "test_files.h"
@@ -42,10 +43,11 @@ std::vector<EntryRow> RowsOf(const EntryTable& table) {
 }
 
 EntryTable SampleTable() {
-    EntryTable table = TableOf({{"Kamera n\xE1m\xECst\xED", "http://a.example/x_\xA7t.jpg", "1", "yyyymmdd"},
-                                {"Most", "http://b.example/most.jpg", "", ""},
-                                {"Brana", "http://c.example/brana.jpg", "2", "hhnn"},
-                                {"Dvur", "http://d.example/dvur.jpg", "", ""}});
+    EntryTable table =
+        TableOf({{"Kamera n\xE1m\xECst\xED", "http://a.example/x_\xA7t.jpg", "1", "yyyymmdd"},
+                 {"Most", "http://b.example/most.jpg", "", ""},
+                 {"Brana", "http://c.example/brana.jpg", "2", "hhnn"},
+                 {"Dvur", "http://d.example/dvur.jpg", "", ""}});
     table.MarkUnchanged();
     return table;
 }
@@ -54,8 +56,8 @@ class TempFolder : public testing::Test {
 protected:
     void SetUp() override {
         static std::atomic<int> counter{0};
-        dir_ = fs::temp_directory_path() / ("lomtrak-recovery-" + std::to_string(::getpid()) +
-                                            "-" + std::to_string(counter++));
+        dir_ = fs::temp_directory_path() /
+               ("lomtrak-recovery-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -116,7 +118,8 @@ void ClickRow(EntryTable& table, int row) {
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, ChangeRoundTrip,
     testing::Values(
-        ChangeCase{"CellSet", [](EntryTable& t) { t.SetCell(kPath, 3, "http://z.example/\x9A.jpg"); }},
+        ChangeCase{"CellSet",
+                   [](EntryTable& t) { t.SetCell(kPath, 3, "http://z.example/\x9A.jpg"); }},
         ChangeCase{"CellEmptied", [](EntryTable& t) { t.SetCell(kCam, 1, ""); }},
         ChangeCase{"HeadingWritten", [](EntryTable& t) { t.SetCell(kName, 0, "N\xE1zev"); }},
         ChangeCase{"InsertInTheMiddle",
@@ -162,7 +165,9 @@ TEST_F(TempFolder, TextReplacesTheListAndGoesWhenDropped) {
     text.encoding.bomSize = 2;
     text.encoding.name = "UTF-16LE";
     text.bom = "\xFF\xFE";
-    text.text = "[Main]\n01N=\xC5\xBD" "elezn\xC3\xA1 Ruda\n";
+    text.text =
+        "[Main]\n01N=\xC5\xBD"
+        "elezn\xC3\xA1 Ruda\n";
     recording.recorder.HoldText(text);
     recording.Flush(5000);
 
@@ -340,8 +345,9 @@ TEST_F(TempFolder, RecoveryIsTheListNotTheFileAsItIsNow) {
     const fs::path data = dir_ / "vkl.ini";
     for (const bool deleted : {false, true}) {
         SCOPED_TRACE(deleted ? "file deleted" : "file changed");
-        WriteBytes(data, "[Main]\r\n1N=Most\r\n1C=http://a.example/most.jpg\r\n"
-                         "2N=Brana\r\n2C=http://a.example/brana.jpg\r\n");
+        WriteBytes(data,
+                   "[Main]\r\n1N=Most\r\n1C=http://a.example/most.jpg\r\n"
+                   "2N=Brana\r\n2C=http://a.example/brana.jpg\r\n");
         EntryTable table;
         LoadList(table, data.string());
         const FileStamp loaded = StampOf(data.string());

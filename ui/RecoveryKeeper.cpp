@@ -24,26 +24,22 @@ namespace lomtrak::ui {
 namespace {
 std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-std::string AbsolutePath(const QString& file) {
-    return Bytes(QFileInfo(file).absoluteFilePath());
-}
+std::string AbsolutePath(const QString& file) { return Bytes(QFileInfo(file).absoluteFilePath()); }
 
 void Complain(const QString& path, const std::string& problem) {
-    std::fprintf(stderr, "Lomtrak: %s: %s\n", QFile::encodeName(path).constData(),
-                 problem.c_str());
+    std::fprintf(stderr, "Lomtrak: %s: %s\n", QFile::encodeName(path).constData(), problem.c_str());
 }
 
 // A lock file that stays put however long its owner runs: only a dead owner's lock is stale.
 std::unique_ptr<QLockFile> LockOf(const QString& folder, const QString& owner) {
-    auto lock = std::make_unique<QLockFile>(folder + QStringLiteral("/") + owner +
-                                            QStringLiteral(".lock"));
+    auto lock =
+        std::make_unique<QLockFile>(folder + QStringLiteral("/") + owner + QStringLiteral(".lock"));
     lock->setStaleLockTime(0);
     return lock;
 }
 }  // namespace
 
-RecoveryKeeper::RecoveryKeeper(EntryTable& table, Dialogs* dialogs, QWidget* window,
-                               Source source)
+RecoveryKeeper::RecoveryKeeper(EntryTable& table, Dialogs* dialogs, QWidget* window, Source source)
     : QObject(window),
       recorder_(table),
       dialogs_(dialogs),
@@ -65,6 +61,7 @@ RecoveryKeeper::~RecoveryKeeper() {
     // An orderly end: whatever was unsaved, the user let it go. Only a program that is killed
     // leaves its record behind.
     writer_.Submit(recordPath_, RecordWork{RecordWork::Kind::kRemove, {}});
+    dropAdopted();
 }
 
 QString RecoveryKeeper::RecordFolder() {
@@ -74,7 +71,8 @@ QString RecoveryKeeper::RecordFolder() {
 
 QString RecoveryKeeper::recordPath() const {
     return RecordFolder() + QStringLiteral("/") +
-           QFile::decodeName(RecordFileName(AbsolutePath(source_.file()), owner_.toStdString()).c_str());
+           QFile::decodeName(
+               RecordFileName(AbsolutePath(source_.file()), owner_.toStdString()).c_str());
 }
 
 void RecoveryKeeper::schedule(bool urgent) {
@@ -99,6 +97,7 @@ void RecoveryKeeper::discard() {
     discarded_ = true;
     timer_->stop();
     writer_.Submit(recordPath_, RecordWork{RecordWork::Kind::kRemove, {}});
+    dropAdopted();
 }
 
 bool RecoveryKeeper::holdOwnLock() {
@@ -137,20 +136,26 @@ void RecoveryKeeper::flush() {
     base.cellsUtf8 = source_.cellsUtf8();
     base.timeMs = QDateTime::currentMSecsSinceEpoch();
     RecordWork work = recorder_.TakeWork(base);
-    if (work.kind == RecordWork::Kind::kNone) return;
+    if (work.kind == RecordWork::Kind::kNone) {
+        if (!recorder_.HasRecord()) dropAdopted();  // nothing is unsaved
+        return;
+    }
     // The lock comes before the record, so no other Lomtrak ever takes the record for a dead one's.
     if (work.kind != RecordWork::Kind::kRemove && !holdOwnLock()) {
         Complain(RecordFolder(), "cannot keep a recovery record there");
         recorder_.Restart();
         return;
     }
-    const bool replaced = work.kind == RecordWork::Kind::kReplace;
+    const bool appended = work.kind == RecordWork::Kind::kAppend;
     writer_.Submit(path, std::move(work));
-    if (replaced) {
-        // Taken-over records go only once this program's own record holds their work.
-        for (const QString& old : std::as_const(adopted_)) writer_.Delete(Bytes(old));
-        adopted_.clear();
-    }
+    // Taken-over records go once this program's own record holds their work, or once nothing
+    // is unsaved any more.
+    if (!appended) dropAdopted();
+}
+
+void RecoveryKeeper::dropAdopted() {
+    for (const QString& old : std::as_const(adopted_)) writer_.Delete(Bytes(old));
+    adopted_.clear();
 }
 
 std::optional<RecordedWork> RecoveryKeeper::offer(const QString& file) {
@@ -169,7 +174,8 @@ std::optional<RecordedWork> RecoveryKeeper::offer(const QString& file) {
         const QString path = folder.filePath(name);
         const auto parsed = ParseRecordFileName(name.toStdString());
         if (!parsed) {
-            if (!name.endsWith(QStringLiteral(".lock"))) Complain(path, "not a recovery record, ignored");
+            if (!name.endsWith(QStringLiteral(".lock")))
+                Complain(path, "not a recovery record, ignored");
             continue;
         }
         if (parsed->stem != stem || QString::fromStdString(parsed->owner) == owner_) continue;
@@ -199,8 +205,9 @@ std::optional<RecordedWork> RecoveryKeeper::offer(const QString& file) {
         const QString when = QLocale().toString(
             QDateTime::fromMSecsSinceEpoch(candidate.work.lastChangeMs), QLocale::ShortFormat);
         QString question =
-            QStringLiteral("Lomtrak byl ukončen bez uložení změn souboru %1 (poslední změna %2). "
-                           "Obnovit neuložené změny?")
+            QStringLiteral(
+                "Lomtrak byl ukončen bez uložení změn souboru %1 (poslední změna %2). "
+                "Obnovit neuložené změny?")
                 .arg(QDir::toNativeSeparators(file), when);
         if (StampOf(absolute) != candidate.work.fileStamp) {
             question += QStringLiteral("\nSoubor se mezitím změnil.");

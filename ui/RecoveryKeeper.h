@@ -26,20 +26,20 @@ class Dialogs;
 //
 // The recorder follows the table by itself; the window only tells about the text view's edits,
 // a new list and a close. Batches are handed to a writer thread at most every kBatchMs, so a
-// change is on the disk within a second and the window never waits for the disk. Each running Lomtrak writes records
-// of its own and holds a lock file (QLockFile) while it runs: a record whose lock is held
-// belongs to a running program and is never offered.
+// change is on the disk within a second and the window never waits for the disk. Each running
+// Lomtrak writes records of its own and holds a lock file (QLockFile) while it runs: a record whose
+// lock is held belongs to a running program and is never offered.
 class RecoveryKeeper : public QObject {
     Q_OBJECT
 public:
     // What the window is working on, read when a batch is written.
     struct Source {
-        std::function<QString()> file;           // CurrentFile
+        std::function<QString()> file;  // CurrentFile
         std::function<bool()> textMode;
         std::function<bool()> textModified;
-        std::function<RecordedText()> text;      // the text view's text, read only when changed
+        std::function<RecordedText()> text;  // the text view's text, read only when changed
         std::function<bool()> cellsUtf8;
-        std::function<FileStamp()> fileStamp;    // the file when last loaded or saved
+        std::function<FileStamp()> fileStamp;  // the file when last loaded or saved
     };
 
     static constexpr int kBatchMs = 800;
@@ -71,6 +71,8 @@ public:
 
 private:
     void schedule(bool urgent);
+    // The records taken over go: their work is in this program's record, saved, or let go.
+    void dropAdopted();
     bool holdOwnLock();
 
     RecoveryRecorder recorder_;

@@ -79,6 +79,9 @@ TMain::TMain(Dialogs* dialogs, QWidget* parent, const QString& startFile)
 }
 
 TMain::~TMain() {
+    // It follows the table and reads the controls, which go before the window's children do.
+    delete recovery_;
+    recovery_ = nullptr;
     qApp->removeEventFilter(menuKeyFilter_);
     // The controls hold the table and the codec (an open cell editor writes back when it
     // closes), so they go before those members do, not later with the window's children.
@@ -86,8 +89,6 @@ TMain::~TMain() {
     delete FindDialog1;
     for (QToolBar* band : {ToolBar1, ToolBar2, ToolBar3}) delete band;
     delete model_;
-    // It follows the table, which goes before the window's children do.
-    delete recovery_;
 }
 
 void TMain::SetCompanions(TAboutBox* aboutBox, TNahled* nahled) {

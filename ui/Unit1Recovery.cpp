@@ -46,8 +46,8 @@ bool TMain::offerRecovery() {
     // A load's reset, with the recorded list in place of the file's and its text encoding.
     table_.ResetAround([&] {
         FillTable(table_, std::move(work->rows));
-        codec_ = TextCodec(work->cellsUtf8 ? TextCodec::Encoding::Utf8
-                                           : TextCodec::Encoding::Cp1250);
+        codec_ =
+            TextCodec(work->cellsUtf8 ? TextCodec::Encoding::Utf8 : TextCodec::Encoding::Cp1250);
     });
     table_.MarkChanged();
     return true;

@@ -95,12 +95,12 @@ LeftRecord LeaveRecord(const QString& file, const QString& owner, bool withText 
 }
 
 QString Question(const QString& file, qint64 ms, bool changed) {
-    QString text = QStringLiteral(
-                       "Lomtrak byl ukončen bez uložení změn souboru %1 (poslední změna %2). "
-                       "Obnovit neuložené změny?")
-                       .arg(QDir::toNativeSeparators(file),
-                            QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms),
-                                               QLocale::ShortFormat));
+    QString text =
+        QStringLiteral(
+            "Lomtrak byl ukončen bez uložení změn souboru %1 (poslední změna %2). "
+            "Obnovit neuložené změny?")
+            .arg(QDir::toNativeSeparators(file),
+                 QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms), QLocale::ShortFormat));
     if (changed) text += QStringLiteral("\nSoubor se mezitím změnil.");
     return text;
 }
@@ -160,8 +160,8 @@ private slots:
             // This program's own record takes over; the old one goes after it is written.
             QTRY_VERIFY(!QFile::exists(left.path));
             QVERIFY(QFile::exists(window.recovery()->recordPath()));
-            const RecordReading own =
-                lomtrak::ReadRecord(lomtrak::ReadWholeFile(Bytes(window.recovery()->recordPath())).bytes);
+            const RecordReading own = lomtrak::ReadRecord(
+                lomtrak::ReadWholeFile(Bytes(window.recovery()->recordPath())).bytes);
             QVERIFY(own.work.rows == left.rows);
         } else {
             QVERIFY(!QFile::exists(left.path));
@@ -171,6 +171,23 @@ private slots:
         }
         // Nothing is written to the user's file by an offer.
         QCOMPARE(FileBytes(file_), fileBefore);
+    }
+
+    // Saved before any batch was written: the taken-over record goes all the same.
+    void takenRecordGoesWhenSavedAtOnce() {
+        const LeftRecord left = LeaveRecord(file_, QStringLiteral("4246-dead"));
+        FakeDialogs dialogs;
+        dialogs.answers = {Dialogs::Answer::Yes};
+        TMain window(&dialogs, nullptr, file_);
+        QVERIFY(window.table().IsChanged());
+        window.Uloit1Click();
+        QVERIFY(!window.table().IsChanged());
+        QTRY_VERIFY(!QFile::exists(left.path));
+        window.recovery()->waitForDisk();
+        QVERIFY(!QFile::exists(window.recovery()->recordPath()));
+        EntryTable saved;
+        lomtrak::LoadList(saved, Bytes(file_));
+        QVERIFY(RowsOf(saved) == left.rows);
     }
 
     void textViewWorkComesBackInTheTextView() {
