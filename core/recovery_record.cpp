@@ -199,15 +199,16 @@ bool Apply(FrameKind kind, Reader& in, RecordedWork& work) {
             return true;
         }
         case kTextFrame: {
+            // The kind is checked before it becomes one: the enum has no value beyond them.
+            const unsigned char kind = in.U8();
+            if (kind > FileEncoding::kUnwritable) return false;
             RecordedText text;
-            text.encoding.kind = static_cast<FileEncoding::Kind>(in.U8());
+            text.encoding.kind = static_cast<FileEncoding::Kind>(kind);
             text.encoding.bomSize = in.U32();
             text.encoding.name = EncodingName(text.encoding.kind, in.Text());
             text.bom.assign(in.Text());
             text.text.assign(in.Text());
-            if (!in.ok() || !in.AtEnd() || text.encoding.kind > FileEncoding::kUnwritable) {
-                return false;
-            }
+            if (!in.ok() || !in.AtEnd()) return false;
             work.text = std::move(text);
             return true;
         }

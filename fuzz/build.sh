@@ -33,5 +33,7 @@ build() {
 core_sources=()
 for s in "$root"/core/*.cpp; do core_sources+=("core/$(basename "$s")"); done
 build ini_fuzz "${core_sources[@]}" tests/ini_document.cpp
+build recovery_fuzz core/crc32.cpp core/recovery_record.cpp core/entry_table.cpp \
+    core/atomic_file.cpp core/file_stamp.cpp
 build format_fuzz core/date_time_format.cpp core/cp1250.cpp core/strftime_format.cpp \
     core/format_settings.cpp core/format_tool.cpp
