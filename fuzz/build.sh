@@ -16,7 +16,7 @@ if ! { cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
          -DCMAKE_CXX_COMPILER="${CXX_FUZZ:-clang++}" -DLOMTRAK_FUZZ=ON \
          -DLOMTRAK_BUILD_UI=OFF -DLOMTRAK_BUILD_TESTS=OFF -DLOMTRAK_BUILD_BENCH=OFF \
          "${launcher[@]}" &&
-       cmake --build "$out" --target ini_fuzz format_fuzz -j"$(nproc)"; } >"$log" 2>&1; then
+       cmake --build "$out" --target ini_fuzz format_fuzz recovery_fuzz -j"$(nproc)"; } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi

@@ -35,6 +35,8 @@ public:
     // Whether `path` is the tracked file and now holds other bytes than when last tracked
     // (a deleted file counts as changed).
     bool changedSinceTracked(const QString& path) const;
+    // The tracked file as it was when last loaded or saved.
+    const FileStamp& trackedStamp() const { return tracked_; }
     // Whether the tracked file exists now.
     bool fileExists() const;
 

@@ -50,6 +50,8 @@ Dialogs::Answer QtDialogs::Message(QWidget* parent, Kind kind, const QString& te
     } else {
         yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        // Enter answers Yes; Qt's focus chain would pick it too, this makes it a promise.
+        box.setDefaultButton(static_cast<QPushButton*>(yes));
         if (buttons == Buttons::YesNoCancel) {
             box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         }

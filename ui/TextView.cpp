@@ -58,6 +58,25 @@ void TextView::Load(QPlainTextEdit* view, const std::string& path) {
     path_ = path;
 }
 
+void TextView::Restore(QPlainTextEdit* view, const std::string& path, const RecordedText& text) {
+    TextFileContent file;
+    file.encoding = text.encoding;
+    file.bom = text.bom;
+    codec_ = TextCodec(TextCodec::For(file.encoding));
+    file_ = std::move(file);
+    path_ = path;
+    view->setPlainText(QString::fromUtf8(text.text));
+    view->document()->setModified(true);
+}
+
+RecordedText TextView::Recorded(const QPlainTextEdit* view) const {
+    // The raw text keeps no-break spaces; its block breaks become plain line breaks.
+    QString lines = view->document()->toRawText();
+    lines.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    lines.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return RecordedText{file_.encoding, file_.bom, lines.toUtf8().toStdString()};
+}
+
 std::optional<std::string> TextView::Bytes(const QPlainTextEdit* view) const {
     // toPlainText() would turn no-break spaces into plain ones; the raw text keeps them.
     const std::optional<std::string> text = BytesOf(view->document()->toRawText(), codec_);

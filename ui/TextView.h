@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/recovery_record.h"
 #include "core/text_file.h"
 #include "ui/TextCodec.h"
 
@@ -33,6 +34,10 @@ public:
     // FileError("Cannot open file <path>"); the view and this object keep what they held then.
     void Load(QPlainTextEdit* view, const std::string& path);
 
+    // Puts recovered unsaved text into the view, as if read from the file at `path` in the
+    // encoding it had then, and marks it modified.
+    void Restore(QPlainTextEdit* view, const std::string& path, const RecordedText& text);
+
     // The view's text as the file's bytes, byte-order mark included, or nothing when it holds
     // a character the file's encoding cannot store. Throws EncodingError naming the loaded file
     // when its encoding cannot be written back.
@@ -42,6 +47,8 @@ public:
     // UTF-16LE behind a byte-order mark); it is written back the same way.
     const TextCodec& codec() const { return codec_; }
     const FileEncoding& encoding() const { return file_.encoding; }
+    // The view's text as a recovery record keeps it, with the file's encoding and mark.
+    RecordedText Recorded(const QPlainTextEdit* view) const;
 
     // The conversions themselves. `bytes` is text with CR LF breaks.
     static QString ViewTextOf(std::string_view bytes, const TextCodec& codec);

@@ -27,6 +27,7 @@
 #include "ui/ImageList.h"
 #include "ui/MenuKeyFilter.h"
 #include "ui/Named.h"
+#include "ui/RecoveryKeeper.h"
 
 namespace lomtrak::ui {
 
@@ -66,6 +67,7 @@ TMain::TMain(Dialogs* dialogs, QWidget* parent, const QString& startFile)
     setupFileCommands();
     setupOutsideChanges();
     setupSamples();
+    setupRecovery();
 
     menuKeyFilter_ = new MenuKeyFilter(menuBar(), this);
     qApp->installEventFilter(menuKeyFilter_);
@@ -77,6 +79,9 @@ TMain::TMain(Dialogs* dialogs, QWidget* parent, const QString& startFile)
 }
 
 TMain::~TMain() {
+    // It follows the table and reads the controls, which go before the window's children do.
+    delete recovery_;
+    recovery_ = nullptr;
     qApp->removeEventFilter(menuKeyFilter_);
     // The controls hold the table and the codec (an open cell editor writes back when it
     // closes), so they go before those members do, not later with the window's children.
@@ -436,7 +441,9 @@ void TMain::FormCreate(const QString& startFile) {
         DefaultDataFile(QFile::encodeName(QDir::toNativeSeparators(workingDir)).toStdString())
             .c_str());
     if (!startFile.isEmpty()) currentFile_ = QDir::toNativeSeparators(startFile);
-    runGuarded([this] { NaplnStringGrid(); });
+    runGuarded([this] {
+        if (!offerRecovery()) NaplnStringGrid();
+    });
 }
 
 void TMain::FormShow() { ToolBar2->hide(); }

@@ -37,6 +37,7 @@ class FindDialog;
 class ListCheckWindow;
 class MenuKeyFilter;
 class DataFileWatcher;
+class RecoveryKeeper;
 class TAboutBox;
 class TNahled;
 
@@ -70,6 +71,8 @@ public:
     Dialogs* dialogs() const { return dialogs_; }
     // The problems of the list as it stands.
     const ListCheck& listCheck() const { return listCheck_; }
+    // Keeps the unsaved work in a recovery record (Unit1Recovery.cpp).
+    RecoveryKeeper* recovery() const { return recovery_; }
 
     // The moment the format panel, the format sample and the path samples show; the real
     // clock unless a test fixes it. `ticks` tell the samples when that clock begins a new
@@ -322,6 +325,12 @@ private:
 
     void writeEditField(int col, const QString& text);
 
+    // Recovery of unsaved work after a crash (Unit1Recovery.cpp).
+    void setupRecovery();
+    // Offers a record of CurrentFile left by a Lomtrak that ended without saving; true when
+    // the user took it and the window now shows that work instead of the file.
+    bool offerRecovery();
+
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;
     EntryTable table_;
@@ -346,6 +355,7 @@ private:
     DataFileWatcher* fileWatcher_ = nullptr;
     Clock clock_ = SystemClock;
     SecondTicks* sampleTicks_ = nullptr;
+    RecoveryKeeper* recovery_ = nullptr;
 };
 
 }  // namespace lomtrak::ui

@@ -17,6 +17,7 @@
 #include "ui/EntryGrid.h"
 #include "ui/EntryTableModel.h"
 #include "ui/FileDialogs.h"
+#include "ui/RecoveryKeeper.h"
 #include "ui/Unit1.h"
 
 namespace lomtrak::ui {
@@ -158,6 +159,7 @@ void TMain::Nov1Click() {
         return;
     }
     table_.MakeEmptyList();
+    recovery_->restart();
 }
 
 bool TMain::saveOrDiscardChanges(const QString& question) {
@@ -192,6 +194,7 @@ void TMain::openDroppedFile(const QString& file) {
 
 void TMain::openChosenFile(const QString& file) {
     currentFile_ = QDir::toNativeSeparators(file);
+    if (offerRecovery()) return;
     NaplnStringGrid();
     if (!textMode()) return;
     // The text view follows the new file, so Save never writes one file's text into another.
@@ -234,6 +237,7 @@ void TMain::Tisk1Click() {
 void TMain::closeEvent(QCloseEvent* event) {
     if (saveOrDiscardChanges(
             QStringLiteral("Seznam obsahuje neuložené změny. Uložit je před ukončením?"))) {
+        recovery_->discard();
         event->accept();
     } else {
         event->ignore();

@@ -1,0 +1,269 @@
+// The main window and its recovery record: a record left by a Lomtrak that ended without
+// saving is offered when its file opens, Yes brings the work back unsaved, No and a save take
+// the record away, and a running Lomtrak's record is left alone.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLockFile>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <memory>
+
+#include "FakeDialogs.h"
+#include "IniFixture.h"
+#include "core/atomic_file.h"
+#include "core/data_file.h"
+#include "core/file_stamp.h"
+#include "core/recovery_record.h"
+#include "core/recovery_recorder.h"
+#include "ui/RecoveryKeeper.h"
+#include "ui/Unit1.h"
+
+using lomtrak::EntryRow;
+using lomtrak::EntryTable;
+using lomtrak::kName;
+using lomtrak::kPath;
+using lomtrak::RecordBase;
+using lomtrak::RecordedText;
+using lomtrak::RecordFile;
+using lomtrak::RecordReading;
+using lomtrak::RecoveryRecorder;
+using lomtrak::ui::Dialogs;
+using lomtrak::ui::RecoveryKeeper;
+using lomtrak::ui::TMain;
+using lomtrak::ui::test::FakeDialogs;
+using lomtrak::ui::test::WriteIni;
+
+Q_DECLARE_METATYPE(Dialogs::Answer)
+
+namespace {
+
+std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+std::vector<EntryRow> RowsOf(const EntryTable& table) {
+    std::vector<EntryRow> rows(static_cast<std::size_t>(table.RowCount()));
+    for (int row = 0; row < table.RowCount(); ++row) {
+        for (int col = 0; col < EntryTable::kColumnCount; ++col) {
+            rows[static_cast<std::size_t>(row)][col] = std::string(table.Cell(col, row));
+        }
+    }
+    return rows;
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a Lomtrak working on `file` left behind: its record, written as the program writes it.
+struct LeftRecord {
+    QString path;
+    std::vector<EntryRow> rows;
+    qint64 lastChangeMs = 0;
+};
+
+LeftRecord LeaveRecord(const QString& file, const QString& owner, bool withText = false) {
+    const std::string absolute = Bytes(QFileInfo(file).absoluteFilePath());
+    EntryTable table;
+    lomtrak::LoadList(table, absolute);
+    RecoveryRecorder recorder(table);
+    LeftRecord left;
+    left.path = RecoveryKeeper::RecordFolder() + "/" +
+                QString::fromStdString(lomtrak::RecordFileName(absolute, owner.toStdString()));
+    RecordFile record(Bytes(left.path));
+    RecordBase base{absolute, lomtrak::StampOf(absolute), false, 1'700'000'000'000};
+    table.SetCell(kName, 1, "Obnoven\xE1 kamera");
+    record.Do(recorder.TakeWork(base));
+    table.InsertRowAtEnd();
+    table.SetCell(kName, table.RowCount() - 1, "P\xF8idan\xE1");
+    table.SetCell(kPath, table.RowCount() - 1, "http://127.0.0.1/nova.jpg");
+    if (withText) {
+        recorder.SetTextMode(true);
+        recorder.HoldText(RecordedText{{}, {}, "[Main]\n1N=Text z obnovy\n"});
+    }
+    base.timeMs = 1'700'000'060'000;
+    record.Do(recorder.TakeWork(base));
+    left.rows = RowsOf(table);
+    left.lastChangeMs = base.timeMs;
+    // The record outlives this writer (only Remove takes it away), as a killed program's does.
+    return left;
+}
+
+QString Question(const QString& file, qint64 ms, bool changed) {
+    QString text =
+        QStringLiteral(
+            "Lomtrak byl ukončen bez uložení změn souboru %1 (poslední změna %2). "
+            "Obnovit neuložené změny?")
+            .arg(QDir::toNativeSeparators(file),
+                 QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms), QLocale::ShortFormat));
+    if (changed) text += QStringLiteral("\nSoubor se mezitím změnil.");
+    return text;
+}
+
+}  // namespace
+
+class RecoveryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init() {
+        QDir(RecoveryKeeper::RecordFolder()).removeRecursively();
+        QVERIFY(QDir().mkpath(RecoveryKeeper::RecordFolder()));
+        QVERIFY(dir_.isValid());
+        file_ = dir_.filePath(QStringLiteral("vkl.ini"));
+        QVERIFY(!WriteIni(file_, {{"Praha", "http://127.0.0.1/praha.jpg", "1", ""},
+                                  {"Brno", "http://127.0.0.1/brno.jpg", "", ""}})
+                     .isEmpty());
+    }
+    void cleanupTestCase() { QDir(RecoveryKeeper::RecordFolder()).removeRecursively(); }
+
+    void recordAtStartIsOffered_data() {
+        QTest::addColumn<Dialogs::Answer>("answer");
+        QTest::addColumn<QString>("fileSince");
+        QTest::newRow("yes, file as it was") << Dialogs::Answer::Yes << "same";
+        QTest::newRow("yes, file changed since") << Dialogs::Answer::Yes << "changed";
+        QTest::newRow("yes, file deleted since") << Dialogs::Answer::Yes << "deleted";
+        QTest::newRow("no") << Dialogs::Answer::No << "same";
+        QTest::newRow("no, file changed since") << Dialogs::Answer::No << "changed";
+    }
+    void recordAtStartIsOffered() {
+        QFETCH(Dialogs::Answer, answer);
+        QFETCH(QString, fileSince);
+        const LeftRecord left = LeaveRecord(file_, QStringLiteral("4242-dead"));
+        if (fileSince == "changed") {
+            QVERIFY(!WriteIni(file_, {{"Jiny", "http://127.0.0.1/jiny.jpg", "", ""}}).isEmpty());
+        } else if (fileSince == "deleted") {
+            QVERIFY(QFile::remove(file_));
+        }
+        const QByteArray fileBefore = FileBytes(file_);
+
+        FakeDialogs dialogs;
+        dialogs.answers = {answer};
+        TMain window(&dialogs, nullptr, file_);
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown[0].text, Question(file_, left.lastChangeMs, fileSince != "same"));
+        QCOMPARE(dialogs.shown[0].buttons, Dialogs::Buttons::YesNo);
+
+        EntryTable fromFile;
+        lomtrak::LoadList(fromFile, Bytes(file_));
+        if (answer == Dialogs::Answer::Yes) {
+            QVERIFY(RowsOf(window.table()) == left.rows);
+            QVERIFY(window.table().IsChanged());
+            QVERIFY(window.isWindowModified());
+            // This program's own record takes over; the old one goes after it is written.
+            QTRY_VERIFY(!QFile::exists(left.path));
+            QVERIFY(QFile::exists(window.recovery()->recordPath()));
+            const RecordReading own = lomtrak::ReadRecord(
+                lomtrak::ReadWholeFile(Bytes(window.recovery()->recordPath())).bytes);
+            QVERIFY(own.work.rows == left.rows);
+        } else {
+            QVERIFY(!QFile::exists(left.path));
+            QVERIFY(RowsOf(window.table()) == RowsOf(fromFile));
+            QVERIFY(!window.table().IsChanged());
+            QVERIFY(!window.isWindowModified());
+        }
+        // Nothing is written to the user's file by an offer.
+        QCOMPARE(FileBytes(file_), fileBefore);
+    }
+
+    // Saved before any batch was written: the taken-over record goes all the same.
+    void takenRecordGoesWhenSavedAtOnce() {
+        const LeftRecord left = LeaveRecord(file_, QStringLiteral("4246-dead"));
+        FakeDialogs dialogs;
+        dialogs.answers = {Dialogs::Answer::Yes};
+        TMain window(&dialogs, nullptr, file_);
+        QVERIFY(window.table().IsChanged());
+        window.Uloit1Click();
+        QVERIFY(!window.table().IsChanged());
+        QTRY_VERIFY(!QFile::exists(left.path));
+        window.recovery()->waitForDisk();
+        QVERIFY(!QFile::exists(window.recovery()->recordPath()));
+        EntryTable saved;
+        lomtrak::LoadList(saved, Bytes(file_));
+        QVERIFY(RowsOf(saved) == left.rows);
+    }
+
+    void textViewWorkComesBackInTheTextView() {
+        const LeftRecord left = LeaveRecord(file_, QStringLiteral("4243-dead"), true);
+        FakeDialogs dialogs;
+        dialogs.answers = {Dialogs::Answer::Yes};
+        TMain window(&dialogs, nullptr, file_);
+        QCOMPARE(dialogs.shown.size(), 1);
+        QVERIFY(window.Textoveditor1->isChecked());
+        QCOMPARE(window.TextEdit->toPlainText(), QStringLiteral("[Main]\n1N=Text z obnovy\n"));
+        QVERIFY(window.TextEdit->document()->isModified());
+        QVERIFY(window.isWindowModified());
+    }
+
+    void openedFileIsOfferedToo() {
+        FakeDialogs dialogs;
+        TMain window(&dialogs, nullptr, dir_.filePath(QStringLiteral("other.ini")));
+        QVERIFY(dialogs.shown.isEmpty());
+        const LeftRecord left = LeaveRecord(file_, QStringLiteral("4244-dead"));
+        dialogs.files = {file_};
+        dialogs.answers = {Dialogs::Answer::Yes};
+        window.Otevt1Click();
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown[0].text, Question(file_, left.lastChangeMs, false));
+        QVERIFY(RowsOf(window.table()) == left.rows);
+        QVERIFY(window.isWindowModified());
+    }
+
+    void recordOfARunningLomtrakIsNotOffered() {
+        const QString owner = QStringLiteral("4245-alive");
+        QLockFile running(RecoveryKeeper::RecordFolder() + "/" + owner + ".lock");
+        QVERIFY(running.tryLock(0));
+        const LeftRecord left = LeaveRecord(file_, owner);
+        FakeDialogs dialogs;
+        TMain window(&dialogs, nullptr, file_);
+        QVERIFY(dialogs.shown.isEmpty());
+        QVERIFY(QFile::exists(left.path));
+        QVERIFY(!window.table().IsChanged());
+    }
+
+    // Unsaved edits reach the record within a batch; a save or "No" on closing removes it.
+    void recordFollowsTheEditsAndGoesWhenDone_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("save") << "save";
+        QTest::newRow("no on close") << "close";
+    }
+    void recordFollowsTheEditsAndGoesWhenDone() {
+        QFETCH(QString, ending);
+        FakeDialogs dialogs;
+        TMain window(&dialogs, nullptr, file_);
+        window.table().SetCell(kName, 2, "Brno, nov\xE9 jm\xE9no");
+        const QString record = window.recovery()->recordPath();
+        QTRY_VERIFY(QFile::exists(record));
+        window.table().SetCell(kPath, 1, "http://127.0.0.1/zmena.jpg");
+        QTRY_VERIFY(lomtrak::ReadRecord(lomtrak::ReadWholeFile(Bytes(record)).bytes).work.rows ==
+                    RowsOf(window.table()));
+        // A lock file tells other Lomtraks that this record's owner is running.
+        QLockFile probe(RecoveryKeeper::RecordFolder() + "/" +
+                        QFileInfo(record).completeBaseName().section('-', 1) + ".lock");
+        probe.setStaleLockTime(0);
+        QVERIFY(!probe.tryLock(0));
+
+        if (ending == "save") {
+            window.Uloit1Click();
+            QVERIFY(!window.table().IsChanged());
+        } else {
+            dialogs.answers = {Dialogs::Answer::No};
+            QVERIFY(window.close());
+        }
+        QTRY_VERIFY(!QFile::exists(record));
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString file_;
+};
+
+QTEST_MAIN(RecoveryTest)
+#include "recovery_test.moc"
