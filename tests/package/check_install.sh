@@ -14,12 +14,16 @@ if [ "$actual" != "$expected" ]; then
   exit 1
 fi
 # The installed program finds its shared folder relative to itself.
-"$prefix/bin/lomtrak" --version | grep -q '^Lomtrak '
+grep -q '^Lomtrak ' <<<"$("$prefix/bin/lomtrak" --version)"
 # The program itself does not link the web engine: its browser module, loaded on first use, does.
-if ldd "$prefix/bin/lomtrak" | grep -q WebEngine; then
+# (ldd's whole output is read first: grep -q would close the pipe early, and pipefail would count
+# ldd's broken pipe as a failure.)
+program_libs="$(ldd "$prefix/bin/lomtrak")"
+if grep -q WebEngine <<<"$program_libs"; then
   echo "FAIL: bin/lomtrak links Qt WebEngine" >&2
   exit 1
 fi
-ldd "$prefix/lib/lomtrak/lomtrak_browser.so" | grep -q libQt6WebEngineWidgets ||
+module_libs="$(ldd "$prefix/lib/lomtrak/lomtrak_browser.so")"
+grep -q libQt6WebEngineWidgets <<<"$module_libs" ||
   { echo "FAIL: the browser module does not link Qt WebEngine" >&2; exit 1; }
 echo "OK"
