@@ -21,6 +21,7 @@
 
 #include "bench/data_file_generator.h"
 #include "core/atomic_file.h"
+#include "core/whole_file.h"
 #include "core/data_file.h"
 #include "core/entry_table.h"
 #include "core/format_settings.h"

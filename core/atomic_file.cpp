@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <memory>
 
+#include "core/file_descriptor.h"
 #include "core/file_error.h"
 
 namespace lomtrak {
@@ -17,27 +19,6 @@ namespace lomtrak {
 namespace {
 
 std::atomic<bool> durableWrites{true};
-
-// Closes a descriptor on every way out of a scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (a late write error shows here).
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 std::string DirectoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -92,42 +73,104 @@ int CreateTemporary(const std::string& target, std::string& tempPath) {
     return -1;
 }
 
-}  // namespace
-
-FileContent ReadWholeFile(const std::string& path) {
-    FileContent content;
-    // O_NONBLOCK keeps a FIFO in the file's place from blocking the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        content.status = (errno == ENOENT || errno == ENOTDIR) ? FileContent::Status::kMissing
-                                                               : FileContent::Status::kUnreadable;
-        return content;
-    }
-    Descriptor file(fd);
-    content.status = FileContent::Status::kUnreadable;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return content;
-
-    // One byte more than the size lets the read see the end of the file without growing the
-    // buffer, which would briefly need twice the memory.
-    std::string bytes;
-    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
-    std::size_t have = 0;
-    for (;;) {
-        if (have == bytes.size()) bytes.resize(have * 2);  // the file grew meanwhile
-        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return content;
+// Small pieces are gathered so that the disk sees few large writes; a piece of kDirect bytes or
+// more is written as it comes, so that no byte is copied twice. The buffer grows as the pieces
+// come: a small file never asks for the whole of it.
+class BufferedWriter {
+public:
+    explicit BufferedWriter(int fd) : fd_(fd) {}
+    void Write(std::string_view piece) {
+        if (!ok_) return;
+        if (piece.size() >= kDirect) {
+            Flush();
+            ok_ = ok_ && WriteAll(fd_, piece);
+            return;
         }
-        if (n == 0) break;
-        have += static_cast<std::size_t>(n);
+        if (buffer_.size() + piece.size() > kBufferSize) Flush();
+        buffer_.append(piece);
     }
-    bytes.resize(have);
-    content.status = FileContent::Status::kRead;
-    content.bytes = std::move(bytes);
-    return content;
-}
+    // Writes what is left; whether every write succeeded.
+    bool Finish() {
+        Flush();
+        return ok_;
+    }
+
+private:
+    void Flush() {
+        ok_ = ok_ && WriteAll(fd_, buffer_);
+        buffer_.clear();
+    }
+
+    static constexpr std::size_t kBufferSize = 1 << 20;
+    static constexpr std::size_t kDirect = 1 << 16;
+    int fd_;
+    bool ok_ = true;
+    std::string buffer_;
+};
+
+// The new content of a file on its way: a temporary file beside the file it replaces, with that
+// file's permissions and owner, renamed over it by Commit. Every failure throws
+// FileError(failureMessage) and leaves the original as it was.
+class Replacement {
+public:
+    Replacement(const std::string& path, const std::string& failureMessage)
+        : failure_(failureMessage), target_(path) {
+        if (!ResolveLinks(target_)) throw FileError(failure_);
+        struct stat st;
+        const bool exists = ::stat(target_.c_str(), &st) == 0;
+        if (!exists && errno != ENOENT) throw FileError(failure_);
+        if (exists) {
+            const bool readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+                                  ::access(target_.c_str(), W_OK) != 0;
+            if (!S_ISREG(st.st_mode) || readOnly) throw FileError(failure_);
+        }
+        temp_ = std::make_unique<Descriptor>(CreateTemporary(target_, tempPath_));
+        if (temp_->get() < 0) throw FileError(failure_);
+        if (exists) {
+            ok_ = ::fchmod(temp_->get(), st.st_mode & 07777) == 0;
+            // Only a privileged process can give the file back to its owner; others own it
+            // anyway.
+            if (ok_ && ::fchown(temp_->get(), st.st_uid, st.st_gid) != 0) {
+            }
+        }
+    }
+    // Without a Commit, or when it fails, the temporary file goes.
+    ~Replacement() {
+        if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+    }
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    int File() const { return temp_->get(); }
+
+    // Flushes the new content to the disk, renames it over the target and makes the rename
+    // durable too; `written` says whether every write succeeded.
+    void Commit(bool written) {
+        bool ok = ok_ && written && (!durableWrites || ::fsync(temp_->get()) == 0);
+        ok = temp_->Close() && ok;
+        ok = ok && ::rename(tempPath_.c_str(), target_.c_str()) == 0;
+        if (!ok) throw FileError(failure_);
+        tempPath_.clear();
+        // The new content is in place whatever this gives.
+        if (durableWrites) SyncFolderOf(target_);
+    }
+
+private:
+    static void SyncFolderOf(const std::string& path) {
+        const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0) return;
+        ::fsync(dir);
+        ::close(dir);
+    }
+
+    const std::string& failure_;
+    std::string target_;
+    std::string tempPath_;
+    std::unique_ptr<Descriptor> temp_;
+    bool ok_ = true;
+};
+
+}  // namespace
 
 void SetDurableWrites(bool durable) { durableWrites = durable; }
 
@@ -140,70 +183,10 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes,
 void WriteFileAtomically(const std::string& path,
                          const std::function<void(const ByteSink&)>& produce,
                          const std::string& failureMessage) {
-    std::string target = path;
-    if (!ResolveLinks(target)) throw FileError(failureMessage);
-
-    struct stat st;
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) throw FileError(failureMessage);
-    if (exists) {
-        const bool readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-                              ::access(target.c_str(), W_OK) != 0;
-        if (!S_ISREG(st.st_mode) || readOnly) throw FileError(failureMessage);
-    }
-
-    std::string tempPath;
-    Descriptor temp(CreateTemporary(target, tempPath));
-    if (temp.get() < 0) throw FileError(failureMessage);
-
-    bool ok = true;
-    if (exists) {
-        ok = ::fchmod(temp.get(), st.st_mode & 07777) == 0;
-        // Only a privileged process can give the file back to its owner; others own it anyway.
-        if (ok && ::fchown(temp.get(), st.st_uid, st.st_gid) != 0) {
-        }
-    }
-
-    // Small pieces are gathered so that the disk sees few large writes. The buffer grows as
-    // they come: a small file never asks for the whole megabyte.
-    constexpr std::size_t kBufferSize = 1 << 20;
-    std::string buffer;
-    const auto flush = [&] {
-        ok = ok && WriteAll(temp.get(), buffer);
-        buffer.clear();
-    };
-    const ByteSink sink = [&](std::string_view piece) {
-        if (!ok) return;
-        if (buffer.size() + piece.size() > kBufferSize) flush();
-        if (piece.size() >= kBufferSize) {
-            ok = ok && WriteAll(temp.get(), piece);
-        } else {
-            buffer.append(piece);
-        }
-    };
-    try {
-        produce(sink);
-    } catch (...) {
-        ::unlink(tempPath.c_str());
-        throw;
-    }
-    flush();
-
-    ok = ok && (!durableWrites || ::fsync(temp.get()) == 0);
-    ok = temp.Close() && ok;
-    ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tempPath.c_str());
-        throw FileError(failureMessage);
-    }
-
-    // Make the rename itself durable; the new content is in place whatever this returns.
-    if (!durableWrites) return;
-    const int dir = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    Replacement replacement(path, failureMessage);
+    BufferedWriter writer(replacement.File());
+    produce([&writer](std::string_view piece) { writer.Write(piece); });
+    replacement.Commit(writer.Finish());
 }
 
 }  // namespace lomtrak

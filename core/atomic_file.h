@@ -6,21 +6,6 @@
 
 namespace lomtrak {
 
-// The outcome of reading a whole file.
-struct FileContent {
-    enum class Status {
-        kRead,        // `bytes` holds the file
-        kMissing,     // no file of that name, or a folder on the way is missing
-        kUnreadable,  // something is there but could not be read (a folder, no permission, ...)
-    };
-    Status status = Status::kMissing;
-    std::string bytes;
-};
-
-// Reads the whole file at `path`, following symbolic links. Never throws for a file system
-// failure; the status tells what happened.
-FileContent ReadWholeFile(const std::string& path);
-
 // Replaces the file at `path` with `bytes`, all or nothing: the bytes go to a temporary file in
 // the same folder, are flushed to the disk, and the temporary file is then renamed over the
 // original. An existing file keeps its permissions (and, where allowed, its owner). When

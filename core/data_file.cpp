@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "core/whole_file.h"
 #include "core/cell_conversion.h"
 #include "core/file_error.h"
 #include "core/ini_file.h"
@@ -130,9 +131,6 @@ void PrefetchAhead(const CellsInEncoding& cells, int row) {
 
 void Call(const std::function<void(int)>& f, int value) {
     if (f) f(value);
-}
-void Call(const std::function<void()>& f) {
-    if (f) f();
 }
 
 // Walks the rows as the save reports them and throws the IniValueError of the first value
@@ -358,7 +356,6 @@ FileEncoding SaveEntries(const EntryTable& table, const FileEncoding& listEncodi
     const std::size_t limit = static_cast<std::size_t>(table.RowCount()) + bytes.size() / 4 + 2;
     const EntryFields fields(bytes, limit);
     Call(progress.setMaximum, table.RowCount());
-    Call(progress.show);
     SavePlan plan(cells, fields);
     // An unchanged file already holds what would be written.
     if (plan.ChangesFile()) {
@@ -366,7 +363,6 @@ FileEncoding SaveEntries(const EntryTable& table, const FileEncoding& listEncodi
     } else {
         ReportRows(table, progress);
     }
-    Call(progress.hide);
     return encoding;
 }
 

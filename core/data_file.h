@@ -12,11 +12,11 @@
 namespace lomtrak {
 
 // Where the progress of a save is reported; any of the callbacks may be empty.
+// How far a save got: the number of rows, then each row as it is saved. Whoever shows it
+// decides when it is seen.
 struct SaveProgress {
     std::function<void(int)> setMaximum;
     std::function<void(int)> setPosition;
-    std::function<void()> show;
-    std::function<void()> hide;
 };
 
 // What a load learnt about the file beyond its entries.
@@ -57,7 +57,7 @@ LoadInfo LoadList(EntryTable& table, const std::string& path);
 // throws UnwritableCharacterError naming the first such cell in row order, and a file of an
 // unwritable encoding throws EncodingError; both before anything is written.
 // Returns the file's encoding: the list reads as that file does once its cells are in that
-// encoding's text (ConvertCells). The progress is hidden only after a successful save.
+// encoding's text (ConvertCells).
 FileEncoding SaveEntries(const EntryTable& table, const FileEncoding& listEncoding,
                          const std::string& path, const SaveProgress& progress = {});
 

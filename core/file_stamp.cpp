@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/atomic_file.h"
+#include "core/whole_file.h"
 
 namespace lomtrak {
 

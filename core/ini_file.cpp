@@ -45,7 +45,7 @@ namespace {
 
 // Gathers the output of RewriteSection so that the sink sees few large pieces: new text and
 // short runs of old lines are collected, long runs go straight through. The pieces are as
-// large as a file writer's buffer, so that one need not copy them again.
+// large as those a file writer takes straight through, so that it need not copy them again.
 class PieceWriter {
 public:
     // The buffer grows as the pieces come, so a small file never asks for the whole of it.
@@ -70,7 +70,7 @@ public:
 
 private:
     static constexpr std::size_t kDirect = 1 << 16;
-    static constexpr std::size_t kBuffer = 1 << 20;
+    static constexpr std::size_t kBuffer = 1 << 16;
     const std::function<void(std::string_view)>& sink_;
     std::string out_;
 };

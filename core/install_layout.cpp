@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/atomic_file.h"
+#include "core/whole_file.h"
 #include "core/data_file.h"
 #include "core/file_error.h"
 

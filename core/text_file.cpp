@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/atomic_file.h"
+#include "core/whole_file.h"
 #include "core/file_error.h"
 
 namespace lomtrak {

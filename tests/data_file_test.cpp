@@ -262,16 +262,14 @@ TEST_F(DataFileTest, ValueWithLineBreakIsRefusedAndFileUnchanged) {
     EXPECT_EQ(ReadBytes(path), before);
 }
 
-TEST_F(DataFileTest, ProgressRunsOverTheRowsThenHides) {
+TEST_F(DataFileTest, ProgressRunsOverTheRows) {
     std::vector<std::string> calls;
     SaveProgress progress;
     progress.setMaximum = [&](int n) { calls.push_back("max " + std::to_string(n)); };
     progress.setPosition = [&](int n) { calls.push_back("pos " + std::to_string(n)); };
-    progress.show = [&] { calls.push_back("show"); };
-    progress.hide = [&] { calls.push_back("hide"); };
     SaveEntries(TableOf({{"a", "", "", ""}, {"b", "", "", ""}}), FileEncoding{},
                 (dir_ / "p.ini").string(), progress);
-    EXPECT_EQ(calls, (std::vector<std::string>{"max 3", "show", "pos 1", "pos 2", "hide"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"max 3", "pos 1", "pos 2"}));
 }
 
 TEST_F(DataFileTest, SaveKeepsPermissionsAndSymbolicLink) {

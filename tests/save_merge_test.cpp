@@ -43,8 +43,7 @@ struct Outcome {
 
 SaveProgress Recorder(std::vector<std::string>& log) {
     return SaveProgress{[&log](int max) { log.push_back("max " + std::to_string(max)); },
-                        [&log](int pos) { log.push_back("pos " + std::to_string(pos)); },
-                        [&log] { log.push_back("show"); }, [&log] { log.push_back("hide"); }};
+                        [&log](int pos) { log.push_back("pos " + std::to_string(pos)); }};
 }
 
 // How the first cell of a refused save is told here: its row and table column.
@@ -91,7 +90,6 @@ Outcome ReferenceSave(const Entries& entries, const std::optional<std::string>& 
     const int rows = static_cast<int>(entries.size()) + 1;
     try {
         progress.setMaximum(rows);
-        progress.show();
         for (int n = 1; n < rows; ++n) {
             progress.setPosition(n);
             const std::vector<std::string>& row = entries[n - 1];
@@ -117,7 +115,6 @@ Outcome ReferenceSave(const Entries& entries, const std::optional<std::string>& 
     if (utf16 && outcome.written) {
         outcome.written = "\xFF\xFE" + *test::ReferenceUtf8ToUtf16Le(*outcome.written);
     }
-    progress.hide();
     return outcome;
 }
 

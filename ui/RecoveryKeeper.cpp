@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "core/whole_file.h"
 #include "ui/Dialogs.h"
 
 namespace lomtrak::ui {

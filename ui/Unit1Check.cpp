@@ -2,6 +2,7 @@
 #include <QList>
 
 #include "core/atomic_file.h"
+#include "core/whole_file.h"
 #include "core/data_file.h"
 #include "core/list_check.h"
 #include "ui/EntryTableModel.h"

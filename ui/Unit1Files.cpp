@@ -7,6 +7,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTextDocument>
 
 #include "core/cell_conversion.h"
@@ -22,19 +23,6 @@
 
 namespace lomtrak::ui {
 
-namespace {
-// Hides the progress bar when a save ends, however it ends.
-class ProgressBarHider {
-public:
-    explicit ProgressBarHider(QProgressBar* bar) : bar_(bar) {}
-    ~ProgressBarHider() { bar_->hide(); }
-    ProgressBarHider(const ProgressBarHider&) = delete;
-    ProgressBarHider& operator=(const ProgressBarHider&) = delete;
-
-private:
-    QProgressBar* bar_;
-};
-}  // namespace
 
 void TMain::setupFileCommands() {
     // Every load of the list is one model reset (NaplnStringGrid): the file's content is known
@@ -110,12 +98,13 @@ bool TMain::saveCurrentFile() {
             return false;
         }
     }
-    ProgressBarHider hider(ProgressBar1);
+    // The bar is seen while the save runs, however it ends.
+    ProgressBar1->reset();
+    ProgressBar1->show();
+    const auto hideProgress = qScopeGuard([this] { ProgressBar1->hide(); });
     SaveProgress progress;
     progress.setMaximum = [this](int maximum) { ProgressBar1->setMaximum(maximum); };
     progress.setPosition = [this](int position) { ProgressBar1->setValue(position); };
-    progress.show = [this] { ProgressBar1->show(); };
-    progress.hide = [this] { ProgressBar1->hide(); };
     takeOnFileEncoding(SaveEntries(table_, listEncoding_, path, progress));
     table_.MarkUnchanged();
     trackCurrentFile();

@@ -17,6 +17,7 @@
 #include "FakeDialogs.h"
 #include "IniFixture.h"
 #include "core/atomic_file.h"
+#include "core/whole_file.h"
 #include "core/data_file.h"
 #include "core/file_stamp.h"
 #include "core/recovery_record.h"
