@@ -194,8 +194,8 @@ void BM_SaveEditedList(benchmark::State& state) {
     const DataFile& file = FileWithEntries(static_cast<int>(state.range(0)));
     auto table = LoadedTable(static_cast<int>(state.range(0)));
     for (int row = 1; row < table.RowCount(); ++row) {
-        table.SetCell(lomtrak::kName, row, table.Cell(lomtrak::kName, row) + " (nov\xE1)");
-        table.SetCell(lomtrak::kPath, row, table.Cell(lomtrak::kPath, row) + "?v=2");
+        table.SetCell(lomtrak::kName, row, std::string(table.Cell(lomtrak::kName, row)) + " (nov\xE1)");
+        table.SetCell(lomtrak::kPath, row, std::string(table.Cell(lomtrak::kPath, row)) + "?v=2");
     }
     const fs::path target = Folder().Path("save-edited.ini");
     for (auto _ : state) {

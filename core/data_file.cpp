@@ -143,7 +143,7 @@ void ThrowFirstRefusedValue(const EntryTable& table, const Stored& stored,
     for (int n = 1; n < table.RowCount(); ++n) {
         Call(progress.setPosition, n);
         for (std::size_t field = 0; field < 4; ++field) {
-            const std::string& cell = table.Cell(kName + static_cast<int>(field), n);
+            const std::string_view cell = table.Cell(kName + static_cast<int>(field), n);
             if (field >= 2 && cell.empty()) continue;
             if (stored(static_cast<std::size_t>(n), field) != cell) {
                 IniFile::CheckValue(kSection, EntryKey(n, kLetters[field]), cell);
@@ -192,7 +192,7 @@ public:
         for (int n = 1; n < table.RowCount(); ++n) {
             if (!modified_) PrefetchAhead(table, n);
             for (std::size_t field = 0; field < 4; ++field) {
-                const std::string& cell = table.Cell(kName + static_cast<int>(field), n);
+                const std::string_view cell = table.Cell(kName + static_cast<int>(field), n);
                 const auto old = fields.Stored(static_cast<std::size_t>(n), field);
                 // An empty Cam or format cell must not let an old value of the key come back.
                 if (field >= 2 && cell.empty()) {
@@ -225,7 +225,8 @@ public:
         seen_[n - 1] |= bit;
         if (n >= rows_)
             return {n < staleEnd_ ? IniFile::KeyEdit::kRemove : IniFile::KeyEdit::kKeep, {}};
-        const std::string& cell = table_.Cell(kName + static_cast<int>(field), static_cast<int>(n));
+        const std::string_view cell =
+            table_.Cell(kName + static_cast<int>(field), static_cast<int>(n));
         if (field >= 2 && cell.empty()) return {IniFile::KeyEdit::kRemove, {}};
         if (!first) return {};
         return {IniFile::KeyEdit::kSet, cell};

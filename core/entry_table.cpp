@@ -6,7 +6,6 @@
 namespace lomtrak {
 
 namespace {
-const std::string kEmpty;
 bool IsColumn(int col) { return col >= 0 && col < EntryTable::kColumnCount; }
 bool IsField(int col) { return col >= kName && col < EntryTable::kColumnCount; }
 }  // namespace
@@ -79,8 +78,8 @@ void EntryTable::SetRowCount(int count) {
     }
 }
 
-const std::string& EntryTable::Cell(int col, int row) const {
-    if (!IsColumn(col) || row < 0 || row >= RowCount()) return kEmpty;
+std::string_view EntryTable::Cell(int col, int row) const {
+    if (!IsColumn(col) || row < 0 || row >= RowCount()) return {};
     return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lomtrak {
@@ -87,7 +88,8 @@ public:
     bool HasDataRows() const { return RowCount() > 1; }
     bool IsDataRow(int row) const { return row >= 1 && row < RowCount(); }
 
-    const std::string& Cell(int col, int row) const;
+    // The cell's bytes; valid until the table next changes.
+    std::string_view Cell(int col, int row) const;
     // Ignored for a column outside 0..4 or a row that does not exist.
     void SetCell(int col, int row, std::string text);
     // Writes the four header texts into row 0 (column 0 stays empty).

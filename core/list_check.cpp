@@ -133,7 +133,7 @@ ListCheck::RowSpan ListCheck::TakeChangedRows() { return std::exchange(changed_,
 
 ListCheck::RowState ListCheck::Check(int row) const {
     RowState state;
-    const std::string& name = table_.Cell(kName, row);
+    const std::string_view name = table_.Cell(kName, row);
     if (!name.empty()) state.nameKey = NameSearch::Folded(name);
     state.holdsText = RowHoldsText(table_, row);
     state.path = CheckPath(table_.Cell(kPath, row));
@@ -370,7 +370,8 @@ std::string DescribeProblem(const CellProblem& problem) {
 }
 
 std::string DescribeProblemLine(const CellProblem& problem, const EntryTable& table) {
-    return Cp1250("Řádek ") + std::to_string(problem.row) + ", " + table.Cell(problem.col, 0) +
+    return Cp1250("Řádek ") + std::to_string(problem.row) + ", " +
+           std::string(table.Cell(problem.col, 0)) +
            ": " + DescribeProblem(problem);
 }
 

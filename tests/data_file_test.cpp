@@ -34,8 +34,8 @@ Entries EntriesOf(const EntryTable& table) {
     Entries out;
     for (int row = 1; row < table.RowCount(); ++row) {
         EXPECT_EQ(table.Cell(kNumber, row), std::to_string(row));
-        out.push_back({table.Cell(kName, row), table.Cell(kPath, row), table.Cell(kCam, row),
-                       table.Cell(kFormat, row)});
+        out.push_back({std::string(table.Cell(kName, row)), std::string(table.Cell(kPath, row)),
+                       std::string(table.Cell(kCam, row)), std::string(table.Cell(kFormat, row))});
     }
     return out;
 }

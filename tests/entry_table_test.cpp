@@ -32,13 +32,13 @@ EntryTable TableOf(const std::vector<std::string>& names) {
 
 std::vector<std::string> Names(const EntryTable& table) {
     std::vector<std::string> names;
-    for (int r = 1; r < table.RowCount(); ++r) names.push_back(table.Cell(kName, r));
+    for (int r = 1; r < table.RowCount(); ++r) names.push_back(std::string(table.Cell(kName, r)));
     return names;
 }
 
 std::vector<std::string> Numbers(const EntryTable& table) {
     std::vector<std::string> numbers;
-    for (int r = 1; r < table.RowCount(); ++r) numbers.push_back(table.Cell(kNumber, r));
+    for (int r = 1; r < table.RowCount(); ++r) numbers.push_back(std::string(table.Cell(kNumber, r)));
     return numbers;
 }
 
@@ -283,7 +283,7 @@ TEST_P(MoveRowTest, SwapsWithTheNeighbourAndFollowsTheEntry) {
     }
     EXPECT_TRUE(moved);
     EXPECT_EQ(table.Row(), c.rowAfter);
-    EXPECT_EQ(table.Cell(kPath, c.rowAfter), "path" + table.Cell(kName, c.rowAfter))
+    EXPECT_EQ(table.Cell(kPath, c.rowAfter), "path" + std::string(table.Cell(kName, c.rowAfter)))
         << "every field moves with its entry";
     EXPECT_EQ(table.LastRow(), c.rowAfter);
     EXPECT_EQ(table.LastCol(), kPath);

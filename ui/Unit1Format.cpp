@@ -116,8 +116,8 @@ void TMain::setClock(Clock clock) {
 }
 
 QString TMain::pathSample(int row) const {
-    const std::string& path = table_.Cell(kPath, row);
-    const std::string& format = table_.Cell(kFormat, row);
+    const std::string_view path = table_.Cell(kPath, row);
+    const std::string_view format = table_.Cell(kFormat, row);
     if (codec_.encoding() == TextCodec::Encoding::Cp1250) {
         return Cp1250Text(ExpandTimestampMarks(path, format, formatSettings_, clock_));
     }

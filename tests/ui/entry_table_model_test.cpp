@@ -161,9 +161,9 @@ private slots:
         EntryTableModel model(table, check, codec);
         Fill(table, 1);
         QVERIFY(!model.setData(model.index(0, 0), QStringLiteral("Москва")));
-        QCOMPARE(table.Cell(lomtrak::kName, 1), std::string("name1"));
+        QCOMPARE(std::string(table.Cell(lomtrak::kName, 1)), std::string("name1"));
         QVERIFY(model.setData(model.index(0, 0), QStringLiteral("Plzeň")));
-        QCOMPARE(table.Cell(lomtrak::kName, 1), std::string("Plze\xF2"));
+        QCOMPARE(std::string(table.Cell(lomtrak::kName, 1)), std::string("Plze\xF2"));
     }
 };
 
