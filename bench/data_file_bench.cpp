@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,13 +136,22 @@ BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillise
 
 // The floor of a load: the same file read as the load reads it, and its lines counted, which
 // any parse must at least do. Timed in turns with the load, so that both see the same state of
-// the machine; the medians are compared at the end.
+// the machine; the medians are compared at the end, in elapsed time and in the thread's CPU
+// time (which other programs on a busy machine do not inflate).
 constexpr int kFloorEntries = 100000;
 constexpr double kFloorTarget = 2.0;
 constexpr double kPeakTarget = 2.5;
 double gFloorMedian = 0;
 double gLoadMedian = 0;
+double gFloorCpuMedian = 0;
+double gLoadCpuMedian = 0;
 double gPeakPerFile = 0;
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -153,23 +163,31 @@ void BM_LoadAgainstReadFloor(benchmark::State& state) {
     const DataFile& file = FileWithEntries(kFloorEntries);
     std::vector<double> floor;
     std::vector<double> load;
+    std::vector<double> floorCpu;
+    std::vector<double> loadCpu;
     for (auto _ : state) {
         auto start = Clock::now();
+        double startCpu = ThreadCpuSeconds();
         {
             const lomtrak::FileContent content = lomtrak::ReadWholeFile(file.path);
             benchmark::DoNotOptimize(
                 std::count(content.bytes.begin(), content.bytes.end(), '\n'));
+            floorCpu.push_back(ThreadCpuSeconds() - startCpu);
             floor.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         }
         auto table = std::make_unique<lomtrak::EntryTable>();
         start = Clock::now();
+        startCpu = ThreadCpuSeconds();
         lomtrak::LoadEntries(*table, file.path);
+        loadCpu.push_back(ThreadCpuSeconds() - startCpu);
         load.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         if (table->RowCount() != kFloorEntries + 1) state.SkipWithError("wrong entry count");
         state.SetIterationTime(floor.back() + load.back());
     }
     gFloorMedian = Median(floor);
     gLoadMedian = Median(load);
+    gFloorCpuMedian = Median(floorCpu);
+    gLoadCpuMedian = Median(loadCpu);
 
     auto table = std::make_unique<lomtrak::EntryTable>();
     const std::size_t before = gLiveBytes;
@@ -304,6 +322,12 @@ int main(int argc, char** argv) {
             "load %d entries: %.1f ms, read floor %.1f ms, ratio %.2f (target <= %.1f): %s\n",
             kFloorEntries, gLoadMedian * 1e3, gFloorMedian * 1e3, ratio, kFloorTarget,
             ratio <= kFloorTarget ? "met" : "MISSED");
+        const double cpuRatio = gLoadCpuMedian / gFloorCpuMedian;
+        std::printf(
+            "load %d entries, CPU time: %.1f ms, read floor %.1f ms, ratio %.2f (target <= "
+            "%.1f): %s\n",
+            kFloorEntries, gLoadCpuMedian * 1e3, gFloorCpuMedian * 1e3, cpuRatio, kFloorTarget,
+            cpuRatio <= kFloorTarget ? "met" : "MISSED");
         std::printf("load %d entries: peak heap %.2f x the file (target <= %.1f): %s\n",
                     kFloorEntries, gPeakPerFile, kPeakTarget,
                     gPeakPerFile <= kPeakTarget ? "met" : "MISSED");

@@ -120,6 +120,23 @@ private:
     std::vector<std::array<Span, 4>> spans_;
 };
 
+// The table keeps the text a load reads (`text`, which lies in `fileBytes` or in `converted`)
+// so that its cells can refer into it; returns the text as kept. The other string is let go.
+std::string_view KeepTextFor(EntryTable& table, std::string_view text, std::string& fileBytes,
+                             std::string& converted) {
+    const auto within = [text](const std::string& s) {
+        return !text.empty() && text.data() >= s.data() && text.data() < s.data() + s.size();
+    };
+    std::string& source = within(converted) ? converted : fileBytes;
+    const std::size_t offset =
+        within(source) ? static_cast<std::size_t>(text.data() - source.data()) : 0;
+    const std::size_t size = text.size();
+    const std::string_view kept = table.KeepText(std::move(source));
+    fileBytes = std::string();
+    converted = std::string();
+    return kept.substr(offset, size);
+}
+
 // The texts of a row some rows ahead of one about to be read.
 void PrefetchAhead(const EntryTable& table, int row) {
     constexpr int kAhead = 16;
@@ -319,6 +336,7 @@ LoadInfo LoadEntries(EntryTable& table, const std::string& path) {
     std::string converted;
     std::string_view bytes = TextOf(content.bytes, encoding, converted);
     if (bytes.size() > kMaxFileSize) bytes = {};
+    bytes = KeepTextFor(table, bytes, content.bytes, converted);
 
     // An entry needs at least "nN=x", which bounds n.
     const EntryFields fields(bytes, bytes.size() / 4 + 1);
@@ -330,11 +348,14 @@ LoadInfo LoadEntries(EntryTable& table, const std::string& path) {
     table.SetRowCount(static_cast<int>(count) + 1);
     for (std::size_t i = 0; i < count; ++i) {
         const int row = static_cast<int>(i) + 1;
-        table.SetCell(kNumber, row, std::to_string(row));
+        char number[16];
+        const char* numberEnd = std::to_chars(number, number + sizeof number, row).ptr;
+        table.SetCell(kNumber, row,
+                      std::string_view(number, static_cast<std::size_t>(numberEnd - number)));
         for (int col = kName; col <= kFormat; ++col) {
-            table.SetCell(col, row,
-                          std::string(fields.Stored(i + 1, static_cast<std::size_t>(col - kName))
-                                          .value_or(std::string_view())));
+            table.SetCellFromKeptText(col, row,
+                                      fields.Stored(i + 1, static_cast<std::size_t>(col - kName))
+                                          .value_or(std::string_view()));
         }
     }
     return LoadInfo{encoding};

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/cell_text.h"
 
 namespace lomtrak {
 
@@ -91,7 +94,16 @@ public:
     // The cell's bytes; valid until the table next changes.
     std::string_view Cell(int col, int row) const;
     // Ignored for a column outside 0..4 or a row that does not exist.
-    void SetCell(int col, int row, std::string text);
+    void SetCell(int col, int row, std::string_view text);
+
+    // A text that cells may refer to without copies of their own: a load hands over the
+    // file's whole text and its cells become views into it. Returns the text as kept, which
+    // stays valid while the table holds it: until a later KeepText, or until the table shrinks
+    // to a few rows. Cells that still refer to texts kept before get copies of their own
+    // first, a pass over the rows: keep a text once per load, with the rows dropped already.
+    std::string_view KeepText(std::string text);
+    // As SetCell; a text that lies within the text last kept is referred to, not copied.
+    void SetCellFromKeptText(int col, int row, std::string_view text);
     // Writes the four header texts into row 0 (column 0 stays empty).
     void WriteHeadings();
 
@@ -126,7 +138,7 @@ public:
 
     // An edit bar field writes its whole text into row LastRow. Nothing is written while the
     // snapshot names the heading row or a row that no longer exists.
-    void WriteSelectedRow(int col, std::string text);
+    void WriteSelectedRow(int col, std::string_view text);
 
     // Grows whenever a cell's text or the row count changes.
     std::uint64_t Revision() const { return revision_; }
@@ -141,7 +153,11 @@ public:
     void MakeEmptyList();
 
 private:
-    using Row_ = std::array<std::string, kColumnCount>;
+    using Row_ = std::array<CellText, kColumnCount>;
+
+    void WriteCell(int col, int row, std::string_view text, bool mayRefer);
+    // Cells that refer to kept texts get copies of their own; the texts are let go.
+    void ReleaseKeptTexts();
 
     void BeginReset();
     void EndReset();
@@ -160,6 +176,8 @@ private:
     void SetCurrent(int col, int row);
 
     std::vector<Row_> rows_;
+    // Texts that cells may refer to; shared with copies of the table, never changed.
+    std::vector<std::shared_ptr<const std::string>> keptTexts_;
     int col_ = kName;
     int row_ = 1;
     std::string lastCellText_;
