@@ -97,8 +97,9 @@ private:
         std::memset(bytes_, 0, sizeof bytes_);  // in place, length 0
     }
     void SetInPlace(std::string_view text) {
-        std::memset(bytes_, 0, sizeof bytes_);
-        if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());
+        // A loop: a call to memcpy costs more than these few bytes.
+        for (std::size_t i = 0; i < text.size(); ++i)
+            bytes_[i] = static_cast<unsigned char>(text[i]);
         bytes_[kTagAt] = static_cast<unsigned char>(text.size());
     }
     void SetFar(const char* data, std::size_t size, unsigned char tag) {

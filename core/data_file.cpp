@@ -13,6 +13,7 @@
 #include "core/atomic_file.h"
 #include "core/file_error.h"
 #include "core/ini_file.h"
+#include "core/ini_syntax.h"
 #include "core/prefetch.h"
 
 namespace lomtrak {
@@ -83,14 +84,60 @@ std::size_t ListLength(std::size_t known, const HasName& hasName) {
     return count;
 }
 
+// A key line as a list writes it, "<n><letter>=value" with nothing around the key, taken apart
+// in one step: what ParseLine and ParseEntryKey would make of it, or nullopt for any other line.
+struct PlainEntryLine {
+    EntryField entry;
+    std::string_view rest;  // after the '='
+};
+std::optional<PlainEntryLine> ParsePlainEntryLine(std::string_view text) {
+    if (text.empty() || text.front() < '1' || text.front() > '9') return std::nullopt;
+    std::size_t number = 0;
+    std::size_t i = 0;
+    // Nine digits at most, as ParseEntryKey allows; a longer number falls to the slow path.
+    for (; i < text.size() && i < 9 && text[i] >= '0' && text[i] <= '9'; ++i) {
+        number = number * 10 + static_cast<std::size_t>(text[i] - '0');
+    }
+    if (i + 1 >= text.size() || text[i + 1] != '=') return std::nullopt;
+    const char letter = static_cast<char>(text[i] & ~0x20);
+    for (std::size_t field = 0; field < 4; ++field) {
+        if (kLetters[field] == letter) return PlainEntryLine{{number, field}, text.substr(i + 2)};
+    }
+    return std::nullopt;
+}
+
+// The entry keys of the first block of section Main with their values, as IniFile::ScanSection
+// reports the keys; the lines a list usually holds skip the general parse.
+template <class Visit>
+void ScanEntryKeys(std::string_view bytes, const Visit& visit) {
+    bool inside = false;
+    ini::ForEachLine(bytes, [&](const ini::RawLine& raw) {
+        if (inside) {
+            if (const auto plain = ParsePlainEntryLine(raw.text)) {
+                visit(plain->entry, ini::ValueOf(plain->rest, raw.mayHoldNul));
+                return true;
+            }
+        }
+        const ini::Parsed parsed = ini::ParseLine(raw.text);
+        if (parsed.kind == ini::Parsed::kHeader) {
+            // Only the first block of the section is read; nothing after it matters.
+            if (inside) return false;
+            inside = ini::EqualFolded(parsed.name, kSection);
+        } else if (parsed.kind == ini::Parsed::kKey && inside) {
+            visit(ParseEntryKey(parsed.name), ini::ValueOf(parsed.rest, raw.mayHoldNul));
+        }
+        return true;
+    });
+}
+
 // Where the value of each entry key lies in `bytes`, section Main, for entries below
 // `limit`; the first occurrence of a key counts, as it does for a lookup. One pass over the
 // section, shared by the load and the save so that both read the same keys.
 class EntryFields {
 public:
     EntryFields(std::string_view bytes, std::size_t limit) : bytes_(bytes) {
-        IniFile::ScanSection(bytes, kSection, [&](std::string_view key, std::string_view value) {
-            const auto [n, field] = ParseEntryKey(key);
+        ScanEntryKeys(bytes, [&](EntryField entry, std::string_view value) {
+            const auto [n, field] = entry;
             if (n == 0 || n >= limit) return;
             if (n > spans_.size()) spans_.resize(n);
             Span& span = spans_[n - 1][field];
@@ -343,21 +390,32 @@ LoadInfo LoadEntries(EntryTable& table, const std::string& path) {
     const std::size_t count =
         ListLength(fields.Count(), [&](std::size_t i) { return fields.HasName(i + 1); });
 
-    // Setting the row count once ends where raising it row by row and dropping the spare row
-    // would, without a view following every step.
-    table.SetRowCount(static_cast<int>(count) + 1);
-    for (std::size_t i = 0; i < count; ++i) {
-        const int row = static_cast<int>(i) + 1;
-        char number[16];
+    // The texts of the row of entry `row`, the number written into `number`.
+    char number[16];
+    const auto textsOf = [&](int row) {
         const char* numberEnd = std::to_chars(number, number + sizeof number, row).ptr;
-        table.SetCell(kNumber, row,
-                      std::string_view(number, static_cast<std::size_t>(numberEnd - number)));
+        std::array<std::string_view, EntryTable::kColumnCount> texts;
+        texts[kNumber] = std::string_view(number, static_cast<std::size_t>(numberEnd - number));
         for (int col = kName; col <= kFormat; ++col) {
-            table.SetCellFromKeptText(col, row,
-                                      fields.Stored(i + 1, static_cast<std::size_t>(col - kName))
-                                          .value_or(std::string_view()));
+            texts[static_cast<std::size_t>(col)] =
+                fields.Stored(static_cast<std::size_t>(row), static_cast<std::size_t>(col - kName))
+                    .value_or(std::string_view());
+        }
+        return texts;
+    };
+    // The rows there already (usually the one empty row) take their entries cell by cell; the
+    // rest arrive with one change of the row count, which ends where raising it row by row and
+    // dropping the spare row would, without a view following every step.
+    const int rows = static_cast<int>(count) + 1;
+    const int kept = std::min(table.RowCount(), rows);
+    table.SetRowCount(kept);
+    for (int row = 1; row < kept; ++row) {
+        const auto texts = textsOf(row);
+        for (int col = kNumber; col <= kFormat; ++col) {
+            table.SetCellFromKeptText(col, row, texts[static_cast<std::size_t>(col)]);
         }
     }
+    table.AppendRows(rows - kept, textsOf);
     return LoadInfo{encoding};
 }
 

@@ -36,7 +36,7 @@ void EntryTable::EndReset() {
 
 void EntryTable::Touch() {
     ++revision_;
-    NoteChangedState();
+    if (IsChanged() != reportedChanged_) NoteChangedState();
 }
 
 void EntryTable::MarkUnchanged() {
@@ -97,17 +97,23 @@ void EntryTable::WriteCell(int col, int row, std::string_view text, bool mayRefe
     if (!IsColumn(col) || row < 0 || row >= RowCount()) return;
     CellText& cell = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
     if (cell.Text() == text) return;
-    const auto within = [&text](const std::string& kept) {
-        return !text.empty() && text.data() >= kept.data() &&
-               text.data() + text.size() <= kept.data() + kept.size();
-    };
-    if (mayRefer && !keptTexts_.empty() && within(*keptTexts_.back())) {
-        cell = CellText::View(text);
+    if (mayRefer) {
+        cell = KeptOrCopied(text);
     } else {
         cell.Assign(text);
     }
     Notify(&Listener::RowsChanged, row, row);
     Touch();
+}
+
+CellText EntryTable::KeptOrCopied(std::string_view text) const {
+    if (!keptTexts_.empty()) {
+        const std::string& kept = *keptTexts_.back();
+        if (text.data() >= kept.data() && text.data() + text.size() <= kept.data() + kept.size()) {
+            return CellText::View(text);
+        }
+    }
+    return CellText::Copy(text);
 }
 
 std::string_view EntryTable::KeepText(std::string text) {

@@ -104,6 +104,25 @@ public:
     std::string_view KeepText(std::string text);
     // As SetCell; a text that lies within the text last kept is referred to, not copied.
     void SetCellFromKeptText(int col, int row, std::string_view text);
+    // Adds `count` rows at the end that arrive with their texts, `textsOf(row)` giving the
+    // five of each (as for SetCellFromKeptText; the views need to last only until the next
+    // call). Told as one change of the row count, as SetRowCount tells it; the new rows'
+    // texts are part of that change. A load fills a long list this way, each row written once.
+    template <class TextsOf>
+    void AppendRows(int count, const TextsOf& textsOf) {
+        if (count <= 0) return;
+        const int old = RowCount();
+        rows_.reserve(static_cast<std::size_t>(old) + static_cast<std::size_t>(count));
+        Notify(&Listener::RowCountAboutToChange, old, old + count);
+        for (int row = old; row < old + count; ++row) {
+            const std::array<std::string_view, kColumnCount> texts = textsOf(row);
+            Row_& cells = rows_.emplace_back();
+            for (int col = 0; col < kColumnCount; ++col) cells[col] = KeptOrCopied(texts[col]);
+        }
+        Notify(&Listener::RowCountChanged, old, old + count);
+        Touch();
+        if (old == 1) SetCurrent(kName, 1);
+    }
     // Writes the four header texts into row 0 (column 0 stays empty).
     void WriteHeadings();
 
@@ -156,6 +175,8 @@ private:
     using Row_ = std::array<CellText, kColumnCount>;
 
     void WriteCell(int col, int row, std::string_view text, bool mayRefer);
+    // A view when `text` lies within the text last kept, else a copy.
+    CellText KeptOrCopied(std::string_view text) const;
     // Cells that refer to kept texts get copies of their own; the texts are let go.
     void ReleaseKeptTexts();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -427,6 +428,31 @@ TEST(EntryTableTest, CellsOfAKeptTextReadTheSameWhateverHappensAround) {
         SCOPED_TRACE(i);
         EXPECT_EQ(copy.Cell(kName, static_cast<int>(i) + 1), texts[i]);
         EXPECT_EQ(copy.Cell(kPath, static_cast<int>(i) + 1), texts[i]);
+    }
+}
+
+// Rows a load appends arrive with their texts in one change of the row count, and a table
+// that had no data rows gets its first data cell current, as SetRowCount does.
+TEST(EntryTableTest, AppendedRowsArriveWithTheirTextsInOneChange) {
+    for (const int before : {1, 3}) {
+        SCOPED_TRACE(before);
+        EntryTable table;
+        table.SetRowCount(before);
+        const std::string_view kept = table.KeepText("alpha, a name long enough to refer to");
+        RecordingListener told;
+        table.AddListener(&told);
+        table.AppendRows(2, [&](int row) {
+            return std::array<std::string_view, EntryTable::kColumnCount>{
+                row == before ? "n1" : "n2", kept, "", "cam", "copied text that is no view"};
+        });
+        EXPECT_EQ(told.rowCounts, (std::vector<std::pair<int, int>>{{before, before + 2}}));
+        EXPECT_EQ(table.RowCount(), before + 2);
+        EXPECT_EQ(table.Cell(kNumber, before + 1), "n2");
+        EXPECT_EQ(table.Cell(kName, before), kept);
+        EXPECT_EQ(table.Cell(kFormat, before + 1), "copied text that is no view");
+        EXPECT_EQ(table.Row(), 1);
+        EXPECT_TRUE(table.IsChanged());
+        table.RemoveListener(&told);
     }
 }
 
