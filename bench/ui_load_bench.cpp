@@ -1,6 +1,7 @@
 // Opening a list of 100,000 entries: from LoadEntries to the grid painting the list, against
-// the core load alone into a bare table. Both run in the same process on the same file; the
-// ratio is checked against the target at the end.
+// the core load alone into a bare table, target within 1.3 x. Both run in the same process on
+// the same file; the ratio is checked against the target at the end. The list check's pass
+// over the rows not yet shown runs after the first paint and is timed on its own.
 //
 // Also timed, without a target: inserting and deleting at row 1 of the big list with the grid
 // following, a keystroke into the path field (which also refreshes the path samples), and
@@ -32,7 +33,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kEntries = 100'000;
-constexpr double kTargetRatio = 2.0;
+constexpr double kTargetRatio = 1.3;  // the open against the core load
+constexpr double kMoveTargetRatio = 2.0;
 
 QString g_path;
 QString g_shortPath;  // 10 entries, the yardstick for the row commands that must not grow
@@ -208,8 +210,8 @@ int main(int argc, char** argv) {
         std::printf(
             "move an entry: %d entries %.1f us, 10 entries %.1f us, ratio %.2f (target <= %.1f): "
             "%s\n",
-            kEntries, g_move_seconds[1] * 1e6, g_move_seconds[0] * 1e6, ratio, kTargetRatio,
-            ratio <= kTargetRatio ? "met" : "MISSED");
+            kEntries, g_move_seconds[1] * 1e6, g_move_seconds[0] * 1e6, ratio, kMoveTargetRatio,
+            ratio <= kMoveTargetRatio ? "met" : "MISSED");
     }
     return 0;
 }

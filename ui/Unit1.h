@@ -322,7 +322,8 @@ private:
     // keystroke, and the process's locale does not change while it runs.
     FormatSettings formatSettings_ = FormatSettings::FromLocale();
     // Follows table_; made before the grid's model, which reads it.
-    ListCheck listCheck_{table_, formatSettings_};
+    // A long list is shown first and checked in passes after a load (EntryTableModel).
+    ListCheck listCheck_{table_, formatSettings_, ListCheck::AfterReset::kCheckInPasses};
     NameSearch search_;
     TextCodec codec_;
     QString currentFile_;
