@@ -361,25 +361,38 @@ std::string DefaultDataFile(const std::string& workingDir) {
     return DataFolder(workingDir) + "/vkl.ini";
 }
 
+namespace {
+LoadInfo Load(EntryTable& table, const std::string& path, bool stamp);
+}  // namespace
+
 LoadInfo LoadList(EntryTable& table, const std::string& path) {
     LoadInfo info;
     table.ResetAround([&] {
         table.SetRowCount(2);
-        info = LoadEntries(table, path);
+        info = Load(table, path, true);
         table.MarkUnchanged();
     });
     return info;
 }
 
 LoadInfo LoadEntries(EntryTable& table, const std::string& path) {
+    return Load(table, path, false);
+}
+
+namespace {
+// LoadEntries, and with `stamp` the stamp of the bytes it reads.
+LoadInfo Load(EntryTable& table, const std::string& path, bool stamp) {
     table.WriteHeadings();
 
     FileContent content = ReadWholeFile(path);
+    LoadInfo info;
+    if (stamp) info.stamp = StampOf(content);
     // Unreadable and oversized files read as an empty list, like a missing one.
     if (content.status != FileContent::Status::kRead || content.bytes.size() > kMaxFileSize) {
         content.bytes.clear();
     }
     const FileEncoding encoding = DetectEncoding(content.bytes);
+    info.encoding = encoding;
     std::string converted;
     std::string_view bytes = TextOf(content.bytes, encoding, converted);
     if (bytes.size() > kMaxFileSize) bytes = {};
@@ -416,8 +429,9 @@ LoadInfo LoadEntries(EntryTable& table, const std::string& path) {
         }
     }
     table.AppendRows(rows - kept, textsOf);
-    return LoadInfo{encoding};
+    return info;
 }
+}  // namespace
 
 void SaveEntries(const EntryTable& table, const std::string& path, const SaveProgress& progress) {
     const std::string failure = "Unable to write to " + path;

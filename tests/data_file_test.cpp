@@ -84,6 +84,16 @@ TEST(LoadListTest, DropsTheOldListAndCountsAsUnchanged) {
     EXPECT_FALSE(table.IsChanged());
 }
 
+// The window tracks the file with the stamp of what the load read instead of reading it again.
+TEST(LoadListTest, GivesTheStampOfTheFileAsRead) {
+    for (const char* name : {"gap.ini", "no such file.ini"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (fs::path(LOMTRAK_TEST_DATA) / name).string();
+        EntryTable table;
+        EXPECT_EQ(LoadList(table, path).stamp, StampOf(path));
+    }
+}
+
 struct LoadCase {
     const char* name;
     const char* fixture;

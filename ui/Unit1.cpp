@@ -99,6 +99,8 @@ void TMain::NaplnStringGrid() {
     table_.ResetAround([this] {
         const LoadInfo info = LoadList(table_, currentFilePath());
         codec_ = TextCodec(TextCodec::For(info.encoding));
+        // The file is tracked as the load read it, when the reset ends, without reading it again.
+        loadedStamp_ = info.stamp;
     });
 }
 

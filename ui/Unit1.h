@@ -4,8 +4,10 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/entry_table.h"
+#include "core/file_stamp.h"
 #include "core/format_tool.h"
 #include "core/list_check.h"
 #include "core/name_search.h"
@@ -324,6 +326,8 @@ private:
     // Follows table_; made before the grid's model, which reads it.
     // A long list is shown first and checked in passes after a load (EntryTableModel).
     ListCheck listCheck_{table_, formatSettings_, ListCheck::AfterReset::kCheckInPasses};
+    // The stamp of the file as the last load read it, until the file is tracked with it.
+    std::optional<FileStamp> loadedStamp_;
     NameSearch search_;
     TextCodec codec_;
     QString currentFile_;
