@@ -27,6 +27,7 @@
 #include "core/entry_table.h"
 #include "ui/EditField.h"
 #include "ui/EntryGrid.h"
+#include "ui/EntryTableModel.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -97,6 +98,28 @@ void BM_GridLoad(benchmark::State& state) {
     g_grid_seconds = total / static_cast<double>(state.iterations());
 }
 
+// The list check's pass over the rows the first paint did not show, run to its end at once
+// as the check window runs it (in the program it goes in slices from the event loop).
+double g_pass_seconds = 0;
+
+void BM_GridCheckPass(benchmark::State& state) {
+    lomtrak::ui::TMain& window = Window();
+    window.setCurrentFile(g_path);
+    double total = 0;
+    for (auto _ : state) {
+        window.table().SetRowCount(2);
+        QCoreApplication::processEvents();
+        window.NaplnStringGrid();
+        PaintGrid(window);
+        const auto start = Clock::now();
+        window.model()->finishListCheck();
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        total += elapsed;
+    }
+    g_pass_seconds = total / static_cast<double>(state.iterations());
+}
+
 // Insert and delete at row 1 with the grid clicked there: every entry moves.
 void BM_GridInsertDeleteAtRowOne(benchmark::State& state) {
     lomtrak::ui::TMain& window = Window();
@@ -162,6 +185,7 @@ void BM_GridScrollToEnd(benchmark::State& state) {
 
 BENCHMARK(BM_CoreLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GridLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GridCheckPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GridInsertDeleteAtRowOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridMoveRow)
     ->Args({10, 0})
@@ -204,6 +228,10 @@ int main(int argc, char** argv) {
             "open %d entries: grid %.1f ms, core alone %.1f ms, ratio %.2f (target <= %.1f): %s\n",
             kEntries, g_grid_seconds * 1e3, g_core_seconds * 1e3, ratio, kTargetRatio,
             ratio <= kTargetRatio ? "met" : "MISSED");
+    }
+    if (g_pass_seconds > 0 && g_core_seconds > 0) {
+        std::printf("check pass after the open: %.1f ms, %.2f x the core load (no target)\n",
+                    g_pass_seconds * 1e3, g_pass_seconds / g_core_seconds);
     }
     if (g_move_seconds[0] > 0 && g_move_seconds[1] > 0) {
         const double ratio = g_move_seconds[1] / g_move_seconds[0];
