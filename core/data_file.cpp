@@ -139,7 +139,8 @@ public:
         ScanEntryKeys(bytes, [&](EntryField entry, std::string_view value) {
             const auto [n, field] = entry;
             if (n == 0 || n >= limit) return;
-            if (n > spans_.size()) spans_.resize(n);
+            // Entries come mostly one more at a time: a step each, not a call to resize.
+            while (spans_.size() < n) spans_.emplace_back();
             Span& span = spans_[n - 1][field];
             if (span.offset != kNoSpan) return;
             span.offset = static_cast<std::uint32_t>(value.data() - bytes.data());
