@@ -1,8 +1,10 @@
 // Load and save of generated data files of 1,000 to 100,000 entries, the name search over
 // 100,000 rows, and libinih parsing the same files as the yardstick for the load.
 //
-// Targets: a load of 100,000 entries within 1.5 x inih's parse of the same file, a save within
-// 2 x the load, and a load's peak heap use (the counter peak_x_file) within 4 x the file size.
+// Targets: a load of 100,000 entries within 2 x its floor (reading the same file and counting
+// its lines, timed in turns with the load), a load's peak heap use within 2.5 x the file size
+// (both printed with their verdicts at the end), a load within 1.5 x inih's parse of the same
+// file, and a save within 2 x the load.
 // A save that converts every cell into another file's encoding costs the same per row at every
 // size and stays within 5 x the save of the unchanged list (BM_SaveCp1250ListIntoUtf8File
 // against BM_SaveUnchangedList; 3.4 x at 100,000 entries when it was written).
@@ -11,6 +13,10 @@
 #include <ini.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +28,7 @@
 #include <vector>
 
 #include "bench/data_file_generator.h"
+#include "core/atomic_file.h"
 #include "core/data_file.h"
 #include "core/entry_table.h"
 #include "core/file_encoding.h"
@@ -131,6 +138,77 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The floor of a load: the same file read as the load reads it, and its lines counted, which
+// any parse must at least do. Timed in turns with the load, so that both see the same state of
+// the machine; the medians are compared at the end, in elapsed time and in the thread's CPU
+// time (which other programs on a busy machine do not inflate).
+constexpr int kFloorEntries = 100000;
+constexpr double kFloorTarget = 2.0;
+constexpr double kPeakTarget = 2.5;
+double gFloorMedian = 0;
+double gLoadMedian = 0;
+double gFloorCpuMedian = 0;
+double gLoadCpuMedian = 0;
+double gPeakPerFile = 0;
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void BM_LoadAgainstReadFloor(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const DataFile& file = FileWithEntries(kFloorEntries);
+    std::vector<double> floor;
+    std::vector<double> load;
+    std::vector<double> floorCpu;
+    std::vector<double> loadCpu;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        double startCpu = ThreadCpuSeconds();
+        {
+            const lomtrak::FileContent content = lomtrak::ReadWholeFile(file.path);
+            benchmark::DoNotOptimize(
+                std::count(content.bytes.begin(), content.bytes.end(), '\n'));
+            floorCpu.push_back(ThreadCpuSeconds() - startCpu);
+            floor.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        auto table = std::make_unique<lomtrak::EntryTable>();
+        start = Clock::now();
+        startCpu = ThreadCpuSeconds();
+        lomtrak::LoadEntries(*table, file.path);
+        loadCpu.push_back(ThreadCpuSeconds() - startCpu);
+        load.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        if (table->RowCount() != kFloorEntries + 1) state.SkipWithError("wrong entry count");
+        state.SetIterationTime(floor.back() + load.back());
+    }
+    gFloorMedian = Median(floor);
+    gLoadMedian = Median(load);
+    gFloorCpuMedian = Median(floorCpu);
+    gLoadCpuMedian = Median(loadCpu);
+
+    auto table = std::make_unique<lomtrak::EntryTable>();
+    const std::size_t before = gLiveBytes;
+    gPeakBytes = gLiveBytes;
+    lomtrak::LoadEntries(*table, file.path);
+    gPeakPerFile = static_cast<double>(gPeakBytes - before) / static_cast<double>(file.size);
+
+    state.counters["floor_ms"] = gFloorMedian * 1e3;
+    state.counters["load_ms"] = gLoadMedian * 1e3;
+    state.counters["load_x_floor"] = gLoadMedian / gFloorMedian;
+    state.counters["peak_x_file"] = gPeakPerFile;
+}
+BENCHMARK(BM_LoadAgainstReadFloor)
+    ->UseManualTime()
+    ->Iterations(11)
+    ->Unit(benchmark::kMillisecond);
+
 // inih reports every key of every section; the reference handlers do the least a loader
 // must: one ignores the values, the other keeps those of section Main as strings.
 int IgnoreValue(void* count, const char*, const char*, const char*) {
@@ -198,8 +276,8 @@ void BM_SaveEditedList(benchmark::State& state) {
     const DataFile& file = FileWithEntries(static_cast<int>(state.range(0)));
     auto table = LoadedTable(static_cast<int>(state.range(0)));
     for (int row = 1; row < table.RowCount(); ++row) {
-        table.SetCell(lomtrak::kName, row, table.Cell(lomtrak::kName, row) + " (nov\xE1)");
-        table.SetCell(lomtrak::kPath, row, table.Cell(lomtrak::kPath, row) + "?v=2");
+        table.SetCell(lomtrak::kName, row, std::string(table.Cell(lomtrak::kName, row)) + " (nov\xE1)");
+        table.SetCell(lomtrak::kPath, row, std::string(table.Cell(lomtrak::kPath, row)) + "?v=2");
     }
     const fs::path target = Folder().Path("save-edited.ini");
     for (auto _ : state) {
@@ -281,4 +359,26 @@ BENCHMARK(BM_FindNext)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gFloorMedian > 0 && gLoadMedian > 0) {
+        const double ratio = gLoadMedian / gFloorMedian;
+        std::printf(
+            "load %d entries: %.1f ms, read floor %.1f ms, ratio %.2f (target <= %.1f): %s\n",
+            kFloorEntries, gLoadMedian * 1e3, gFloorMedian * 1e3, ratio, kFloorTarget,
+            ratio <= kFloorTarget ? "met" : "MISSED");
+        const double cpuRatio = gLoadCpuMedian / gFloorCpuMedian;
+        std::printf(
+            "load %d entries, CPU time: %.1f ms, read floor %.1f ms, ratio %.2f (target <= "
+            "%.1f): %s\n",
+            kFloorEntries, gLoadCpuMedian * 1e3, gFloorCpuMedian * 1e3, cpuRatio, kFloorTarget,
+            cpuRatio <= kFloorTarget ? "met" : "MISSED");
+        std::printf("load %d entries: peak heap %.2f x the file (target <= %.1f): %s\n",
+                    kFloorEntries, gPeakPerFile, kPeakTarget,
+                    gPeakPerFile <= kPeakTarget ? "met" : "MISSED");
+    }
+    return 0;
+}

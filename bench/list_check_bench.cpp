@@ -85,8 +85,8 @@ void BM_Keystroke(benchmark::State& state) {
     std::optional<lomtrak::ListCheck> check;
     if (state.range(0) != 0) check.emplace(*table, lomtrak::FormatSettings::CzechDefaults());
     const int row = kEntries / 2;
-    const std::string name = table->Cell(lomtrak::kName, row);
-    const std::string path = table->Cell(lomtrak::kPath, row);
+    const std::string name(table->Cell(lomtrak::kName, row));
+    const std::string path(table->Cell(lomtrak::kPath, row));
     for (auto _ : state) {
         table->SetCell(lomtrak::kName, row, name + "x");
         table->SetCell(lomtrak::kName, row, name);

@@ -1,6 +1,7 @@
 // Opening a list of 100,000 entries: from LoadEntries to the grid painting the list, against
-// the core load alone into a bare table. Both run in the same process on the same file; the
-// ratio is checked against the target at the end.
+// the core load alone into a bare table, target within 1.3 x. Both run in the same process on
+// the same file; the ratio is checked against the target at the end. The list check's pass
+// over the rows not yet shown runs after the first paint and is timed on its own.
 //
 // Also timed, without a target: inserting and deleting at row 1 of the big list with the grid
 // following, a keystroke into the path field (which also refreshes the path samples), and
@@ -26,13 +27,15 @@
 #include "core/entry_table.h"
 #include "ui/EditField.h"
 #include "ui/EntryGrid.h"
+#include "ui/EntryTableModel.h"
 #include "ui/Unit1.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kEntries = 100'000;
-constexpr double kTargetRatio = 2.0;
+constexpr double kTargetRatio = 1.3;  // the open against the core load
+constexpr double kMoveTargetRatio = 2.0;
 
 QString g_path;
 QString g_shortPath;  // 10 entries, the yardstick for the row commands that must not grow
@@ -93,6 +96,28 @@ void BM_GridLoad(benchmark::State& state) {
             state.SkipWithError("the list did not load whole");
     }
     g_grid_seconds = total / static_cast<double>(state.iterations());
+}
+
+// The list check's pass over the rows the first paint did not show, run to its end at once
+// as the check window runs it (in the program it goes in slices from the event loop).
+double g_pass_seconds = 0;
+
+void BM_GridCheckPass(benchmark::State& state) {
+    lomtrak::ui::TMain& window = Window();
+    window.setCurrentFile(g_path);
+    double total = 0;
+    for (auto _ : state) {
+        window.table().SetRowCount(2);
+        QCoreApplication::processEvents();
+        window.NaplnStringGrid();
+        PaintGrid(window);
+        const auto start = Clock::now();
+        window.model()->finishListCheck();
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        total += elapsed;
+    }
+    g_pass_seconds = total / static_cast<double>(state.iterations());
 }
 
 // Insert and delete at row 1 with the grid clicked there: every entry moves.
@@ -160,6 +185,7 @@ void BM_GridScrollToEnd(benchmark::State& state) {
 
 BENCHMARK(BM_CoreLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GridLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GridCheckPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GridInsertDeleteAtRowOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridMoveRow)
     ->Args({10, 0})
@@ -203,13 +229,17 @@ int main(int argc, char** argv) {
             kEntries, g_grid_seconds * 1e3, g_core_seconds * 1e3, ratio, kTargetRatio,
             ratio <= kTargetRatio ? "met" : "MISSED");
     }
+    if (g_pass_seconds > 0 && g_core_seconds > 0) {
+        std::printf("check pass after the open: %.1f ms, %.2f x the core load (no target)\n",
+                    g_pass_seconds * 1e3, g_pass_seconds / g_core_seconds);
+    }
     if (g_move_seconds[0] > 0 && g_move_seconds[1] > 0) {
         const double ratio = g_move_seconds[1] / g_move_seconds[0];
         std::printf(
             "move an entry: %d entries %.1f us, 10 entries %.1f us, ratio %.2f (target <= %.1f): "
             "%s\n",
-            kEntries, g_move_seconds[1] * 1e6, g_move_seconds[0] * 1e6, ratio, kTargetRatio,
-            ratio <= kTargetRatio ? "met" : "MISSED");
+            kEntries, g_move_seconds[1] * 1e6, g_move_seconds[0] * 1e6, ratio, kMoveTargetRatio,
+            ratio <= kMoveTargetRatio ? "met" : "MISSED");
     }
     return 0;
 }

@@ -12,12 +12,12 @@ CellsInEncoding::CellsInEncoding(const EntryTable& table, TextEncoding from, Tex
     if (copy) converted_.resize(static_cast<std::size_t>(std::max(0, table.RowCount() - 1)));
     for (int row = 1; row < table.RowCount(); ++row) {
         for (int col = kName; col <= kFormat; ++col) {
-            const std::string& text = table.Cell(col, row);
+            const std::string_view text = table.Cell(col, row);
             if (!copy && IsValidUtf8(text)) continue;
             TextSpan at;
             std::optional<std::string> converted = ConvertText(text, from, to, &at);
             if (!converted) {
-                refused_ = UnconvertibleCell{row, col, text.substr(at.offset, at.size)};
+                refused_ = UnconvertibleCell{row, col, std::string(text.substr(at.offset, at.size))};
                 converted_.clear();
                 return;
             }

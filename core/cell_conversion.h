@@ -30,7 +30,7 @@ public:
     // The first cell that cannot be converted; then no cell is to be read.
     const std::optional<UnconvertibleCell>& Refused() const { return refused_; }
     // A data cell in the new encoding; "" beyond the table, as the table gives.
-    const std::string& Cell(int col, int row) const {
+    std::string_view Cell(int col, int row) const {
         if (converted_.empty() || !table_.IsDataRow(row)) return table_.Cell(col, row);
         return converted_[static_cast<std::size_t>(row) - 1][static_cast<std::size_t>(col - kName)];
     }

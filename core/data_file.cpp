@@ -15,6 +15,7 @@
 #include "core/cell_conversion.h"
 #include "core/file_error.h"
 #include "core/ini_file.h"
+#include "core/ini_syntax.h"
 #include "core/prefetch.h"
 
 namespace lomtrak {
@@ -85,16 +86,63 @@ std::size_t ListLength(std::size_t known, const HasName& hasName) {
     return count;
 }
 
+// A key line as a list writes it, "<n><letter>=value" with nothing around the key, taken apart
+// in one step: what ParseLine and ParseEntryKey would make of it, or nullopt for any other line.
+struct PlainEntryLine {
+    EntryField entry;
+    std::string_view rest;  // after the '='
+};
+std::optional<PlainEntryLine> ParsePlainEntryLine(std::string_view text) {
+    if (text.empty() || text.front() < '1' || text.front() > '9') return std::nullopt;
+    std::size_t number = 0;
+    std::size_t i = 0;
+    // Nine digits at most, as ParseEntryKey allows; a longer number falls to the slow path.
+    for (; i < text.size() && i < 9 && text[i] >= '0' && text[i] <= '9'; ++i) {
+        number = number * 10 + static_cast<std::size_t>(text[i] - '0');
+    }
+    if (i + 1 >= text.size() || text[i + 1] != '=') return std::nullopt;
+    const char letter = static_cast<char>(text[i] & ~0x20);
+    for (std::size_t field = 0; field < 4; ++field) {
+        if (kLetters[field] == letter) return PlainEntryLine{{number, field}, text.substr(i + 2)};
+    }
+    return std::nullopt;
+}
+
+// The entry keys of the first block of section Main with their values, as IniFile::ScanSection
+// reports the keys; the lines a list usually holds skip the general parse.
+template <class Visit>
+void ScanEntryKeys(std::string_view bytes, const Visit& visit) {
+    bool inside = false;
+    ini::ForEachLine(bytes, [&](const ini::RawLine& raw) {
+        if (inside) {
+            if (const auto plain = ParsePlainEntryLine(raw.text)) {
+                visit(plain->entry, ini::ValueOf(plain->rest, raw.mayHoldNul));
+                return true;
+            }
+        }
+        const ini::Parsed parsed = ini::ParseLine(raw.text);
+        if (parsed.kind == ini::Parsed::kHeader) {
+            // Only the first block of the section is read; nothing after it matters.
+            if (inside) return false;
+            inside = ini::EqualFolded(parsed.name, kSection);
+        } else if (parsed.kind == ini::Parsed::kKey && inside) {
+            visit(ParseEntryKey(parsed.name), ini::ValueOf(parsed.rest, raw.mayHoldNul));
+        }
+        return true;
+    });
+}
+
 // Where the value of each entry key lies in `bytes`, section Main, for entries below
 // `limit`; the first occurrence of a key counts, as it does for a lookup. One pass over the
 // section, shared by the load and the save so that both read the same keys.
 class EntryFields {
 public:
     EntryFields(std::string_view bytes, std::size_t limit) : bytes_(bytes) {
-        IniFile::ScanSection(bytes, kSection, [&](std::string_view key, std::string_view value) {
-            const auto [n, field] = ParseEntryKey(key);
+        ScanEntryKeys(bytes, [&](EntryField entry, std::string_view value) {
+            const auto [n, field] = entry;
             if (n == 0 || n >= limit) return;
-            if (n > spans_.size()) spans_.resize(n);
+            // Entries come mostly one more at a time: a step each, not a call to resize.
+            while (spans_.size() < n) spans_.emplace_back();
             Span& span = spans_[n - 1][field];
             if (span.offset != kNoSpan) return;
             span.offset = static_cast<std::uint32_t>(value.data() - bytes.data());
@@ -122,6 +170,23 @@ private:
     std::vector<std::array<Span, 4>> spans_;
 };
 
+// The table keeps the text a load reads (`text`, which lies in `fileBytes` or in `converted`)
+// so that its cells can refer into it; returns the text as kept. The other string is let go.
+std::string_view KeepTextFor(EntryTable& table, std::string_view text, std::string& fileBytes,
+                             std::string& converted) {
+    const auto within = [text](const std::string& s) {
+        return !text.empty() && text.data() >= s.data() && text.data() < s.data() + s.size();
+    };
+    std::string& source = within(converted) ? converted : fileBytes;
+    const std::size_t offset =
+        within(source) ? static_cast<std::size_t>(text.data() - source.data()) : 0;
+    const std::size_t size = text.size();
+    const std::string_view kept = table.KeepText(std::move(source));
+    fileBytes = std::string();
+    converted = std::string();
+    return kept.substr(offset, size);
+}
+
 // The texts of a row some rows ahead of one about to be read.
 void PrefetchAhead(const CellsInEncoding& cells, int row) {
     constexpr int kAhead = 16;
@@ -142,7 +207,7 @@ void ThrowFirstRefusedValue(const CellsInEncoding& cells, const Stored& stored,
     for (int n = 1; n < cells.Table().RowCount(); ++n) {
         Call(progress.setPosition, n);
         for (std::size_t field = 0; field < 4; ++field) {
-            const std::string& cell = cells.Cell(kName + static_cast<int>(field), n);
+            const std::string_view cell = cells.Cell(kName + static_cast<int>(field), n);
             if (field >= 2 && cell.empty()) continue;
             if (stored(static_cast<std::size_t>(n), field) != cell) {
                 IniFile::CheckValue(kSection, EntryKey(n, kLetters[field]), cell);
@@ -177,7 +242,7 @@ public:
         for (int n = 1; n < static_cast<int>(rows_); ++n) {
             if (!modified_) PrefetchAhead(cells, n);
             for (std::size_t field = 0; field < 4; ++field) {
-                const std::string& cell = cells.Cell(kName + static_cast<int>(field), n);
+                const std::string_view cell = cells.Cell(kName + static_cast<int>(field), n);
                 const auto old = fields.Stored(static_cast<std::size_t>(n), field);
                 // An empty Cam or format cell must not let an old value of the key come back.
                 if (field >= 2 && cell.empty()) {
@@ -210,7 +275,7 @@ public:
         seen_[n - 1] |= bit;
         if (n >= rows_)
             return {n < staleEnd_ ? IniFile::KeyEdit::kRemove : IniFile::KeyEdit::kKeep, {}};
-        const std::string& cell = cells_.Cell(kName + static_cast<int>(field), static_cast<int>(n));
+        const std::string_view cell = cells_.Cell(kName + static_cast<int>(field), static_cast<int>(n));
         if (field >= 2 && cell.empty()) return {IniFile::KeyEdit::kRemove, {}};
         if (!first) return {};
         return {IniFile::KeyEdit::kSet, cell};
@@ -282,48 +347,77 @@ std::string DefaultDataFile(const std::string& workingDir) {
     return DataFolder(workingDir) + "/vkl.ini";
 }
 
+namespace {
+LoadInfo Load(EntryTable& table, const std::string& path, bool stamp);
+}  // namespace
+
 LoadInfo LoadList(EntryTable& table, const std::string& path) {
     LoadInfo info;
     table.ResetAround([&] {
         table.SetRowCount(2);
-        info = LoadEntries(table, path);
+        info = Load(table, path, true);
         table.MarkUnchanged();
     });
     return info;
 }
 
 LoadInfo LoadEntries(EntryTable& table, const std::string& path) {
+    return Load(table, path, false);
+}
+
+namespace {
+// LoadEntries, and with `stamp` the stamp of the bytes it reads.
+LoadInfo Load(EntryTable& table, const std::string& path, bool stamp) {
     table.WriteHeadings();
 
     FileContent content = ReadWholeFile(path);
+    LoadInfo info;
+    if (stamp) info.stamp = StampOf(content);
     // Unreadable and oversized files read as an empty list, like a missing one.
     if (content.status != FileContent::Status::kRead || content.bytes.size() > kMaxFileSize) {
         content.bytes.clear();
     }
     const FileEncoding encoding = DetectEncoding(content.bytes);
+    info.encoding = encoding;
     std::string converted;
     std::string_view bytes = TextOf(content.bytes, encoding, converted);
     if (bytes.size() > kMaxFileSize) bytes = {};
+    bytes = KeepTextFor(table, bytes, content.bytes, converted);
 
     // An entry needs at least "nN=x", which bounds n.
     const EntryFields fields(bytes, bytes.size() / 4 + 1);
     const std::size_t count =
         ListLength(fields.Count(), [&](std::size_t i) { return fields.HasName(i + 1); });
 
-    // Setting the row count once ends where raising it row by row and dropping the spare row
-    // would, without a view following every step.
-    table.SetRowCount(static_cast<int>(count) + 1);
-    for (std::size_t i = 0; i < count; ++i) {
-        const int row = static_cast<int>(i) + 1;
-        table.SetCell(kNumber, row, std::to_string(row));
+    // The texts of the row of entry `row`, the number written into `number`.
+    char number[16];
+    const auto textsOf = [&](int row) {
+        const char* numberEnd = std::to_chars(number, number + sizeof number, row).ptr;
+        std::array<std::string_view, EntryTable::kColumnCount> texts;
+        texts[kNumber] = std::string_view(number, static_cast<std::size_t>(numberEnd - number));
         for (int col = kName; col <= kFormat; ++col) {
-            table.SetCell(col, row,
-                          std::string(fields.Stored(i + 1, static_cast<std::size_t>(col - kName))
-                                          .value_or(std::string_view())));
+            texts[static_cast<std::size_t>(col)] =
+                fields.Stored(static_cast<std::size_t>(row), static_cast<std::size_t>(col - kName))
+                    .value_or(std::string_view());
+        }
+        return texts;
+    };
+    // The rows there already (usually the one empty row) take their entries cell by cell; the
+    // rest arrive with one change of the row count, which ends where raising it row by row and
+    // dropping the spare row would, without a view following every step.
+    const int rows = static_cast<int>(count) + 1;
+    const int kept = std::min(table.RowCount(), rows);
+    table.SetRowCount(kept);
+    for (int row = 1; row < kept; ++row) {
+        const auto texts = textsOf(row);
+        for (int col = kNumber; col <= kFormat; ++col) {
+            table.SetCellFromKeptText(col, row, texts[static_cast<std::size_t>(col)]);
         }
     }
-    return LoadInfo{encoding};
+    table.AppendRows(rows - kept, textsOf);
+    return info;
 }
+}  // namespace
 
 FileEncoding SaveEntries(const EntryTable& table, const FileEncoding& listEncoding,
                          const std::string& path, const SaveProgress& progress) {

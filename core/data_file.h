@@ -8,6 +8,7 @@
 
 #include "core/entry_table.h"
 #include "core/file_encoding.h"
+#include "core/file_stamp.h"
 
 namespace lomtrak {
 
@@ -23,6 +24,8 @@ struct SaveProgress {
 struct LoadInfo {
     // How the file is read and written; with TextIsUtf8() the cells hold UTF-8, else CP1250.
     FileEncoding encoding;
+    // LoadList only: the file as the load read it, for noticing a later change from outside.
+    FileStamp stamp;
 };
 
 // The folder of the data file and the help pages below a working directory: `workingDir`
@@ -37,7 +40,7 @@ std::string DefaultDataFile(const std::string& workingDir);
 // UTF-16LE file is read as UTF-8; a file of an unwritable encoding is read as its bytes are.
 LoadInfo LoadEntries(EntryTable& table, const std::string& path);
 // The list becomes the file's: the row count goes to 2, LoadEntries runs, and the list counts
-// as unchanged.
+// as unchanged. The result also holds the stamp of the file as read.
 LoadInfo LoadList(EntryTable& table, const std::string& path);
 
 // Writes every data row into section Main of `path`, leaving every other line of the file as

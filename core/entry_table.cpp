@@ -6,7 +6,6 @@
 namespace lomtrak {
 
 namespace {
-const std::string kEmpty;
 bool IsColumn(int col) { return col >= 0 && col < EntryTable::kColumnCount; }
 bool IsField(int col) { return col >= kName && col < EntryTable::kColumnCount; }
 }  // namespace
@@ -20,8 +19,7 @@ void EntryTable::AddListener(Listener* listener) {
 }
 
 void EntryTable::RemoveListener(Listener* listener) {
-    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener),
-                     listeners_.end());
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
 void EntryTable::BeginReset() {
@@ -38,7 +36,7 @@ void EntryTable::EndReset() {
 
 void EntryTable::Touch() {
     ++revision_;
-    NoteChangedState();
+    if (IsChanged() != reportedChanged_) NoteChangedState();
 }
 
 void EntryTable::MarkUnchanged() {
@@ -64,6 +62,9 @@ void EntryTable::SetRowCount(int count) {
 
     Notify(&Listener::RowCountAboutToChange, old, count);
     rows_.resize(static_cast<std::size_t>(count));
+    // A list dropped down to a few rows (before a load, a new list) lets go of its file's text.
+    constexpr int kFewRows = 16;
+    if (count < old && count <= kFewRows) ReleaseKeptTexts();
     Notify(&Listener::RowCountChanged, old, count);
     Touch();
 
@@ -79,18 +80,56 @@ void EntryTable::SetRowCount(int count) {
     }
 }
 
-const std::string& EntryTable::Cell(int col, int row) const {
-    if (!IsColumn(col) || row < 0 || row >= RowCount()) return kEmpty;
-    return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+std::string_view EntryTable::Cell(int col, int row) const {
+    if (!IsColumn(col) || row < 0 || row >= RowCount()) return {};
+    return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)].Text();
 }
 
-void EntryTable::SetCell(int col, int row, std::string text) {
+void EntryTable::SetCell(int col, int row, std::string_view text) {
+    WriteCell(col, row, text, false);
+}
+
+void EntryTable::SetCellFromKeptText(int col, int row, std::string_view text) {
+    WriteCell(col, row, text, true);
+}
+
+void EntryTable::WriteCell(int col, int row, std::string_view text, bool mayRefer) {
     if (!IsColumn(col) || row < 0 || row >= RowCount()) return;
-    std::string& cell = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
-    if (cell == text) return;
-    cell = std::move(text);
+    CellText& cell = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+    if (cell.Text() == text) return;
+    if (mayRefer) {
+        cell = KeptOrCopied(text);
+    } else {
+        cell.Assign(text);
+    }
     Notify(&Listener::RowsChanged, row, row);
     Touch();
+}
+
+CellText EntryTable::KeptOrCopied(std::string_view text) const {
+    if (!keptTexts_.empty()) {
+        const std::string& kept = *keptTexts_.back();
+        if (text.data() >= kept.data() && text.data() + text.size() <= kept.data() + kept.size()) {
+            return CellText::View(text);
+        }
+    }
+    return CellText::Copy(text);
+}
+
+std::string_view EntryTable::KeepText(std::string text) {
+    ReleaseKeptTexts();
+    keptTexts_.push_back(std::make_shared<const std::string>(std::move(text)));
+    return *keptTexts_.back();
+}
+
+void EntryTable::ReleaseKeptTexts() {
+    if (keptTexts_.empty()) return;
+    for (Row_& row : rows_) {
+        for (CellText& cell : row) {
+            if (cell.IsView()) cell = CellText::Copy(cell.Text());
+        }
+    }
+    keptTexts_.clear();
 }
 
 void EntryTable::WriteHeadings() {
@@ -154,7 +193,7 @@ bool EntryTable::MoveCurrentRow(int delta) {
     if (delta == 0 || !IsDataRow(from) || !IsDataRow(to)) return false;
     auto& a = rows_[static_cast<std::size_t>(from)];
     auto& b = rows_[static_cast<std::size_t>(to)];
-    for (int c = kName; c < kColumnCount; ++c) a[c].swap(b[c]);
+    for (int c = kName; c < kColumnCount; ++c) a[c].Swap(b[c]);
     Notify(&Listener::RowsSwapped, from, to);
     Touch();
     SelectCell(col_, to);
@@ -162,9 +201,9 @@ bool EntryTable::MoveCurrentRow(int delta) {
     return true;
 }
 
-void EntryTable::WriteSelectedRow(int col, std::string text) {
+void EntryTable::WriteSelectedRow(int col, std::string_view text) {
     if (!IsField(col) || !IsDataRow(lastRow_)) return;
-    SetCell(col, lastRow_, std::move(text));
+    SetCell(col, lastRow_, text);
 }
 
 // Moves the fields (not the numbers) of rows from..R-2 one row down and empties row `from`.
@@ -176,7 +215,8 @@ void EntryTable::ShiftRowsDown(int from) {
         auto& src = rows_[static_cast<std::size_t>(r - 1)];
         for (int c = kName; c < kColumnCount; ++c) dst[c] = std::move(src[c]);
     }
-    for (int c = kName; c < kColumnCount; ++c) rows_[static_cast<std::size_t>(from)][c].clear();
+    for (int c = kName; c < kColumnCount; ++c)
+        rows_[static_cast<std::size_t>(from)][c] = CellText();
     Notify(&Listener::RowsShifted, from, last, 1);
     Touch();
 }

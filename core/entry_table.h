@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/cell_text.h"
 
 namespace lomtrak {
 
@@ -87,9 +91,38 @@ public:
     bool HasDataRows() const { return RowCount() > 1; }
     bool IsDataRow(int row) const { return row >= 1 && row < RowCount(); }
 
-    const std::string& Cell(int col, int row) const;
+    // The cell's bytes; valid until the table next changes.
+    std::string_view Cell(int col, int row) const;
     // Ignored for a column outside 0..4 or a row that does not exist.
-    void SetCell(int col, int row, std::string text);
+    void SetCell(int col, int row, std::string_view text);
+
+    // A text that cells may refer to without copies of their own: a load hands over the
+    // file's whole text and its cells become views into it. Returns the text as kept, which
+    // stays valid while the table holds it: until a later KeepText, or until the table shrinks
+    // to a few rows. Cells that still refer to texts kept before get copies of their own
+    // first, a pass over the rows: keep a text once per load, with the rows dropped already.
+    std::string_view KeepText(std::string text);
+    // As SetCell; a text that lies within the text last kept is referred to, not copied.
+    void SetCellFromKeptText(int col, int row, std::string_view text);
+    // Adds `count` rows at the end that arrive with their texts, `textsOf(row)` giving the
+    // five of each (as for SetCellFromKeptText; the views need to last only until the next
+    // call). Told as one change of the row count, as SetRowCount tells it; the new rows'
+    // texts are part of that change. A load fills a long list this way, each row written once.
+    template <class TextsOf>
+    void AppendRows(int count, const TextsOf& textsOf) {
+        if (count <= 0) return;
+        const int old = RowCount();
+        rows_.reserve(static_cast<std::size_t>(old) + static_cast<std::size_t>(count));
+        Notify(&Listener::RowCountAboutToChange, old, old + count);
+        for (int row = old; row < old + count; ++row) {
+            const std::array<std::string_view, kColumnCount> texts = textsOf(row);
+            Row_& cells = rows_.emplace_back();
+            for (int col = 0; col < kColumnCount; ++col) cells[col] = KeptOrCopied(texts[col]);
+        }
+        Notify(&Listener::RowCountChanged, old, old + count);
+        Touch();
+        if (old == 1) SetCurrent(kName, 1);
+    }
     // Writes the four header texts into row 0 (column 0 stays empty).
     void WriteHeadings();
 
@@ -124,7 +157,7 @@ public:
 
     // An edit bar field writes its whole text into row LastRow. Nothing is written while the
     // snapshot names the heading row or a row that no longer exists.
-    void WriteSelectedRow(int col, std::string text);
+    void WriteSelectedRow(int col, std::string_view text);
 
     // Grows whenever a cell's text or the row count changes.
     std::uint64_t Revision() const { return revision_; }
@@ -139,7 +172,13 @@ public:
     void MakeEmptyList();
 
 private:
-    using Row_ = std::array<std::string, kColumnCount>;
+    using Row_ = std::array<CellText, kColumnCount>;
+
+    void WriteCell(int col, int row, std::string_view text, bool mayRefer);
+    // A view when `text` lies within the text last kept, else a copy.
+    CellText KeptOrCopied(std::string_view text) const;
+    // Cells that refer to kept texts get copies of their own; the texts are let go.
+    void ReleaseKeptTexts();
 
     void BeginReset();
     void EndReset();
@@ -158,6 +197,8 @@ private:
     void SetCurrent(int col, int row);
 
     std::vector<Row_> rows_;
+    // Texts that cells may refer to; shared with copies of the table, never changed.
+    std::vector<std::shared_ptr<const std::string>> keptTexts_;
     int col_ = kName;
     int row_ = 1;
     std::string lastCellText_;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/whole_file.h"
+
 namespace lomtrak {
 
 // What a file held at one moment, small enough to keep: whether it existed and could be read,
@@ -20,5 +22,7 @@ struct FileStamp {
 // Reads the file at `path` and stamps it. Never throws for a file system failure: a missing
 // file has exists false, one that is there but cannot be read has readable false.
 FileStamp StampOf(const std::string& path);
+// The stamp of a file as ReadWholeFile read it.
+FileStamp StampOf(const FileContent& content);
 
 }  // namespace lomtrak

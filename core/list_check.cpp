@@ -121,9 +121,10 @@ FieldVerdict CheckFormat(std::string_view format, const FormatSettings& settings
 
 // ---- ListCheck -----------------------------------------------------------------------------
 
-ListCheck::ListCheck(EntryTable& table, FormatSettings settings)
-    : table_(table), settings_(std::move(settings)), rows_(1) {
+ListCheck::ListCheck(EntryTable& table, FormatSettings settings, AfterReset afterReset)
+    : table_(table), settings_(std::move(settings)), afterReset_(afterReset), rows_(1) {
     CheckAll();
+    changed_ = {};
     table_.AddListener(this);
 }
 
@@ -131,42 +132,69 @@ ListCheck::~ListCheck() { table_.RemoveListener(this); }
 
 ListCheck::RowSpan ListCheck::TakeChangedRows() { return std::exchange(changed_, RowSpan{}); }
 
-ListCheck::RowState ListCheck::Check(int row) const {
-    RowState state;
-    const std::string& name = table_.Cell(kName, row);
-    if (!name.empty()) state.nameKey = NameSearch::Folded(name);
-    state.holdsText = RowHoldsText(table_, row);
-    state.path = CheckPath(table_.Cell(kPath, row));
-    state.format = CheckFormat(table_.Cell(kFormat, row), settings_);
-    return state;
+ListCheck::RowCheck ListCheck::Check(int row) const {
+    RowCheck check;
+    const std::string_view name = table_.Cell(kName, row);
+    if (!name.empty()) check.nameKey = NameSearch::Folded(name);
+    check.holdsText = RowHoldsText(table_, row);
+    check.path = CheckPath(table_.Cell(kPath, row)).kind;
+    check.format = CheckFormat(table_.Cell(kFormat, row), settings_).kind;
+    return check;
+}
+
+void ListCheck::MarkAllUnchecked() {
+    nameCounts_.clear();
+    rows_.assign(static_cast<std::size_t>(table_.RowCount()), RowState{});
+    rows_[0].checked = true;  // the heading
+    lastTextRow_ = 0;
+    uncheckedRows_ = RowCount() - 1;
+    passRow_ = 1;
 }
 
 void ListCheck::CheckAll() {
-    rows_.assign(1, RowState{});
-    nameCounts_.clear();
-    lastTextRow_ = 0;
-    rows_.reserve(static_cast<std::size_t>(table_.RowCount()));
-    for (int row = 1; row < table_.RowCount(); ++row) {
-        rows_.push_back(Check(row));
-        Count(rows_.back(), 1);
-        if (rows_.back().holdsText) lastTextRow_ = row;
-    }
+    MarkAllUnchecked();
+    FinishPass();
 }
 
 void ListCheck::TableReset() {
-    CheckAll();
+    if (afterReset_ == AfterReset::kCheckInPasses && table_.RowCount() - 1 > kRowsPerPass) {
+        MarkAllUnchecked();
+    } else {
+        CheckAll();
+    }
     changed_ = Whole();
 }
 
-bool ListCheck::Count(const RowState& state, int delta) {
-    if (state.nameKey.empty()) return false;
-    auto it = nameCounts_.try_emplace(state.nameKey, 0).first;
-    const int before = it->second;
-    it->second += delta;
-    const int after = it->second;
-    if (after <= 0) nameCounts_.erase(it);
+void ListCheck::CheckRow(int row) {
+    if (row < 1 || row >= RowCount() || rows_[static_cast<std::size_t>(row)].checked) return;
+    SetRow(row, Check(row), changed_);
+}
+
+void ListCheck::CheckPending(int maxRows) {
+    // Edits during the pass can move an unchecked row behind it: it then starts over.
+    for (int seen = 0; uncheckedRows_ > 0 && seen < maxRows; ++seen, ++passRow_) {
+        if (passRow_ >= RowCount()) passRow_ = 1;
+        CheckRow(passRow_);
+    }
+}
+
+void ListCheck::FinishPass() {
+    while (PassPending()) CheckPending();
+}
+
+bool ListCheck::CountIn(RowState& state, const std::string& nameKey) {
+    auto& entry = *nameCounts_.try_emplace(nameKey, 0).first;
+    state.name = &entry;
     // The other rows of a repeated name show how many rows hold it.
-    return before >= 2 || after >= 2;
+    return ++entry.second >= 2;
+}
+
+bool ListCheck::CountOut(RowState& state) {
+    if (state.name == nullptr) return false;
+    const int before = state.name->second--;
+    if (before == 1) nameCounts_.erase(state.name->first);
+    state.name = nullptr;
+    return before >= 2;
 }
 
 void ListCheck::Widen(RowSpan& span, int first, int last) {
@@ -192,15 +220,22 @@ void ListCheck::FindLastTextRow(int from) {
     lastTextRow_ = std::max(row, 0);
 }
 
-void ListCheck::SetRow(int row, RowState state, RowSpan& span) {
+void ListCheck::SetRow(int row, const RowCheck& check, RowSpan& span) {
     RowState& old = rows_[static_cast<std::size_t>(row)];
     bool others = false;
-    if (old.nameKey != state.nameKey) {
-        others |= Count(old, -1);
-        others |= Count(state, 1);
+    const bool sameName = old.name != nullptr ? check.nameKey == old.name->first : !check.nameKey;
+    if (!sameName) {
+        others |= CountOut(old);
+        if (check.nameKey) others |= CountIn(old, *check.nameKey);
+    }
+    if (!old.checked) {
+        old.checked = true;
+        --uncheckedRows_;
     }
     const int before = lastTextRow_;
-    old = std::move(state);
+    old.path = check.path;
+    old.format = check.format;
+    old.holdsText = check.holdsText;
     if (old.holdsText && row > lastTextRow_) {
         lastTextRow_ = row;
     } else if (!old.holdsText && row == lastTextRow_) {
@@ -221,12 +256,15 @@ void ListCheck::RowCountChanged(int oldCount, int newCount) {
     if (oldCount != RowCount()) throw std::logic_error("ListCheck missed a change of the table");
     if (newCount > oldCount) {
         rows_.resize(static_cast<std::size_t>(newCount));
+        uncheckedRows_ += newCount - oldCount;
         for (int row = oldCount; row < newCount; ++row) SetRow(row, Check(row), changed_);
         return;
     }
     bool others = false;
     for (int row = newCount; row < oldCount; ++row) {
-        others |= Count(rows_[static_cast<std::size_t>(row)], -1);
+        RowState& dropped = rows_[static_cast<std::size_t>(row)];
+        others |= CountOut(dropped);
+        if (!dropped.checked) --uncheckedRows_;
     }
     const int before = lastTextRow_;
     rows_.resize(static_cast<std::size_t>(std::max(newCount, 1)));
@@ -269,23 +307,29 @@ void ListCheck::RowsSwapped(int rowA, int rowB) {
 std::optional<CellProblem> ListCheck::ProblemAt(int col, int row) const {
     if (row < 1 || row >= RowCount()) return std::nullopt;
     const RowState& state = rows_[static_cast<std::size_t>(row)];
+    if (!state.checked) return std::nullopt;
     CellProblem problem{row, col, ProblemKind::kNone, {}, 0};
     switch (col) {
         case kName:
-            if (state.nameKey.empty()) {
+            if (state.name == nullptr) {
                 if (row <= lastTextRow_) problem.kind = ProblemKind::kNameEndsList;
-            } else if (const int count = nameCounts_.at(state.nameKey); count > 1) {
+            } else if (const int count = state.name->second; count > 1) {
                 problem.kind = ProblemKind::kNameRepeated;
                 problem.count = count;
             }
             break;
+        // The details are rare: worked out again from the cell, which the check follows.
         case kPath:
-            problem.kind = state.path.kind;
-            problem.detail = state.path.detail;
+            problem.kind = state.path;
+            if (problem.kind != ProblemKind::kNone) {
+                problem.detail = CheckPath(table_.Cell(kPath, row)).detail;
+            }
             break;
         case kFormat:
-            problem.kind = state.format.kind;
-            problem.detail = state.format.detail;
+            problem.kind = state.format;
+            if (problem.kind != ProblemKind::kNone) {
+                problem.detail = CheckFormat(table_.Cell(kFormat, row), settings_).detail;
+            }
             break;
         default:
             break;
@@ -370,8 +414,8 @@ std::string DescribeProblem(const CellProblem& problem) {
 }
 
 std::string DescribeProblemLine(const CellProblem& problem, const EntryTable& table) {
-    return Cp1250("Řádek ") + std::to_string(problem.row) + ", " + table.Cell(problem.col, 0) +
-           ": " + DescribeProblem(problem);
+    return Cp1250("Řádek ") + std::to_string(problem.row) + ", " +
+           std::string(table.Cell(problem.col, 0)) + ": " + DescribeProblem(problem);
 }
 
 std::string DescribeUnreadKeyLine(const UnreadKey& key) {

@@ -57,8 +57,21 @@ FieldVerdict CheckFormat(std::string_view format, const FormatSettings& settings
 // The check follows its table from construction on, as one of the table's listeners; add it
 // before the listeners that read it (the grid's model), so that it is current when they are
 // told. Rows are table rows (1 is the first data row); the heading row is never flagged.
+//
+// After a reset (a load) a long list can be checked in passes instead of at once, so that a
+// window shows the list first: the rows start unchecked, an unchecked row shows no problem,
+// and CheckRow, CheckPending and FinishPass check them. A rule between rows flags a row only
+// on what checked rows hold, so a problem is never shown that is not there; it may be missing
+// until the pass has checked the rows it draws on.
 class ListCheck : private EntryTable::Listener {
 public:
+    enum class AfterReset {
+        kCheckAll,       // every row is checked within the reset
+        kCheckInPasses,  // a list longer than one pass's rows starts unchecked
+    };
+    // Rows checked at once after a reset, and by one CheckPending of a window's pass.
+    static constexpr int kRowsPerPass = 4096;
+
     // Rows whose problems may have changed, firstRow..lastRow; empty when lastRow < firstRow.
     struct RowSpan {
         int firstRow = 1;
@@ -67,7 +80,8 @@ public:
     };
 
     // `table` must outlive the check.
-    ListCheck(EntryTable& table, FormatSettings settings);
+    ListCheck(EntryTable& table, FormatSettings settings,
+              AfterReset afterReset = AfterReset::kCheckAll);
     ~ListCheck() override;
     ListCheck(const ListCheck&) = delete;
     ListCheck& operator=(const ListCheck&) = delete;
@@ -77,17 +91,36 @@ public:
     RowSpan TakeChangedRows();
 
     int RowCount() const { return static_cast<int>(rows_.size()); }
-    // The problem of one cell, if any.
+    // The problem of one cell, if any; none while its row is unchecked.
     std::optional<CellProblem> ProblemAt(int col, int row) const;
-    // Every problem in row order, and within a row in column order.
+    // Every problem in row order, and within a row in column order; those of checked rows
+    // only, so FinishPass first for all of them.
     std::vector<CellProblem> Problems() const;
 
+    // Whether rows wait for a pass after a reset.
+    bool PassPending() const { return uncheckedRows_ > 0; }
+    // Checks one row now if it waits (a row a view is about to show).
+    void CheckRow(int row);
+    // Goes on with the pass over at most `maxRows` rows.
+    void CheckPending(int maxRows = kRowsPerPass);
+    void FinishPass();
+
 private:
+    using NameCounts = std::unordered_map<std::string, int>;
+    // Small, so that a reset of a long list costs little: the name as the entry of
+    // nameCounts_ it is counted in, the details of a verdict worked out again when asked.
     struct RowState {
-        std::string nameKey;  // the folded name; empty for a row without a name
+        NameCounts::value_type* name = nullptr;  // the folded name; none without a name
+        ProblemKind path = ProblemKind::kNone;
+        ProblemKind format = ProblemKind::kNone;
         bool holdsText = false;
-        FieldVerdict path;
-        FieldVerdict format;
+        bool checked = false;
+    };
+    struct RowCheck {
+        std::optional<std::string> nameKey;
+        ProblemKind path = ProblemKind::kNone;
+        ProblemKind format = ProblemKind::kNone;
+        bool holdsText = false;
     };
 
     // EntryTable::Listener
@@ -99,10 +132,12 @@ private:
     void TableReset() override;
 
     void CheckAll();
-    RowState Check(int row) const;
-    // Counts a row's name in or out; returns whether another row's verdict changed with it.
-    bool Count(const RowState& state, int delta);
-    void SetRow(int row, RowState state, RowSpan& span);
+    void MarkAllUnchecked();
+    RowCheck Check(int row) const;
+    // Count a row's name in or out; return whether another row's verdict changed with it.
+    bool CountIn(RowState& state, const std::string& nameKey);
+    bool CountOut(RowState& state);
+    void SetRow(int row, const RowCheck& check, RowSpan& span);
     void FindLastTextRow(int from);
     RowSpan Whole() const { return {1, RowCount() - 1}; }
     static void Widen(RowSpan& span, int first, int last);
@@ -111,9 +146,12 @@ private:
     EntryTable& table_;
     FormatSettings settings_;
     RowSpan changed_;
+    AfterReset afterReset_;
     std::vector<RowState> rows_;  // index = table row; row 0 stays empty
-    std::unordered_map<std::string, int> nameCounts_;
-    int lastTextRow_ = 0;  // 0 when no data row holds text
+    NameCounts nameCounts_;
+    int lastTextRow_ = 0;  // 0 when no checked data row holds text
+    int uncheckedRows_ = 0;
+    int passRow_ = 1;  // where the pass goes on
 };
 
 // The texts the user reads, in code page 1250 like the program's other texts. The cell line

@@ -82,8 +82,8 @@ using Rows = std::vector<std::vector<std::string>>;  // name, path, Cam, format
 Rows RowsOf(const EntryTable& table) {
     Rows rows;
     for (int row = 1; row < table.RowCount(); ++row) {
-        rows.push_back({table.Cell(kName, row), table.Cell(kPath, row), table.Cell(kCam, row),
-                        table.Cell(kFormat, row)});
+        rows.push_back({std::string(table.Cell(kName, row)), std::string(table.Cell(kPath, row)),
+                        std::string(table.Cell(kCam, row)), std::string(table.Cell(kFormat, row))});
     }
     return rows;
 }

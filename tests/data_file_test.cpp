@@ -32,8 +32,8 @@ Entries EntriesOf(const EntryTable& table) {
     Entries out;
     for (int row = 1; row < table.RowCount(); ++row) {
         EXPECT_EQ(table.Cell(kNumber, row), std::to_string(row));
-        out.push_back({table.Cell(kName, row), table.Cell(kPath, row), table.Cell(kCam, row),
-                       table.Cell(kFormat, row)});
+        out.push_back({std::string(table.Cell(kName, row)), std::string(table.Cell(kPath, row)),
+                       std::string(table.Cell(kCam, row)), std::string(table.Cell(kFormat, row))});
     }
     return out;
 }
@@ -80,6 +80,16 @@ TEST(LoadListTest, DropsTheOldListAndCountsAsUnchanged) {
     EXPECT_EQ(table.Cell(kName, 1), "a");
     EXPECT_EQ(table.Cell(kName, 2), "b");
     EXPECT_FALSE(table.IsChanged());
+}
+
+// The window tracks the file with the stamp of what the load read instead of reading it again.
+TEST(LoadListTest, GivesTheStampOfTheFileAsRead) {
+    for (const char* name : {"gap.ini", "no such file.ini"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (fs::path(LOMTRAK_TEST_DATA) / name).string();
+        EntryTable table;
+        EXPECT_EQ(LoadList(table, path).stamp, StampOf(path));
+    }
 }
 
 struct LoadCase {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -32,13 +33,14 @@ EntryTable TableOf(const std::vector<std::string>& names) {
 
 std::vector<std::string> Names(const EntryTable& table) {
     std::vector<std::string> names;
-    for (int r = 1; r < table.RowCount(); ++r) names.push_back(table.Cell(kName, r));
+    for (int r = 1; r < table.RowCount(); ++r) names.push_back(std::string(table.Cell(kName, r)));
     return names;
 }
 
 std::vector<std::string> Numbers(const EntryTable& table) {
     std::vector<std::string> numbers;
-    for (int r = 1; r < table.RowCount(); ++r) numbers.push_back(table.Cell(kNumber, r));
+    for (int r = 1; r < table.RowCount(); ++r)
+        numbers.push_back(std::string(table.Cell(kNumber, r)));
     return numbers;
 }
 
@@ -283,7 +285,7 @@ TEST_P(MoveRowTest, SwapsWithTheNeighbourAndFollowsTheEntry) {
     }
     EXPECT_TRUE(moved);
     EXPECT_EQ(table.Row(), c.rowAfter);
-    EXPECT_EQ(table.Cell(kPath, c.rowAfter), "path" + table.Cell(kName, c.rowAfter))
+    EXPECT_EQ(table.Cell(kPath, c.rowAfter), "path" + std::string(table.Cell(kName, c.rowAfter)))
         << "every field moves with its entry";
     EXPECT_EQ(table.LastRow(), c.rowAfter);
     EXPECT_EQ(table.LastCol(), kPath);
@@ -365,6 +367,93 @@ TEST(EntryTableTest, ChangedSinceTheLastLoadOrSave) {
     EXPECT_EQ(table.Cell(kNumber, 1), "1");
     for (int col = kName; col <= kFormat; ++col) EXPECT_EQ(table.Cell(col, 1), "");
     EXPECT_TRUE(table.IsChanged());
+}
+
+// A loaded list's cells refer into the file's text that the table keeps; every text, short
+// or long, must read the same after edits, row commands, copies of the table, a text kept
+// for the next load, and the end of the table it was copied from.
+TEST(EntryTableTest, CellsOfAKeptTextReadTheSameWhateverHappensAround) {
+    const Strings texts = {
+        "",    "short", std::string(15, 'a'), std::string(16, 'b'), std::string(300, 'c') + "\xE1",
+        "last"};
+    std::string file;
+    for (const std::string& text : texts) file += text + "\n";
+    EntryTable copy;
+    {
+        EntryTable table;
+        table.SetRowCount(static_cast<int>(texts.size()) + 1);
+        const std::string_view kept = table.KeepText(file);
+        struct Changes : EntryTable::Listener {
+            void RowsChanged(int first, int last) override { rows.emplace_back(first, last); }
+            std::vector<std::pair<int, int>> rows;
+        } changes;
+        table.AddListener(&changes);
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const int row = static_cast<int>(i) + 1;
+            table.SetCellFromKeptText(kName, row, kept.substr(at, texts[i].size()));
+            table.SetCellFromKeptText(kPath, row, kept.substr(at, texts[i].size()));
+            at += texts[i].size() + 1;
+        }
+        // The same notices as SetCell: one per cell that changed, none for an empty one.
+        EXPECT_EQ(changes.rows.size(), 2 * (texts.size() - 1));
+        table.RemoveListener(&changes);
+
+        // A text outside the kept one is copied, not referred to.
+        std::string elsewhere = "elsewhere, long enough not to fit in place";
+        table.SetCellFromKeptText(kCam, 1, elsewhere);
+        elsewhere.assign(elsewhere.size(), 'x');
+        EXPECT_EQ(table.Cell(kCam, 1), "elsewhere, long enough not to fit in place");
+        table.SetCell(kCam, 1, "");
+
+        copy = table;
+        table.SetCell(kName, 2, "edited");
+        table.MoveCurrentCell(kName, 3);
+        table.SetGridClicked(true);
+        table.InsertRow();  // rows 3.. move down
+        table.DeleteRow();  // and back up
+        table.MoveCurrentRow(1);
+        table.MoveCurrentRow(-1);
+        table.KeepText("the next load");
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(i);
+            const int row = static_cast<int>(i) + 1;
+            EXPECT_EQ(table.Cell(kName, row), row == 2 ? "edited" : texts[i]);
+            EXPECT_EQ(table.Cell(kPath, row), texts[i]);
+        }
+        table.SetRowCount(2);  // drops the kept texts
+        EXPECT_EQ(table.Cell(kPath, 1), texts[0]);
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(copy.Cell(kName, static_cast<int>(i) + 1), texts[i]);
+        EXPECT_EQ(copy.Cell(kPath, static_cast<int>(i) + 1), texts[i]);
+    }
+}
+
+// Rows a load appends arrive with their texts in one change of the row count, and a table
+// that had no data rows gets its first data cell current, as SetRowCount does.
+TEST(EntryTableTest, AppendedRowsArriveWithTheirTextsInOneChange) {
+    for (const int before : {1, 3}) {
+        SCOPED_TRACE(before);
+        EntryTable table;
+        table.SetRowCount(before);
+        const std::string_view kept = table.KeepText("alpha, a name long enough to refer to");
+        RecordingListener told;
+        table.AddListener(&told);
+        table.AppendRows(2, [&](int row) {
+            return std::array<std::string_view, EntryTable::kColumnCount>{
+                row == before ? "n1" : "n2", kept, "", "cam", "copied text that is no view"};
+        });
+        EXPECT_EQ(told.rowCounts, (std::vector<std::pair<int, int>>{{before, before + 2}}));
+        EXPECT_EQ(table.RowCount(), before + 2);
+        EXPECT_EQ(table.Cell(kNumber, before + 1), "n2");
+        EXPECT_EQ(table.Cell(kName, before), kept);
+        EXPECT_EQ(table.Cell(kFormat, before + 1), "copied text that is no view");
+        EXPECT_EQ(table.Row(), 1);
+        EXPECT_TRUE(table.IsChanged());
+        table.RemoveListener(&told);
+    }
 }
 
 // Every listener follows every change, in the order they were added; the changed state is told

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -138,6 +139,29 @@ TEST_F(SeedUserDataFolderTest, AFolderThatCannotBeMadeIsReported) {
 }
 
 class FileStampTest : public TempFolderTest {};
+
+// A file is hashed several bytes at a time: a change of any one byte, and two equal-sized
+// pieces trading places, must show wherever they lie.
+TEST(FileStampBytesTest, AnyChangedByteOrMovedPieceShows) {
+    FileContent content;
+    content.status = FileContent::Status::kRead;
+    for (int i = 0; i < 131; ++i) content.bytes.push_back(static_cast<char>('a' + i % 26));
+    const FileStamp original = StampOf(content);
+    for (std::size_t at = 0; at < content.bytes.size(); ++at) {
+        SCOPED_TRACE(at);
+        FileContent changed = content;
+        changed.bytes[at] ^= 0x01;
+        EXPECT_NE(StampOf(changed), original);
+    }
+    FileContent swapped = content;
+    std::swap_ranges(swapped.bytes.begin(), swapped.bytes.begin() + 8, swapped.bytes.begin() + 8);
+    swapped.bytes[3] = 'x';  // so that the two words differ
+    FileContent swappedBack = swapped;
+    std::swap_ranges(swappedBack.bytes.begin(), swappedBack.bytes.begin() + 8,
+                     swappedBack.bytes.begin() + 8);
+    EXPECT_NE(StampOf(swapped), StampOf(swappedBack));
+    EXPECT_EQ(StampOf(content), original) << "the same bytes give the same stamp";
+}
 
 TEST_F(FileStampTest, EqualExactlyWhenTheBytesAreTheSame) {
     const fs::path file = root_ / "vkl.ini";

@@ -283,6 +283,105 @@ TEST(ListCheckTest, FollowsEditsInsertsDeletesAndSwapsAsAFreshCheckSeesThem) {
     table.RemoveListener(&follower);
 }
 
+// ---- Checking a long list in passes after a load --------------------------------------------
+
+// The kind of every cell's problem and, for a repeated name, the number of rows counted.
+std::vector<std::pair<ProblemKind, int>> Kinds(const ListCheck& check) {
+    std::vector<std::pair<ProblemKind, int>> kinds;
+    for (int r = 1; r < check.RowCount(); ++r) {
+        for (int c = kName; c <= kFormat; ++c) {
+            const auto p = check.ProblemAt(c, r);
+            kinds.emplace_back(p ? p->kind : ProblemKind::kNone, p ? p->count : 0);
+        }
+    }
+    return kinds;
+}
+
+TEST(ListCheckTest, APassShowsOnlyTrueProblemsAndEndsAsAFullCheck) {
+    const std::vector<std::string> names = {"", "a", "A", "b", "c", "\x8Elu\x9D", "\x9Elu\x9D"};
+    const std::vector<std::string> paths = {"", "C:\\x", "x", "http://", "C:\\a|b"};
+    const std::vector<std::string> formats = {"", "hh:nn", "v", "''"};
+    std::mt19937 random(21);
+    const auto pick = [&](const std::vector<std::string>& from) {
+        return from[random() % from.size()];
+    };
+    Entries entries;
+    for (int i = 0; i < ListCheck::kRowsPerPass + 900; ++i) {
+        // Mostly distinct names, so that a repeat or a missing name is somewhere in the middle.
+        const std::string name = random() % 50 == 0 ? pick(names) : "n" + std::to_string(i);
+        entries.push_back({name, pick(paths), "", pick(formats)});
+    }
+    EntryTable source = TableOf(entries);
+    EntryTable table;
+    ListCheck check(table, FormatSettings::CzechDefaults(), ListCheck::AfterReset::kCheckInPasses);
+    table.ResetAround([&] { table = source; });
+
+    ASSERT_TRUE(check.PassPending());
+    check.TakeChangedRows();
+    EXPECT_TRUE(check.Problems().empty()) << "an unchecked row shows nothing";
+
+    for (int step = 0; check.PassPending(); ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_LT(step, 200);
+        const int rows = table.RowCount();
+        const int row = 1 + static_cast<int>(random() % static_cast<unsigned>(rows - 1));
+        switch (random() % 5) {
+            case 0:
+                table.SetCell(kName, row, pick(names));
+                break;
+            case 1:
+                table.MoveCurrentCell(kName, row);
+                table.SetGridClicked(true);
+                if (random() % 2 == 0) {
+                    table.InsertRow();
+                } else {
+                    table.DeleteRow();
+                }
+                break;
+            case 2:
+                check.CheckRow(row);
+                break;
+            default:
+                break;
+        }
+        check.TakeChangedRows();
+        const auto before = Kinds(check);
+        check.CheckPending(static_cast<int>(random() % 200));
+        const ListCheck::RowSpan span = check.TakeChangedRows();
+        const auto after = Kinds(check);
+
+        EntryTable copy = table;
+        const auto truth = Kinds(ListCheck(copy, FormatSettings::CzechDefaults()));
+        ASSERT_EQ(after.size(), truth.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            const int r = static_cast<int>(i / 4) + 1;
+            SCOPED_TRACE(r);
+            // Never a problem that is not there, nor more rows of a name than hold it.
+            if (after[i].first != ProblemKind::kNone) {
+                ASSERT_EQ(after[i].first, truth[i].first);
+                ASSERT_LE(after[i].second, truth[i].second);
+            }
+            // A cell whose mark changed was reported, so a view repaints it.
+            if (after[i] != before[i]) {
+                ASSERT_TRUE(span.firstRow <= r && r <= span.lastRow);
+            }
+        }
+        if (!check.PassPending()) {
+            EXPECT_EQ(after, truth);
+        }
+    }
+    check.FinishPass();
+    EXPECT_EQ(check.Problems().size(), CheckAll(table).size());
+}
+
+TEST(ListCheckTest, AShortListIsCheckedWithinTheReset) {
+    EntryTable table;
+    ListCheck check(table, FormatSettings::CzechDefaults(), ListCheck::AfterReset::kCheckInPasses);
+    table.ResetAround([&] { table = TableOf({{"a", "x", "", ""}, {"a", "", "", ""}}); });
+    EXPECT_FALSE(check.PassPending());
+    EXPECT_EQ(check.Problems().size(), 3u);
+}
+
 // ---- Texts ---------------------------------------------------------------------------------
 
 TEST(ListCheckTest, LinesNameRowAndColumnHeading) {

@@ -24,13 +24,13 @@ DataFileWatcher::DataFileWatcher(QObject* parent)
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, restart);
 }
 
-void DataFileWatcher::track(const QString& path) {
+void DataFileWatcher::track(const QString& path, std::optional<FileStamp> stamp) {
     if (path != path_) {
         if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
         if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
         path_ = path;
     }
-    tracked_ = stampNow();
+    tracked_ = stamp ? *stamp : stampNow();
     seen_ = tracked_;
     rewatch();
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 #include "core/file_stamp.h"
 
@@ -21,7 +22,8 @@ public:
     explicit DataFileWatcher(QObject* parent = nullptr);
 
     // Watches `path` from now on; its present content counts as loaded or saved by the program.
-    void track(const QString& path);
+    // A load passes the stamp of the bytes it read instead of having them read again.
+    void track(const QString& path, std::optional<FileStamp> stamp = std::nullopt);
     // The present content counts as seen: no further signal for it, while changedSinceTracked
     // still tells that it differs from what was loaded or saved.
     void acknowledge();

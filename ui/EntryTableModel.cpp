@@ -30,9 +30,11 @@ QString HeadingText(const EntryTable& table, int col) {
     return kCp1250.Decode(table.Cell(col, 0));
 }
 
-EntryTableModel::EntryTableModel(EntryTable& table, ListCheck& check,
-                                 const TextCodec& codec, QObject* parent)
+EntryTableModel::EntryTableModel(EntryTable& table, ListCheck& check, const TextCodec& codec,
+                                 QObject* parent)
     : QAbstractTableModel(parent), table_(table), check_(check), codec_(codec) {
+    checkPass_.setInterval(0);
+    connect(&checkPass_, &QTimer::timeout, this, &EntryTableModel::checkSlice);
     table_.AddListener(this);
 }
 
@@ -50,6 +52,11 @@ QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     const int col = index.column() + 1;
     const int row = index.row() + 1;
+    if (role == Qt::BackgroundRole || role == Qt::ToolTipRole) {
+        // A row on the screen is checked ahead of the pass; what it changes for other rows
+        // (a repeated name) is told with the next slice.
+        check_.CheckRow(row);
+    }
     if (role == Qt::BackgroundRole) {
         return check_.ProblemAt(col, row) ? ProblemTint() : QVariant();
     }
@@ -100,7 +107,24 @@ void EntryTableModel::TableAboutToReset() { beginResetModel(); }
 void EntryTableModel::TableReset() {
     check_.TakeChangedRows();  // the reset repaints everything
     endResetModel();
+    if (check_.PassPending()) {
+        checkPass_.start();
+    } else {
+        checkPass_.stop();
+    }
     emit currentCellMoved(table_.Col(), table_.Row());
+}
+
+void EntryTableModel::checkSlice() {
+    check_.CheckPending();
+    if (!check_.PassPending()) checkPass_.stop();
+    emitProblemsChanged(check_.TakeChangedRows());
+}
+
+void EntryTableModel::finishListCheck() {
+    check_.FinishPass();
+    checkPass_.stop();
+    emitProblemsChanged(check_.TakeChangedRows());
 }
 
 void EntryTableModel::ChangedStateChanged(bool changed) { emit changedStateChanged(changed); }
@@ -125,7 +149,9 @@ void EntryTableModel::RowCountChanged(int oldCount, int newCount) {
     emitProblemsChanged(check_.TakeChangedRows());
 }
 
-void EntryTableModel::RowsChanged(int firstRow, int lastRow) { emitTextsChanged(firstRow, lastRow); }
+void EntryTableModel::RowsChanged(int firstRow, int lastRow) {
+    emitTextsChanged(firstRow, lastRow);
+}
 
 void EntryTableModel::RowsShifted(int firstRow, int lastRow, int /*by*/) {
     emitTextsChanged(firstRow, lastRow);

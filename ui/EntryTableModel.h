@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QTimer>
 #include <functional>
 
 #include "core/entry_table.h"
@@ -20,6 +21,9 @@ QString HeadingText(const EntryTable& table, int col);
 // The model is one of the table's listeners and only translates: the table's notices become
 // model signals, the selection hooks and the changed state Qt signals for the window and the
 // grid, and the list check's verdicts a tint and a tooltip on the cells with a problem.
+//
+// When the check leaves a long list unchecked after a load, the model runs its pass in slices
+// from the event loop, the rows a view asks for first, and tells the view each slice's rows.
 class EntryTableModel : public QAbstractTableModel, public EntryTable::Listener {
     Q_OBJECT
 
@@ -53,6 +57,9 @@ public:
     // own then is not a move by the user.
     bool changingRows() const { return changingRows_ || table_.Resetting(); }
 
+    // Checks the rows the pass has not reached yet, now (before the problems are listed).
+    void finishListCheck();
+
 signals:
     // The table's current cell moved (table coordinates); the grid follows it.
     void currentCellMoved(int col, int row);
@@ -64,6 +71,7 @@ signals:
 private:
     void emitTextsChanged(int firstRow, int lastRow);
     void emitProblemsChanged(ListCheck::RowSpan span);
+    void checkSlice();
 
     // EntryTable::Listener
     void RowCountAboutToChange(int oldCount, int newCount) override;
@@ -82,6 +90,7 @@ private:
     const TextCodec& codec_;
     bool changingRows_ = false;
     std::function<QString(int)> pathToolTip_;
+    QTimer checkPass_;
 };
 
 }  // namespace lomtrak::ui

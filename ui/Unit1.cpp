@@ -105,6 +105,8 @@ void TMain::NaplnStringGrid() {
         const LoadInfo info = LoadList(table_, currentFilePath());
         listEncoding_ = info.encoding;
         codec_ = TextCodec(TextCodec::For(info.encoding));
+        // The file is tracked as the load read it, when the reset ends, without reading it again.
+        loadedStamp_ = info.stamp;
     });
 }
 

@@ -4,9 +4,11 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/entry_table.h"
 #include "core/file_encoding.h"
+#include "core/file_stamp.h"
 #include "core/format_tool.h"
 #include "core/list_check.h"
 #include "core/name_search.h"
@@ -338,7 +340,10 @@ private:
     // keystroke, and the process's locale does not change while it runs.
     FormatSettings formatSettings_ = FormatSettings::FromLocale();
     // Follows table_; made before the grid's model, which reads it.
-    ListCheck listCheck_{table_, formatSettings_};
+    // A long list is shown first and checked in passes after a load (EntryTableModel).
+    ListCheck listCheck_{table_, formatSettings_, ListCheck::AfterReset::kCheckInPasses};
+    // The stamp of the file as the last load read it, until the file is tracked with it.
+    std::optional<FileStamp> loadedStamp_;
     NameSearch search_;
     TextCodec codec_;
     // The encoding of the file the list was last loaded from or saved into: its cells are

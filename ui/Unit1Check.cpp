@@ -25,6 +25,7 @@ void TMain::Zkontrolovatseznam1Click() {
     // The problem texts are the program's own, in CP1250 whatever the list's file uses.
     const TextCodec cp1250(TextCodec::Encoding::Cp1250);
     QList<ListCheckWindow::Line> lines;
+    model_->finishListCheck();
     for (const CellProblem& problem : listCheck_.Problems()) {
         lines.append(
             {cp1250.Decode(DescribeProblemLine(problem, table_)), problem.col, problem.row});

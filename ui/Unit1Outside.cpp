@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "ui/DataFileWatcher.h"
 #include "ui/EntryTableModel.h"
@@ -42,7 +43,9 @@ void TMain::setupOutsideChanges() {
 
 void TMain::updateModifiedMark() { setWindowModified(hasUnsavedChanges()); }
 
-void TMain::trackCurrentFile() { fileWatcher_->track(currentFile_); }
+void TMain::trackCurrentFile() {
+    fileWatcher_->track(currentFile_, std::exchange(loadedStamp_, std::nullopt));
+}
 
 bool TMain::confirmOverwritingOutsideChange() {
     // A deleted file has nothing left to overwrite.

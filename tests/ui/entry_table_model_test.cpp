@@ -154,6 +154,61 @@ private slots:
         }
     }
 
+    // After the load of a long list the check runs in slices from the event loop: a mark is
+    // never shown on a cell that is fine, and the marks the pass finds are told to the view.
+    void longListIsCheckedInSlicesAfterTheLoad() {
+        EntryTable table;
+        ListCheck check(table, lomtrak::FormatSettings::CzechDefaults(),
+                        ListCheck::AfterReset::kCheckInPasses);
+        TextCodec codec;
+        EntryTableModel model(table, check, codec);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const int last = 3 * ListCheck::kRowsPerPass;
+        table.ResetAround([&] {
+            Fill(table, last);
+            for (int n = 1; n <= last; ++n) table.SetCell(lomtrak::kPath, n, "C:\\kamery");
+            table.SetCell(lomtrak::kName, last, "name1");       // repeats row 1
+            table.SetCell(lomtrak::kPath, last, "kamery.jpg");  // not absolute
+        });
+        QVERIFY(check.PassPending());
+        const auto tinted = [&](int col, int row) {
+            return model.indexOfCell(col, row).data(Qt::BackgroundRole).isValid();
+        };
+        // Row 1 is checked as it is shown; its twin at the end is not counted yet.
+        QVERIFY(!tinted(lomtrak::kName, 1));
+        QVERIFY(!tinted(lomtrak::kPath, 1));
+        QVERIFY(check.PassPending());
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QTRY_VERIFY(!check.PassPending());
+        QVERIFY(tinted(lomtrak::kName, 1));
+        QVERIFY(tinted(lomtrak::kName, last));
+        QVERIFY(tinted(lomtrak::kPath, last));
+        QVERIFY(!tinted(lomtrak::kPath, last - 1));
+        const auto told = [&](int row) {
+            for (const auto& args : changed) {
+                const auto roles = args.at(2).value<QList<int>>();
+                if (roles.contains(Qt::BackgroundRole) &&
+                    args.at(0).value<QModelIndex>().row() <= row - 1 &&
+                    args.at(1).value<QModelIndex>().row() >= row - 1) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(told(1));
+        QVERIFY(told(last));
+
+        // Listing the problems finishes the pass at once.
+        table.ResetAround([&] { table.SetCell(lomtrak::kPath, 2, "relative"); });
+        QVERIFY(check.PassPending());
+        model.finishListCheck();
+        QVERIFY(!check.PassPending());
+        QCOMPARE(check.Problems().size(), std::size_t{4});
+        QVERIFY(tinted(lomtrak::kPath, 2));
+    }
+
     void refusesTextTheCodecCannotHold() {
         EntryTable table;
         ListCheck check(table, lomtrak::FormatSettings::CzechDefaults());
@@ -161,9 +216,9 @@ private slots:
         EntryTableModel model(table, check, codec);
         Fill(table, 1);
         QVERIFY(!model.setData(model.index(0, 0), QStringLiteral("Москва")));
-        QCOMPARE(table.Cell(lomtrak::kName, 1), std::string("name1"));
+        QCOMPARE(std::string(table.Cell(lomtrak::kName, 1)), std::string("name1"));
         QVERIFY(model.setData(model.index(0, 0), QStringLiteral("Plzeň")));
-        QCOMPARE(table.Cell(lomtrak::kName, 1), std::string("Plze\xF2"));
+        QCOMPARE(std::string(table.Cell(lomtrak::kName, 1)), std::string("Plze\xF2"));
     }
 };
 

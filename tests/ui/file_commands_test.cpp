@@ -77,7 +77,7 @@ bool AdvancesAlike(const QFont& font) {
 }
 
 QString Cell(const TMain& w, int col, int row) {
-    return QString::fromStdString(w.table().Cell(col, row));
+    return QString::fromStdString(std::string(w.table().Cell(col, row)));
 }
 
 // UTF-16LE behind its byte-order mark, as Windows programs write Unicode profile files.

@@ -47,7 +47,7 @@ private:
     std::unique_ptr<TMain> window_;
 
     QString cell(int col, int row) const {
-        return QString::fromStdString(window_->table().Cell(col, row));
+        return QString::fromStdString(std::string(window_->table().Cell(col, row)));
     }
     void choose(const QString& specifier) {
         const int index = window_->ComboBox1->findText(specifier);

@@ -529,7 +529,7 @@ private slots:
         QCOMPARE(cell(kName, 2), expected);
         QTest::keyClick(grid(), Qt::Key_T, Qt::ControlModifier);
         QCOMPARE(window_->Edit4->text(), kCameras[1].path + QStringLiteral("§t"));
-        QCOMPARE(table().Cell(kPath, 2), kCameras[1].path.toStdString() + "\xA7t");
+        QCOMPARE(std::string(table().Cell(kPath, 2)), kCameras[1].path.toStdString() + "\xA7t");
     }
 
     void findWrapsAndSkipsTheCurrentRow_data() {
@@ -640,7 +640,7 @@ private slots:
         typeText(editor, QStringLiteral("ж"));
         QCOMPARE(qobject_cast<QLineEdit*>(editor)->text(), QStringLiteral("Brno venkov "));
         QCOMPARE(cell(kName, 2), QStringLiteral("Brno venkov "));
-        QVERIFY(table().Cell(kName, 2).find('?') == std::string::npos);
+        QVERIFY(table().Cell(kName, 2).find('?') == std::string_view::npos);
     }
 
     void utf8FileTakesAnyCharacter() {
@@ -652,7 +652,7 @@ private slots:
         click(kName, 1);
         typeText(window_->Edit5, QStringLiteral("ж"));
         QCOMPARE(cell(kName, 1), QStringLiteral("Київж"));
-        QCOMPARE(table().Cell(kName, 1), QStringLiteral("Київж").toUtf8().toStdString());
+        QCOMPARE(std::string(table().Cell(kName, 1)), QStringLiteral("Київж").toUtf8().toStdString());
     }
 
     void exceptionIsShownAndTheProgramGoesOn() {
