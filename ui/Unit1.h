@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@ class QToolButton;
 
 namespace lomtrak::ui {
 
+class CameraCheckWindow;
 class EditField;
 class EntryGrid;
 class EntryTableModel;
@@ -66,6 +68,8 @@ public:
     EntryTableModel* model() const { return model_; }
     // The problems of the list as it stands.
     const ListCheck& listCheck() const { return listCheck_; }
+    // The regional settings the formats are evaluated with.
+    const FormatSettings& formatSettings() const { return formatSettings_; }
     NameSearch& search() { return search_; }
     Dialogs* dialogs() const { return dialogs_; }
 
@@ -133,6 +137,8 @@ public:
     QFileDialog* SaveDialog1 = nullptr;
     FindDialog* FindDialog1 = nullptr;
     ListCheckWindow* KontrolaSeznamu = nullptr;
+    // While it is open; it is deleted when it closes.
+    QPointer<CameraCheckWindow> KontrolaKamer;
 
     // Main menu MainMenu1: menus, then entries in menu order.
     QMenu* Program1 = nullptr;
@@ -160,6 +166,7 @@ public:
     QAction* N2 = nullptr;
     QAction* Najt1 = nullptr;
     QAction* Zkontrolovatseznam1 = nullptr;
+    QAction* Zkontrolovatkamery1 = nullptr;
     QAction* N3 = nullptr;
     QAction* Pidatdek1 = nullptr;
     QAction* Odebratdek1 = nullptr;
@@ -213,6 +220,8 @@ public slots:
     void FindDialog1Find();
     // The list check (Unit1Check.cpp).
     void Zkontrolovatseznam1Click();
+    // The camera check (Unit1Cameras.cpp).
+    void Zkontrolovatkamery1Click();
     void dek1Click();
     void Nakonec1Click();
     void Odebratdek2Click();
