@@ -14,6 +14,17 @@ QString Text(std::string_view utf8) {
 
 QString FailureReason(QNetworkReply::NetworkError error, int httpStatus,
                       const QString& reasonPhrase, const QString& detail, int silenceMs) {
+    // A refused redirect ends with the redirect's own status (302 …): the refusal says more.
+    switch (error) {
+        case QNetworkReply::TooManyRedirectsError:
+            return Text(kReasonTooManyRedirects);
+        case QNetworkReply::InsecureRedirectError:
+            return Text(kReasonInsecureRedirect);
+        case QNetworkReply::ProtocolUnknownError:
+            return Text(kReasonOtherSchemeRedirect);
+        default:
+            break;
+    }
     if (httpStatus != 0 && (httpStatus < 200 || httpStatus > 299)) {
         return Text(HttpStatusReason(httpStatus, reasonPhrase.toStdString()));
     }
@@ -32,12 +43,6 @@ QString FailureReason(QNetworkReply::NetworkError error, int httpStatus,
             return Text(kReasonClosed);
         case QNetworkReply::SslHandshakeFailedError:
             return Text(SecureConnectionReason(detail.toStdString()));
-        case QNetworkReply::TooManyRedirectsError:
-            return Text(kReasonTooManyRedirects);
-        case QNetworkReply::InsecureRedirectError:
-            return Text(kReasonInsecureRedirect);
-        case QNetworkReply::ProtocolUnknownError:
-            return Text(kReasonOtherSchemeRedirect);
         case QNetworkReply::AuthenticationRequiredError:
             return Text(HttpStatusReason(401, {}));
         default:

@@ -5,8 +5,9 @@
 
 namespace lomtrak::ui {
 
-// The reason a web camera counts as "Nedostupná", from what the reply ended with: an HTTP
-// status outside 2xx speaks first (its reason phrase after the code), then the network error.
+// The reason a web camera counts as "Nedostupná", from what the reply ended with: a refused
+// redirect first, then an HTTP status outside 2xx (its reason phrase after the code), then the
+// network error.
 // `detail` is what the network layer said (the TLS error of a failed handshake, the text of an
 // unexpected error); `silenceMs` is the silence limit the request ran with. Empty when the
 // reply ended well and its body decides.

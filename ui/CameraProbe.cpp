@@ -119,7 +119,8 @@ void CameraProbe::replyFinished() {
     if (contentType_.isNull()) {
         contentType_ = reply_->header(QNetworkRequest::ContentTypeHeader).toString();
     }
-    body_ += reply_->readAll();
+    // A reply ended by its transfer time-out is closed already.
+    if (reply_->isOpen()) body_ += reply_->readAll();
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString phrase =
         reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();

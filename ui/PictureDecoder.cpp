@@ -11,10 +11,22 @@ namespace lomtrak::ui {
 
 namespace {
 
-DecodedPicture Decode(QIODevice* device, qint64 bytes, QSize maxSize, int allocationLimitMb) {
+// The JPEG reader fills a picture cut short with grey and calls it read; a whole JPEG ends with
+// its end-of-image marker after the last scan (an EXIF thumbnail's marker comes before it, and
+// tables before the first scan may hold the same two bytes).
+bool CutShort(const QByteArray& data, const QByteArray& format) {
+    if (format != "JPEG") return false;
+    const qsizetype scan = data.lastIndexOf("\xFF\xDA");
+    return scan < 0 || data.indexOf("\xFF\xD9", scan) < 0;
+}
+
+DecodedPicture Decode(const QByteArray& data, QSize maxSize, int allocationLimitMb) {
     DecodedPicture picture;
-    picture.bytes = bytes;
-    QImageReader reader(device);
+    picture.bytes = data.size();
+    QBuffer device;
+    device.setData(data);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device);
     reader.setAllocationLimit(allocationLimitMb);
     const QSize size = reader.size();
     if (!reader.canRead() || !size.isValid()) {
@@ -26,7 +38,7 @@ DecodedPicture Decode(QIODevice* device, qint64 bytes, QSize maxSize, int alloca
     }
     picture.format = reader.format().toUpper();
     const QImage image = reader.read();
-    if (image.isNull()) {
+    if (image.isNull() || CutShort(data, picture.format)) {
         picture.problem = DecodedPicture::Problem::Unreadable;
         return picture;
     }
@@ -41,10 +53,8 @@ DecodedPicture Decode(QIODevice* device, qint64 bytes, QSize maxSize, int alloca
 }  // namespace
 
 QFuture<DecodedPicture> DecodePicture(QByteArray data, QSize maxSize, int allocationLimitMb) {
-    return QtConcurrent::run([data = std::move(data), maxSize, allocationLimitMb]() mutable {
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        return Decode(&buffer, data.size(), maxSize, allocationLimitMb);
+    return QtConcurrent::run([data = std::move(data), maxSize, allocationLimitMb] {
+        return Decode(data, maxSize, allocationLimitMb);
     });
 }
 
@@ -66,7 +76,7 @@ QFuture<DecodedPicture> DecodePictureFile(QString path, qint64 maxBytes, QSize m
             picture.problem = DecodedPicture::Problem::TooLarge;
             return picture;
         }
-        return Decode(&file, file.size(), maxSize, allocationLimitMb);
+        return Decode(file.readAll(), maxSize, allocationLimitMb);
     });
 }
 
