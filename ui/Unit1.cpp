@@ -79,12 +79,13 @@ TMain::TMain(Dialogs* dialogs, QWidget* parent, const QString& startFile)
 
 TMain::~TMain() {
     qApp->removeEventFilter(menuKeyFilter_);
+    // It follows the table and marks the grid's cells; taking the marks away repaints them.
+    delete KontrolaKamer;
     // The controls hold the table and the codec (an open cell editor writes back when it
     // closes), so they go before those members do, not later with the window's children.
     delete centralWidget();
     delete FindDialog1;
     for (QToolBar* band : {ToolBar1, ToolBar2, ToolBar3}) delete band;
-    delete KontrolaKamer;  // it follows the table and marks the grid's cells
     delete model_;
 }
 
