@@ -57,8 +57,8 @@ QByteArray CameraPicture() {
             const int r = (sky ? 90 + y / 4 : 60 + (x * 7 + y * 3) % 50) + grain;
             const int g = (sky ? 140 + y / 5 : 90 + (x + y) % 40) + grain;
             const int b = (sky ? 220 - y / 6 : 50 + y % 30) + grain;
-            image.setPixel(x, y, qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255),
-                                      std::clamp(b, 0, 255)));
+            image.setPixel(
+                x, y, qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)));
         }
     }
     QByteArray bytes;
@@ -164,9 +164,8 @@ int main(int argc, char** argv) {
     qint64 longestGapMs = 0;
     QTimer ticks;
     ticks.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        longestGapMs = std::max(longestGapMs, sinceTick.restart());
-    });
+    QObject::connect(&ticks, &QTimer::timeout,
+                     [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
 
     QElapsedTimer wall;
     wall.start();
@@ -187,12 +186,13 @@ int main(int argc, char** argv) {
     const long peakGrowthKb = ProcStatusKb("VmHWM") - rssBefore;
 
     const lomtrak::CameraCounts& counts = lines->counts();
-    std::printf("camera_check_bench: %d entries, %d hosts, %lld-byte JPEG after %d ms\n",
-                kEntries, kHosts, static_cast<long long>(picture.size()), kAnswerMs);
+    std::printf("camera_check_bench: %d entries, %d hosts, %lld-byte JPEG after %d ms\n", kEntries,
+                kHosts, static_cast<long long>(picture.size()), kAnswerMs);
     std::printf("opening the window and queueing every entry: %lld ms\n",
                 static_cast<long long>(openingMs));
     qint64 thumbnails = 0;
-    for (int row = 1; row <= lines->lineCount(); ++row) thumbnails += lines->line(row).thumbnail.size();
+    for (int row = 1; row <= lines->lineCount(); ++row)
+        thumbnails += lines->line(row).thumbnail.size();
     std::printf("answered %d, unreachable %d, not checked %d; thumbnails kept %lld bytes\n",
                 counts.answering, counts.unreachable, counts.skipped,
                 static_cast<long long>(thumbnails));
@@ -200,8 +200,8 @@ int main(int argc, char** argv) {
     bool met = counts.answering == kEntries;
     met &= Report("wall time", wallMs, "ms", kWallTarget * idealMs, "1.25 x ideal");
     std::printf("%-34s %10.1f ms\n", "  ideal (ceil(600/8) x 50 ms)", idealMs);
-    met &= Report("longest UI event loop stall", double(longestGapMs), "ms", kStallTargetMs,
-                  "50 ms");
+    met &=
+        Report("longest UI event loop stall", double(longestGapMs), "ms", kStallTargetMs, "50 ms");
     met &= Report("peak memory growth per entry", peakGrowthKb * 1024.0 / kEntries, "B",
                   kBytesPerEntryTarget, "20 kB");
     window.KontrolaKamer->close();

@@ -34,7 +34,8 @@ inline constexpr std::string_view kReasonUnknownServer = "neznámý server";
 inline constexpr std::string_view kReasonClosed = "spojení ukončeno serverem";
 inline constexpr std::string_view kReasonUnreadablePicture = "obrázek nelze přečíst";
 inline constexpr std::string_view kReasonTooManyRedirects = "příliš mnoho přesměrování";
-inline constexpr std::string_view kReasonInsecureRedirect = "přesměrování z https na http odmítnuto";
+inline constexpr std::string_view kReasonInsecureRedirect =
+    "přesměrování z https na http odmítnuto";
 inline constexpr std::string_view kReasonOtherSchemeRedirect =
     "přesměrování na jinou adresu než http nebo https odmítnuto";
 inline constexpr std::string_view kReasonFileMissing = "soubor neexistuje";

@@ -42,13 +42,16 @@ TEST(CameraAddressTest, ExpandsTimestampMarksWithTheGivenClock) {
          "http://cam/140509/140509.jpg"},
         {"Unix time", "http://cam/a?t=\xA7t", "U", false, "http://cam/a?t=1709816709"},
         {"CP1250 letters become UTF-8", "C:\\Kamery\\\x9Atika\xA7t.jpg", "yyyy", false,
-         "C:\\Kamery\\\xC5\xA1tika" "2024.jpg"},
+         "C:\\Kamery\\\xC5\xA1tika"
+         "2024.jpg"},
         {"UTF-8 mark", "http://cam/\xC2\xA7t.jpg", "dd.mm.", true, "http://cam/07.03..jpg"},
         {"UTF-8 path without mark stays", "/kamery/\xC5\xBElu\xC5\xA5.jpg", "yyyy", true,
          "/kamery/\xC5\xBElu\xC5\xA5.jpg"},
-        {"UTF-8 format the engine cannot take keeps the mark", "x\xC2\xA7t",
-         "\xD0\xB4", true, "x\xC2\xA7t"},
-        {"Czech month name in UTF-8", "/k/\xC2\xA7t", "mmmm", true, "/k/b\xC5\x99" "ezen"},
+        {"UTF-8 format the engine cannot take keeps the mark", "x\xC2\xA7t", "\xD0\xB4", true,
+         "x\xC2\xA7t"},
+        {"Czech month name in UTF-8", "/k/\xC2\xA7t", "mmmm", true,
+         "/k/b\xC5\x99"
+         "ezen"},
     };
     const FormatSettings czech = FormatSettings::CzechDefaults();
     for (const ExpandCase& c : cases) {
@@ -220,8 +223,7 @@ TEST(MultipartStreamTest, FirstPart) {
          "frame", "AB\r\nCD"},
         {"by delimiter, still arriving", "--frame\r\n\r\nABCD", "frame", {}},
         {"preamble and bare line feeds", "junk\n--b\nContent-length: 2\n\nXY--b", "b", "XY"},
-        {"boundary with its dashes", "--myboundary\r\n\r\nQ\r\n--myboundary", "--myboundary",
-         "Q"},
+        {"boundary with its dashes", "--myboundary\r\n\r\nQ\r\n--myboundary", "--myboundary", "Q"},
         {"headers still arriving", "--frame\r\nContent-Type: ima", "frame", {}},
         {"no delimiter yet", "garbage", "frame", {}},
         {"no boundary", withLength, "", {}},

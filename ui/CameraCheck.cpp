@@ -47,8 +47,8 @@ CameraCheck::~CameraCheck() { stop(); }
 QString CameraCheck::HostKey(const CameraTarget& target) {
     if (target.file.size() > 0 || !target.url.isValid()) return {};
     return target.url.host().toLower() + QLatin1Char(':') +
-           QString::number(target.url.port(target.url.scheme() == QLatin1String("https") ? 443
-                                                                                           : 80));
+           QString::number(
+               target.url.port(target.url.scheme() == QLatin1String("https") ? 443 : 80));
 }
 
 // Local files strain no camera server: they share only the limit of the whole check.
@@ -119,7 +119,8 @@ void CameraCheck::startJob(quint64 id) {
         markReady(host);
         const CameraOutcome skipped{
             CameraOutcome::State::Skipped,
-            QString::fromStdString(CameraSkippedStatus(reason.toStdString())), {}};
+            QString::fromStdString(CameraSkippedStatus(reason.toStdString())),
+            {}};
         // Told after this round of starts, as a probe's end would be.
         QMetaObject::invokeMethod(
             this, [this, id, skipped] { emit finished(id, skipped); }, Qt::QueuedConnection);

@@ -18,9 +18,9 @@ class CameraProbe;
 
 // What a check asks for: a web address to request or a local file to read.
 struct CameraTarget {
-    QUrl url;        // a web address, or
-    QString file;    // a local file's absolute path
-    QString shown;   // the address as the window shows it (the password hidden)
+    QUrl url;       // a web address, or
+    QString file;   // a local file's absolute path
+    QString shown;  // the address as the window shows it (the password hidden)
 };
 
 // What to check for an expanded path (UTF-8 as the core gives it): a web address, or a local

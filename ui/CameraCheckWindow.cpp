@@ -23,6 +23,7 @@ namespace lomtrak::ui {
 namespace {
 // An edited path is checked again once typing pauses, not at every keystroke.
 constexpr int kStaleDelayMs = 600;
+constexpr int kLinesPerTurn = 500;
 }  // namespace
 
 CameraCheckWindow::CameraCheckWindow(const Source& source, QWidget* parent)
@@ -34,7 +35,8 @@ CameraCheckWindow::CameraCheckWindow(const Source& source, QWidget* parent)
       summary_(new QLabel(this)),
       stopButton_(new QPushButton(QStringLiteral("Zastavit"), this)),
       againButton_(new QPushButton(QStringLiteral("Zkontrolovat znovu"), this)),
-      staleTimer_(new QTimer(this)) {
+      staleTimer_(new QTimer(this)),
+      queueTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("KontrolaKamer"));
     setWindowTitle(QStringLiteral("Kontrola kamer"));
     setModal(false);
@@ -49,10 +51,10 @@ CameraCheckWindow::CameraCheckWindow(const Source& source, QWidget* parent)
     view_->verticalHeader()->hide();
     // Every line as tall as a thumbnail, without measuring thousands of rows.
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view_->verticalHeader()->setDefaultSectionSize(limits_.thumbnail.height() / 2 + 6);
-    view_->setIconSize(limits_.thumbnail / 2);
+    view_->verticalHeader()->setDefaultSectionSize(limits_.thumbnail.height() + 4);
+    view_->setIconSize(limits_.thumbnail);
     view_->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {50, 120, 300, limits_.thumbnail.width() / 2 + 10};
+    const int widths[] = {50, 120, 300, limits_.thumbnail.width() + 10};
     for (int c = 0; c < 4; ++c) view_->setColumnWidth(c, widths[c]);
 
     progress_->setObjectName(QStringLiteral("PrubehKontroly"));
@@ -83,6 +85,8 @@ CameraCheckWindow::CameraCheckWindow(const Source& source, QWidget* parent)
 
     staleTimer_->setSingleShot(true);
     connect(staleTimer_, &QTimer::timeout, this, &CameraCheckWindow::checkStale);
+    queueTimer_->setSingleShot(true);
+    connect(queueTimer_, &QTimer::timeout, this, &CameraCheckWindow::queueSome);
     lines_->onStale = [this](quint64 id) { queueStale(id); };
     lines_->onDropped = [this](quint64 id) {
         if (check_) check_->cancel(id);
@@ -118,21 +122,41 @@ void CameraCheckWindow::restart() {
     check_.reset();
     stale_.clear();
     staleTimer_->stop();
+    toQueue_.clear();
+    queued_ = 0;
     stopped_ = false;
     check_ = std::make_unique<CameraCheck>(limits_, [this](quint64 id, QString* reason) {
         const int row = lines_->rowOf(id);
         if (row == 0) return std::optional<CameraTarget>();
         return targetOfRow(row, reason);
     });
-    connect(check_.get(), &CameraCheck::started, this,
-            [this](quint64 id, const CameraTarget& target) {
-                lines_->setAddress(id, target.shown);
-            });
+    connect(
+        check_.get(), &CameraCheck::started, this,
+        [this](quint64 id, const CameraTarget& target) { lines_->setAddress(id, target.shown); });
     connect(check_.get(), &CameraCheck::finished, this,
             [this](quint64 id, const CameraOutcome& outcome) { lines_->setOutcome(id, outcome); });
     lines_->renewAll();
-    for (int row = 1; row <= lines_->lineCount(); ++row) checkRow(row);
+    toQueue_.reserve(lines_->lineCount());
+    for (int row = 1; row <= lines_->lineCount(); ++row) toQueue_.append(lines_->line(row).id);
+    queueSome();
     updateProgress();
+}
+
+void CameraCheckWindow::queueSome() {
+    const qsizetype end = std::min(toQueue_.size(), queued_ + kLinesPerTurn);
+    for (; queued_ < end; ++queued_) {
+        const quint64 id = toQueue_[queued_];
+        // A line edited or dropped meanwhile has a new id, or none.
+        if (const int row = lines_->rowOf(id); row != 0 && lines_->line(row).id == id) {
+            checkRow(row);
+        }
+    }
+    if (queued_ < toQueue_.size()) {
+        queueTimer_->start(0);
+    } else {
+        toQueue_.clear();
+        queued_ = 0;
+    }
 }
 
 void CameraCheckWindow::checkRow(int row) {
@@ -153,6 +177,9 @@ void CameraCheckWindow::stop() {
     if (check_) check_->stop();
     stale_.clear();
     staleTimer_->stop();
+    toQueue_.clear();
+    queued_ = 0;
+    queueTimer_->stop();
     stopped_ = true;
     lines_->stopWaiting();
 }

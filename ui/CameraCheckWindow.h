@@ -73,6 +73,9 @@ private:
     void checkRow(int row);
     void queueStale(quint64 id);
     void checkStale();
+    // Queues the next lines of `toQueue_`, a bounded number per turn of the event loop, so that
+    // a long list never holds up the window.
+    void queueSome();
     void updateProgress();
     std::optional<struct CameraTarget> targetOfRow(int row, QString* reason) const;
 
@@ -86,7 +89,10 @@ private:
     QPushButton* stopButton_;
     QPushButton* againButton_;
     QTimer* staleTimer_;
+    QTimer* queueTimer_;
     QList<quint64> stale_;
+    QList<quint64> toQueue_;
+    qsizetype queued_ = 0;  // of toQueue_
     bool stopped_ = false;
 };
 

@@ -186,8 +186,8 @@ void CameraLines::RowsChanged(int firstRow, int lastRow) {
     lastRow = std::min(lastRow, lineCount());
     for (int row = firstRow; row <= lastRow; ++row) {
         const Line& line = at(row);
-        const bool stale = line.path != table_.Cell(kPath, row) ||
-                           line.format != table_.Cell(kFormat, row);
+        const bool stale =
+            line.path != table_.Cell(kPath, row) || line.format != table_.Cell(kFormat, row);
         if (!stale) continue;
         const quint64 old = line.id;
         const quint64 id = renew(row);

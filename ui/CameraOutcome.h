@@ -25,8 +25,8 @@ struct CameraLimits {
 struct CameraOutcome {
     enum class State { Answers, Unreachable, Skipped };
     State state = State::Skipped;
-    QString status;          // the whole status line ("Odpovídá: JPEG …", "Nedostupná: …")
-    QByteArray thumbnail;    // Answers: the thumbnail as a small JPEG, decoded when shown
+    QString status;        // the whole status line ("Odpovídá: JPEG …", "Nedostupná: …")
+    QByteArray thumbnail;  // Answers: the thumbnail as a small JPEG, decoded when shown
 };
 
 }  // namespace lomtrak::ui

@@ -108,8 +108,8 @@ void CameraProbe::readArrived() {
     const auto part = FirstMultipartPart(std::string_view(body_.constData(), body_.size()),
                                          std::string_view(boundary_.constData(), boundary_.size()));
     if (!part) return;
-    QByteArray picture = body_.mid(static_cast<qsizetype>(part->offset),
-                                   static_cast<qsizetype>(part->size));
+    QByteArray picture =
+        body_.mid(static_cast<qsizetype>(part->offset), static_cast<qsizetype>(part->size));
     dropReply();
     decode(std::move(picture));
 }
@@ -122,8 +122,7 @@ void CameraProbe::replyFinished() {
     // A reply ended by its transfer time-out is closed already.
     if (reply_->isOpen()) body_ += reply_->readAll();
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString phrase =
-        reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    const QString phrase = reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     const QString detail = sslDetail_.isEmpty() ? reply_->errorString() : sslDetail_;
     const QString reason =
         FailureReason(reply_->error(), status, phrase, detail, limits_.silenceMs);
@@ -187,7 +186,8 @@ void CameraProbe::decoded() {
 }
 
 void CameraProbe::fail(const QString& reason) {
-    finish({CameraOutcome::State::Unreachable, Text(CameraUnreachableStatus(reason.toStdString())),
+    finish({CameraOutcome::State::Unreachable,
+            Text(CameraUnreachableStatus(reason.toStdString())),
             {}});
 }
 

@@ -32,8 +32,7 @@ public:
     // `manager` must outlive the probe.
     static CameraProbe* Web(QNetworkAccessManager* manager, const QUrl& url,
                             const CameraLimits& limits, QObject* parent);
-    static CameraProbe* LocalFile(const QString& path, const CameraLimits& limits,
-                                  QObject* parent);
+    static CameraProbe* LocalFile(const QString& path, const CameraLimits& limits, QObject* parent);
     ~CameraProbe() override;
 
     void start();

@@ -11,10 +11,10 @@ namespace lomtrak::ui {
 struct DecodedPicture {
     enum class Problem { None, Unreadable, FileMissing, FileUnreadable, TooLarge };
     Problem problem = Problem::None;
-    QByteArray format;    // "JPEG", "PNG" … as the image reader names it
-    QSize size;           // of the picture itself
-    qint64 bytes = 0;     // of the picture's data
-    QByteArray thumbnail; // at most `maxSize`, stored as a small JPEG
+    QByteArray format;     // "JPEG", "PNG" … as the image reader names it
+    QSize size;            // of the picture itself
+    qint64 bytes = 0;      // of the picture's data
+    QByteArray thumbnail;  // at most `maxSize`, stored as a small JPEG
 };
 
 // Decode on a worker thread (QtConcurrent), never on the user interface thread. The reader

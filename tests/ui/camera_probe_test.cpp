@@ -27,7 +27,6 @@ using lomtrak::ui::test::CameraServer;
 using lomtrak::ui::test::Picture;
 using lomtrak::ui::test::RawPeer;
 
-
 namespace {
 
 // Checks one address (or local path) with `limits` and hands back how it ended.
@@ -74,32 +73,48 @@ private slots:
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("reason");
         using E = QNetworkReply;
-        QTest::newRow("answered") << E::NoError << 200 << "OK" << "" << "";
-        QTest::newRow("404") << E::ContentNotFoundError << 404 << "Not Found" << ""
+        QTest::newRow("answered") << E::NoError << 200 << "OK"
+                                  << ""
+                                  << "";
+        QTest::newRow("404") << E::ContentNotFoundError << 404 << "Not Found"
+                             << ""
                              << "HTTP 404 Not Found";
-        QTest::newRow("401") << E::AuthenticationRequiredError << 401 << "Unauthorized" << ""
+        QTest::newRow("401") << E::AuthenticationRequiredError << 401 << "Unauthorized"
+                             << ""
                              << "HTTP 401 – vyžaduje přihlášení";
-        QTest::newRow("500") << E::InternalServerError << 500 << "Internal Server Error" << ""
+        QTest::newRow("500") << E::InternalServerError << 500 << "Internal Server Error"
+                             << ""
                              << "HTTP 500 Internal Server Error";
-        QTest::newRow("unknown server, no lookup")
-            << E::HostNotFoundError << 0 << "" << "Host cam not found" << "neznámý server";
-        QTest::newRow("refused") << E::ConnectionRefusedError << 0 << "" << ""
+        QTest::newRow("unknown server, no lookup") << E::HostNotFoundError << 0 << ""
+                                                   << "Host cam not found"
+                                                   << "neznámý server";
+        QTest::newRow("refused") << E::ConnectionRefusedError << 0 << ""
+                                 << ""
                                  << "spojení odmítnuto";
-        QTest::newRow("silence") << E::OperationCanceledError << 0 << "" << ""
+        QTest::newRow("silence") << E::OperationCanceledError << 0 << ""
+                                 << ""
                                  << "neodpověděla do 10 s";
-        QTest::newRow("time-out") << E::TimeoutError << 0 << "" << "" << "neodpověděla do 10 s";
-        QTest::newRow("closed") << E::RemoteHostClosedError << 0 << "" << ""
+        QTest::newRow("time-out") << E::TimeoutError << 0 << ""
+                                  << ""
+                                  << "neodpověděla do 10 s";
+        QTest::newRow("closed") << E::RemoteHostClosedError << 0 << ""
+                                << ""
                                 << "spojení ukončeno serverem";
         QTest::newRow("TLS") << E::SslHandshakeFailedError << 0 << ""
                              << "The certificate has expired"
                              << "chyba zabezpečeného spojení: The certificate has expired";
         QTest::newRow("redirect loop, with the last 302")
-            << E::TooManyRedirectsError << 302 << "Found" << "" << "příliš mnoho přesměrování";
-        QTest::newRow("https to http") << E::InsecureRedirectError << 302 << "Found" << ""
+            << E::TooManyRedirectsError << 302 << "Found"
+            << ""
+            << "příliš mnoho přesměrování";
+        QTest::newRow("https to http") << E::InsecureRedirectError << 302 << "Found"
+                                       << ""
                                        << "přesměrování z https na http odmítnuto";
-        QTest::newRow("to ftp") << E::ProtocolUnknownError << 302 << "Found" << ""
+        QTest::newRow("to ftp") << E::ProtocolUnknownError << 302 << "Found"
+                                << ""
                                 << "přesměrování na jinou adresu než http nebo https odmítnuto";
-        QTest::newRow("other") << E::UnknownNetworkError << 0 << "" << "Network unreachable"
+        QTest::newRow("other") << E::UnknownNetworkError << 0 << ""
+                               << "Network unreachable"
                                << "chyba sítě: Network unreachable";
     }
 
@@ -129,23 +144,35 @@ private slots:
     void webAnswers_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("status");  // the status line begins with this
-        QTest::newRow("JPEG") << "/cam.jpg" << "Odpovídá: JPEG 320 × 240, ";
-        QTest::newRow("PNG") << "/cam.png" << "Odpovídá: PNG 64 × 48, ";
-        QTest::newRow("picture whatever its type") << "/octets" << "Odpovídá: JPEG 320 × 240";
+        QTest::newRow("JPEG") << "/cam.jpg"
+                              << "Odpovídá: JPEG 320 × 240, ";
+        QTest::newRow("PNG") << "/cam.png"
+                             << "Odpovídá: PNG 64 × 48, ";
+        QTest::newRow("picture whatever its type") << "/octets"
+                                                   << "Odpovídá: JPEG 320 × 240";
         QTest::newRow("big picture, small thumbnail") << "/big.jpg"
                                                       << "Odpovídá: JPEG 1600 × 1200, ";
-        QTest::newRow("redirect chain") << "/r1" << "Odpovídá: JPEG 320 × 240, ";
-        QTest::newRow("404") << "/missing" << "Nedostupná: HTTP 404 Not Found";
-        QTest::newRow("401") << "/login" << "Nedostupná: HTTP 401 – vyžaduje přihlášení";
-        QTest::newRow("500") << "/error" << "Nedostupná: HTTP 500 Internal Server Error";
+        QTest::newRow("redirect chain") << "/r1"
+                                        << "Odpovídá: JPEG 320 × 240, ";
+        QTest::newRow("404") << "/missing"
+                             << "Nedostupná: HTTP 404 Not Found";
+        QTest::newRow("401") << "/login"
+                             << "Nedostupná: HTTP 401 – vyžaduje přihlášení";
+        QTest::newRow("500") << "/error"
+                             << "Nedostupná: HTTP 500 Internal Server Error";
         QTest::newRow("200 with a page") << "/page"
                                          << "Nedostupná: odpověď není obrázek (text/html)";
-        QTest::newRow("truncated") << "/truncated.jpg" << "Nedostupná: obrázek nelze přečíst";
-        QTest::newRow("garbage") << "/garbage.jpg" << "Nedostupná: obrázek nelze přečíst";
-        QTest::newRow("past the cap") << "/huge.jpg" << "Nedostupná: obrázek je větší než 64 kB";
-        QTest::newRow("redirect loop") << "/loop" << "Nedostupná: příliš mnoho přesměrování";
+        QTest::newRow("truncated") << "/truncated.jpg"
+                                   << "Nedostupná: obrázek nelze přečíst";
+        QTest::newRow("garbage") << "/garbage.jpg"
+                                 << "Nedostupná: obrázek nelze přečíst";
+        QTest::newRow("past the cap") << "/huge.jpg"
+                                      << "Nedostupná: obrázek je větší než 64 kB";
+        QTest::newRow("redirect loop") << "/loop"
+                                       << "Nedostupná: příliš mnoho přesměrování";
         QTest::newRow("redirect to ftp")
-            << "/to-ftp" << "Nedostupná: přesměrování na jinou adresu než http nebo https odmítnuto";
+            << "/to-ftp"
+            << "Nedostupná: přesměrování na jinou adresu než http nebo https odmítnuto";
     }
 
     void webAnswers() {
@@ -157,8 +184,8 @@ private slots:
         const CameraOutcome outcome = CheckOne(server_->url(path), limits);
         QVERIFY2(outcome.status.startsWith(status), qPrintable(outcome.status));
         const bool answers = status.startsWith(QStringLiteral("Odpovídá"));
-        QCOMPARE(outcome.state, answers ? CameraOutcome::State::Answers
-                                        : CameraOutcome::State::Unreachable);
+        QCOMPARE(outcome.state,
+                 answers ? CameraOutcome::State::Answers : CameraOutcome::State::Unreachable);
         QCOMPARE(!outcome.thumbnail.isEmpty(), answers);
         if (answers) {
             const QImage thumbnail = QImage::fromData(outcome.thumbnail);
@@ -225,18 +252,24 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("status");
         const QString folder = dir_.path();
-        QTest::newRow("absolute") << folder + "/cam.png" << "Odpovídá: PNG 64 × 48, ";
-        QTest::newRow("file address") << QUrl::fromLocalFile(folder + "/cam.png").toString()
-                                      << "Odpovídá: PNG 64 × 48, ";
+        QTest::newRow("absolute") << folder + "/cam.png"
+                                  << "Odpovídá: PNG 64 × 48, ";
+        QTest::newRow("file address")
+            << QUrl::fromLocalFile(folder + "/cam.png").toString() << "Odpovídá: PNG 64 × 48, ";
         QTest::newRow("relative to the working directory") << "kamery/cam.jpg"
                                                            << "Odpovídá: JPEG 320 × 240, ";
-        QTest::newRow("Windows separators") << "kamery\\cam.jpg" << "Odpovídá: JPEG 320 × 240, ";
-        QTest::newRow("missing") << folder + "/none.jpg" << "Nedostupná: soubor neexistuje";
+        QTest::newRow("Windows separators") << "kamery\\cam.jpg"
+                                            << "Odpovídá: JPEG 320 × 240, ";
+        QTest::newRow("missing") << folder + "/none.jpg"
+                                 << "Nedostupná: soubor neexistuje";
         QTest::newRow("not a picture") << folder + "/notes.txt"
                                        << "Nedostupná: obrázek nelze přečíst";
-        QTest::newRow("a folder") << folder + "/kamery" << "Nedostupná: soubor nelze číst";
-        QTest::newRow("ftp") << "ftp://127.0.0.1/cam.jpg" << "adresa ftp: se nekontroluje";
-        QTest::newRow("empty") << "" << "bez cesty";
+        QTest::newRow("a folder") << folder + "/kamery"
+                                  << "Nedostupná: soubor nelze číst";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/cam.jpg"
+                             << "adresa ftp: se nekontroluje";
+        QTest::newRow("empty") << ""
+                               << "bez cesty";
     }
 
     void localFiles() {

@@ -170,7 +170,8 @@ private slots:
             view->model()->index(0, CameraLines::kPictureColumn).data(Qt::DecorationRole);
         QVERIFY(!picture.value<QPixmap>().isNull());
         QVERIFY(picture.value<QPixmap>().width() <= 160);
-        QVERIFY(view->model()->index(1, CameraLines::kPictureColumn)
+        QVERIFY(view->model()
+                    ->index(1, CameraLines::kPictureColumn)
                     .data(Qt::DecorationRole)
                     .value<QPixmap>()
                     .isNull());
