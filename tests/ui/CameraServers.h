@@ -14,6 +14,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStringList>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -171,6 +176,29 @@ private:
     QTcpServer server_;
     QTimer timer_;
     QList<QTcpSocket*> sockets_;
+};
+
+// An https server on 127.0.0.1 with a self-signed certificate (tests/data/loopback-tls.*): a
+// client that trusts only the system's authorities fails its handshake.
+class SelfSignedPeer {
+public:
+    explicit SelfSignedPeer(const QString& fixtures) {
+        QFile certificate(fixtures + "/loopback-tls.crt");
+        QFile key(fixtures + "/loopback-tls.key");
+        if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) return;
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(QSslCertificate(certificate.readAll()));
+        configuration.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa));
+        server_.setSslConfiguration(configuration);
+        server_.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+    }
+    bool listening() const { return server_.isListening(); }
+    QString url(const QString& path) const {
+        return QStringLiteral("https://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    }
+
+private:
+    QSslServer server_;
 };
 
 }  // namespace lomtrak::ui::test

@@ -26,6 +26,7 @@ using lomtrak::ui::TargetFor;
 using lomtrak::ui::test::CameraServer;
 using lomtrak::ui::test::Picture;
 using lomtrak::ui::test::RawPeer;
+using lomtrak::ui::test::SelfSignedPeer;
 
 namespace {
 
@@ -226,6 +227,17 @@ private slots:
         const CameraOutcome outcome = CheckOne(peer.url("/cam.jpg"), limits);
         QCOMPARE(outcome.status, QStringLiteral("Nedostupná: odpověď nedoběhla do 1 s"));
         QTRY_COMPARE(peer.open(), 0);
+    }
+
+    // A TLS error fails the camera with what the TLS layer said; it is never ignored.
+    void untrustedCertificateIsReported() {
+        SelfSignedPeer peer(QStringLiteral(LOMTRAK_TLS_FIXTURES));
+        QVERIFY(peer.listening());
+        const CameraOutcome outcome = CheckOne(peer.url("/cam.jpg"));
+        QCOMPARE(outcome.state, CameraOutcome::State::Unreachable);
+        QVERIFY2(outcome.status.startsWith("Nedostupná: chyba zabezpečeného spojení: "),
+                 qPrintable(outcome.status));
+        QVERIFY2(outcome.status.contains("self-signed"), qPrintable(outcome.status));
     }
 
     void refusedConnection() {
