@@ -94,7 +94,6 @@ CameraCheckWindow::CameraCheckWindow(const Source& source, QWidget* parent)
     lines_->onRenewed = [this] { restart(); };
     lines_->onMarksChanged = [this](int first, int last) {
         source_.grid.pathMarksChanged(first, last);
-        emit linesChanged();
     };
     source_.grid.setPathMarks(lines_);
     if (parent != nullptr) parent->window()->installEventFilter(this);
@@ -107,8 +106,6 @@ CameraCheckWindow::~CameraCheckWindow() {
     // The lines stop following the table now, not later with the window's children.
     delete lines_;
 }
-
-bool CameraCheckWindow::running() const { return check_ && check_->queued() > 0; }
 
 std::optional<CameraTarget> CameraCheckWindow::targetOfRow(int row, QString* reason) const {
     const EntryTable& table = source_.table;

@@ -52,7 +52,6 @@ public:
     void restart();
     // Cancels every request at once; unfinished lines become "Nekontroluje se: zastaveno".
     void stop();
-    bool running() const;
 
     QTableView* view() const { return view_; }
     CameraLines* lines() const { return lines_; }
@@ -62,8 +61,6 @@ public:
 signals:
     // Table coordinates of the chosen line's path cell.
     void cellChosen(int col, int row);
-    // A line's result arrived or was dropped.
-    void linesChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

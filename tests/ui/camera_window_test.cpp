@@ -300,6 +300,22 @@ private slots:
         QTRY_VERIFY(status(1).startsWith("Odpovídá: PNG 64 × 48"));
     }
 
+    // Znovu starts the check anew, with the limits set meanwhile.
+    void againUsesTheWindowsLimits() {
+        RawPeer peer(RawPeer::Mode::kSilent);
+        open({{"A", peer.url("/cam.jpg"), "", ""}});
+        QTest::keyClick(window_->StringGrid1, Qt::Key_F7, Qt::ShiftModifier);
+        QTRY_COMPARE(peer.connections, 1);
+        lomtrak::ui::CameraLimits limits;
+        limits.silenceMs = 300;
+        checkWindow()->setLimits(limits);
+        QTest::mouseClick(checkWindow()->findChild<QPushButton*>("Znovu"), Qt::LeftButton);
+        QTRY_COMPARE(peer.closed, 1);  // the first check's request
+        QCOMPARE(status(1), QStringLiteral("Čeká"));
+        QTRY_COMPARE(status(1), QStringLiteral("Nedostupná: neodpověděla do 1 s"));
+        QCOMPARE(peer.connections, 2);
+    }
+
     // Inserts, deletes and moves carry each line with its entry.
     void linesFollowTheirEntries() {
         open(cameras());
