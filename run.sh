@@ -14,13 +14,16 @@ workdir="$build/workdir"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --target lomtrak -j"$(nproc)"
 
+# The Data files the program ships (cmake/data-files.txt): the help pages anew, a list only
+# when it is not there yet.
 mkdir -p "$workdir/Data"
-for page in "$root"/Data/*.html; do
-  [ -e "$page" ] && cp -f "$page" "$workdir/Data/"
-done
-if [ ! -e "$workdir/Data/vkl.ini" ]; then
-  cp "$root/Data/vkl.ini" "$workdir/Data/vkl.ini"
-fi
+while read -r name; do
+  case "$name" in
+    '' | '#'*) ;;
+    *.ini) [ -e "$workdir/Data/$name" ] || cp "$root/Data/$name" "$workdir/Data/$name" ;;
+    *) cp -f "$root/Data/$name" "$workdir/Data/$name" ;;
+  esac
+done <"$root/cmake/data-files.txt"
 
 cd "$workdir"
 exec "$build/app/lomtrak" "$@"

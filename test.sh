@@ -6,7 +6,8 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 
 build_dir=${LOMTRAK_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The benchmarks are part of the suite here: their libraries must be found.
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOMTRAK_BUILD_BENCH=ON
 cmake --build "$build_dir" -j"$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen

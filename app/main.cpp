@@ -10,7 +10,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ProgramWindows.h"
 #include "ui/StartUp.h"
-#include "ui/Unit3.h"
+#include "ui/BrowserView.h"
 
 namespace {
 void ShowError(const QString& text) {
@@ -52,10 +52,10 @@ std::optional<int> Answer(const lomtrak::ui::CommandLine& commandLine) {
 
 int main(int argc, char* argv[]) {
     // Chromium reads its flags once, when the first web view starts; as root it needs
-    // --no-sandbox, so set it before anything else.
+    // --no-sandbox. Set it before any thread runs, though the browser module loads only later.
     lomtrak::ui::AllowWebEngineAsRoot();
-    // The preview's web view shares OpenGL contexts with the rest of the program.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts here: the browser module sets up the shared contexts when
+    // it is loaded (browser/WebEngineBrowser.cpp), so a start without a preview makes none.
     {
         // --help, --version and a wrong command line answer without a display: a window
         // system is needed only once the windows are made. Qt's own options are taken out only

@@ -2,31 +2,35 @@
 // same run.
 //
 // The measure that matters is a whole process: from exec until the main window is exposed,
-// including loading the libraries (the web engine's among them) and creating the application.
-// The benchmark runs this very executable as a child in probe mode, which starts either the
-// program's windows in the program's order or the bare window, and ends the moment the main
-// window is exposed. The ratio of the two is checked against the target at the end.
+// including loading and relocating the libraries and creating the application, and the
+// resident memory at that moment. The benchmark alternates child processes, so a busy machine
+// slows them alike: startup_bare_probe (a bare main window with a menu, linking Qt Widgets
+// only) and this executable in probe mode, which starts the program's windows in the program's
+// order. Each ends the moment its window is exposed and prints its resident memory.
+// The medians of the runs and their ratios are checked against the targets at the end.
 //
 // The in-process figures (windows only, on a warm application) show what the windows
 // themselves cost; they carry no target.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
-#include <QMenuBar>
-#include <QWindow>
+#include <QFile>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "startup_probe.h"
 #include "ui/Dialogs.h"
 #include "ui/ProgramWindows.h"
 
@@ -35,88 +39,154 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr double kTargetRatio = 1.5;
-constexpr char kProbeBare[] = "--probe-bare";
-constexpr char kProbeLomtrak[] = "--probe-lomtrak";
+using lomtrak::bench::BareWindow;
+using lomtrak::bench::ShowAndWait;
 
-// Shows the window and runs the event loop until the window system has exposed it.
-void ShowAndWait(QWidget& window) {
-    window.show();
-    while (!window.windowHandle() || !window.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();
+constexpr double kTimeTarget = 1.25;
+constexpr double kMemoryTarget = 1.5;
+constexpr int kDefaultRuns = 11;
+constexpr int kMinimumRuns = 5;
+constexpr char kProbeLomtrak[] = "--probe-lomtrak";
+constexpr char kProbeBareHere[] = "--probe-bare";
+constexpr char kRunsOption[] = "--startup_runs=";
+
+// The Lomtrak probe's exit code when the web view was made at start-up.
+constexpr int kBrowserCreated = 3;
+
+// Whether this process has mapped the browser module or any Qt WebEngine library.
+bool BrowserEngineMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = maps.readAll();
+    return text.contains("lomtrak_browser") || text.contains("libQt6WebEngine");
 }
 
-// The baseline: what any Qt program with a main menu pays.
-struct BareWindow {
-    QMainWindow window;
-    BareWindow() {
-        QMenu* menu = window.menuBar()->addMenu(QStringLiteral("Program"));
-        menu->addAction(QStringLiteral("Konec"));
-        window.resize(736, 480);
-    }
-    QWidget& main() { return window; }
-    bool browserCreated() const { return false; }
+[[noreturn]] void ProbeLomtrak(int argc, char** argv) {
+    QApplication app(argc, argv);
+    lomtrak::ui::ProgramWindows windows;
+    ShowAndWait(windows.main);
+    lomtrak::bench::EndProbe(windows.preview.HasBrowser() ? kBrowserCreated : 0,
+                             BrowserEngineMapped());
+}
+
+// The bare window again, in this executable, which links all that lomtrak_ui links: the
+// reference this benchmark used before the bare window had an executable of its own. Shown for
+// comparison only.
+[[noreturn]] void ProbeBareHere(int argc, char** argv) {
+    QApplication app(argc, argv);
+    BareWindow window;
+    ShowAndWait(window.main());
+    lomtrak::bench::EndProbe(0);
+}
+
+struct ProbeRun {
+    double seconds = 0;
+    long residentKb = 0;
+    bool engineMapped = false;
+    std::string failure;  // empty when the probe ended as it should
 };
+
+// Starts `program` (with `mode` as its only argument, if given) and waits until it has shown
+// its window and ended. Its warnings go nowhere: run the probe by hand to see them.
+ProbeRun RunProbe(const char* program, const char* mode) {
+    ProbeRun run;
+    int out[2];
+    if (pipe(out) != 0) return {0, 0, false, "no pipe"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string programArg = program;
+    std::string modeArg = mode ? mode : "";
+    char* args[] = {programArg.data(), mode ? modeArg.data() : nullptr, nullptr};
+
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string printed;
+    char buffer[64];
+    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        printed.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    if (spawned != 0) return {0, 0, false, std::string("cannot start ") + program};
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    int mapped = 0;
+    if (std::sscanf(printed.c_str(), "%ld %d", &run.residentKb, &mapped) != 2) run.residentKb = 0;
+    run.engineMapped = mapped != 0;
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == kBrowserCreated && mode)
+        run.failure = "the web view was created at start-up";
+    else if (code != 0 || run.residentKb <= 0)
+        run.failure = std::string(program) + (mode ? std::string(" ") + mode : "") + " failed";
+    return run;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Prints one figure against its target; returns whether the target is met.
+bool Report(const char* what, const char* unit, double lomtrak, double bare, double target) {
+    const double ratio = lomtrak / bare;
+    const bool met = ratio <= target;
+    std::printf("  %-28s Lomtrak %7.1f %s, bare %7.1f %s, ratio %.2f (target at most %.2f): %s\n",
+                what, lomtrak, unit, bare, unit, ratio, target, met ? "met" : "NOT met");
+    return met;
+}
+
+// The whole-process comparison; returns whether both targets are met.
+bool CompareProcesses(int runs) {
+    const std::string selfPath = QFile::encodeName(QCoreApplication::applicationFilePath()).data();
+    // The first start of each fills the page cache; it is not counted.
+    RunProbe(LOMTRAK_BARE_PROBE, nullptr);
+    RunProbe(selfPath.c_str(), kProbeLomtrak);
+    RunProbe(selfPath.c_str(), kProbeBareHere);
+    std::vector<double> bareTime, lomtrakTime, bareMemory, lomtrakMemory, bareHereTime;
+    bool engineMapped = false;
+    for (int i = 0; i < runs; ++i) {
+        const ProbeRun bare = RunProbe(LOMTRAK_BARE_PROBE, nullptr);
+        const ProbeRun lomtrak = RunProbe(selfPath.c_str(), kProbeLomtrak);
+        const ProbeRun bareHere = RunProbe(selfPath.c_str(), kProbeBareHere);
+        for (const ProbeRun* run : {&bare, &lomtrak, &bareHere}) {
+            if (!run->failure.empty()) {
+                std::printf("start-up probe: %s\n", run->failure.c_str());
+                return false;
+            }
+        }
+        engineMapped = engineMapped || lomtrak.engineMapped;
+        bareTime.push_back(bare.seconds * 1e3);
+        bareHereTime.push_back(bareHere.seconds * 1e3);
+        lomtrakTime.push_back(lomtrak.seconds * 1e3);
+        bareMemory.push_back(static_cast<double>(bare.residentKb) / 1024);
+        lomtrakMemory.push_back(static_cast<double>(lomtrak.residentKb) / 1024);
+    }
+    std::printf("process start-up until the main window is shown, medians of %d alternating runs:\n",
+                runs);
+    const bool timeMet = Report("time to a shown window:", "ms", Median(lomtrakTime),
+                                Median(bareTime), kTimeTarget);
+    const bool memoryMet = Report("resident memory then:", "MB", Median(lomtrakMemory),
+                                  Median(bareMemory), kMemoryTarget);
+    std::printf("  (for comparison: the bare window started from this executable %.1f ms, Lomtrak "
+                "%.2f times that)\n",
+                Median(bareHereTime), Median(lomtrakTime) / Median(bareHereTime));
+    std::printf("  browser engine mapped at start-up: %s (target: no)\n",
+                engineMapped ? "yes" : "no");
+    return timeMet && memoryMet && !engineMapped;
+}
 
 // The program's own windows, built as at start-up.
 struct LomtrakWindows {
     lomtrak::ui::ProgramWindows windows;
     QWidget& main() { return windows.main; }
-    bool browserCreated() const { return windows.preview.HasBrowser(); }
 };
-
-template <typename Windows>
-int Probe(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    Windows windows;
-    ShowAndWait(windows.main());
-    // Leave at once: tearing down is not start-up.
-    std::fflush(nullptr);
-    std::_Exit(windows.browserCreated() ? 3 : 0);
-}
-
-// Seconds from spawning a probe until it has shown its window and ended.
-double RunProbe(const char* mode, benchmark::State& state) {
-    char self[] = "/proc/self/exe";
-    std::string modeArg = mode;
-    char* args[] = {self, modeArg.data(), nullptr};
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self, nullptr, nullptr, args, environ) != 0) {
-        state.SkipWithError("cannot start the probe");
-        return 0;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        state.SkipWithError(WIFEXITED(status) && WEXITSTATUS(status) == 3
-                                ? "the web view was created at start-up"
-                                : "the probe failed");
-    return elapsed;
-}
-
-double g_bare_process = 0;
-double g_lomtrak_process = 0;
-
-void MeasureProcess(benchmark::State& state, const char* mode, double& mean) {
-    double total = 0;
-    for (auto _ : state) {
-        const double elapsed = RunProbe(mode, state);
-        state.SetIterationTime(elapsed);
-        total += elapsed;
-    }
-    mean = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
-}
-
-void BM_ProcessStartupBareMainWindow(benchmark::State& state) {
-    MeasureProcess(state, kProbeBare, g_bare_process);
-}
-void BM_ProcessStartupLomtrak(benchmark::State& state) {
-    MeasureProcess(state, kProbeLomtrak, g_lomtrak_process);
-}
 
 template <typename Windows>
 void BM_WindowsOnly(benchmark::State& state) {
@@ -125,17 +195,11 @@ void BM_WindowsOnly(benchmark::State& state) {
         auto windows = std::make_unique<Windows>();
         ShowAndWait(windows->main());
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        if (windows->browserCreated()) state.SkipWithError("the web view was created at start-up");
         windows.reset();
         QCoreApplication::processEvents();
     }
 }
 
-BENCHMARK(BM_ProcessStartupBareMainWindow)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK(BM_ProcessStartupLomtrak)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_TEMPLATE(BM_WindowsOnly, BareWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -145,6 +209,19 @@ BENCHMARK_TEMPLATE(BM_WindowsOnly, LomtrakWindows)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 
+// Takes --startup_runs=N out of the arguments, which Google Benchmark would refuse.
+int TakeRuns(int& argc, char** argv) {
+    int runs = kDefaultRuns;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], kRunsOption, std::strlen(kRunsOption)) != 0) continue;
+        runs = std::max(kMinimumRuns, std::atoi(argv[i] + std::strlen(kRunsOption)));
+        std::copy(argv + i + 1, argv + argc + 1, argv + i);
+        --argc;
+        break;
+    }
+    return runs;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,11 +229,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Start-up reads Data/vkl.ini below the working directory: use the project's sample list.
     QDir::setCurrent(QStringLiteral(LOMTRAK_SOURCE_DIR));
-    if (argc > 1 && std::strcmp(argv[1], kProbeBare) == 0) return Probe<BareWindow>(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], kProbeLomtrak) == 0)
-        return Probe<LomtrakWindows>(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], kProbeLomtrak) == 0) ProbeLomtrak(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], kProbeBareHere) == 0) ProbeBareHere(argc, argv);
+    const int runs = TakeRuns(argc, argv);
 
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // One-time costs of the process (style, fonts, platform plugin) belong to neither side.
     {
@@ -173,13 +249,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    if (g_bare_process > 0 && g_lomtrak_process > 0) {
-        const double ratio = g_lomtrak_process / g_bare_process;
-        std::printf(
-            "process start-up until the main window is shown: Lomtrak %.1f ms, bare %.1f ms, "
-            "ratio %.2f (target at most %.1f)\n",
-            g_lomtrak_process * 1e3, g_bare_process * 1e3, ratio, kTargetRatio);
-        if (ratio > kTargetRatio) return 2;
-    }
-    return 0;
+    return CompareProcesses(runs) ? 0 : 2;
 }

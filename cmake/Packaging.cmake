@@ -14,7 +14,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "editors")
 # Below the summary line; each line becomes an indented line of the control file.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Lomtrak edits an INI file whose section Main holds a numbered list of\ncamera-picture entries, keeping the file byte-faithful for the Windows\nprograms that share it. Czech user interface.")
-# The libraries the program links (Qt 6 Widgets, WebEngine, ...) become the dependencies.
+# The libraries the program and its browser module (lib/lomtrak/lomtrak_browser.so) link (Qt 6
+# Widgets, WebEngine, ...) become the dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded as a plug-in, so shlibdeps cannot see it: without it no picture (all SVG) shows.
 # The windows' fixed layouts are measured for Arial's widths, which Liberation Sans matches; the

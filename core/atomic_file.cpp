@@ -16,6 +16,8 @@ namespace lomtrak {
 
 namespace {
 
+std::atomic<bool> durableWrites{true};
+
 // Closes a descriptor on every way out of a scope.
 class Descriptor {
 public:
@@ -127,6 +129,8 @@ FileContent ReadWholeFile(const std::string& path) {
     return content;
 }
 
+void SetDurableWrites(bool durable) { durableWrites = durable; }
+
 void WriteFileAtomically(const std::string& path, std::string_view bytes,
                          const std::string& failureMessage) {
     WriteFileAtomically(
@@ -160,10 +164,10 @@ void WriteFileAtomically(const std::string& path,
         }
     }
 
-    // Small pieces are gathered so that the disk sees few large writes.
+    // Small pieces are gathered so that the disk sees few large writes. The buffer grows as
+    // they come: a small file never asks for the whole megabyte.
     constexpr std::size_t kBufferSize = 1 << 20;
     std::string buffer;
-    buffer.reserve(kBufferSize);
     const auto flush = [&] {
         ok = ok && WriteAll(temp.get(), buffer);
         buffer.clear();
@@ -185,7 +189,7 @@ void WriteFileAtomically(const std::string& path,
     }
     flush();
 
-    ok = ok && ::fsync(temp.get()) == 0;
+    ok = ok && (!durableWrites || ::fsync(temp.get()) == 0);
     ok = temp.Close() && ok;
     ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
     if (!ok) {
@@ -194,6 +198,7 @@ void WriteFileAtomically(const std::string& path,
     }
 
     // Make the rename itself durable; the new content is in place whatever this returns.
+    if (!durableWrites) return;
     const int dir = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);

@@ -33,6 +33,12 @@ FileContent ReadWholeFile(const std::string& path);
 void WriteFileAtomically(const std::string& path, std::string_view bytes,
                          const std::string& failureMessage);
 
+// Whether WriteFileAtomically makes each replacement durable: the new content synced to the disk
+// before the rename, and the folder after it. On unless turned off, for the whole process; only
+// a fuzz target that replaces throw-away files in memory thousands of times a second does, as
+// nothing it writes need survive a power cut. The rest of the write is the same either way.
+void SetDurableWrites(bool durable);
+
 // The same for content handed out in pieces: `produce` is called once and passes each piece,
 // in order, to the sink it gets. Spares the caller building the whole file in memory first.
 using ByteSink = std::function<void(std::string_view)>;

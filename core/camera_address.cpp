@@ -9,8 +9,6 @@ namespace lomtrak {
 
 namespace {
 
-constexpr std::string_view kUtf8TimestampMark = "\xC2\xA7t";
-
 std::string Lower(std::string_view text) {
     std::string lower(text);
     for (char& c : lower) c = FoldAscii(c);
@@ -49,24 +47,10 @@ bool HasHost(std::string_view address) {
 
 }  // namespace
 
-std::string ExpandCameraAddress(std::string_view path, std::string_view format, bool utf8List,
+std::string ExpandCameraAddress(std::string_view path, std::string_view format, TextEncoding cells,
                                 const FormatSettings& settings, const Clock& clock) {
-    if (!utf8List) return Cp1250ToUtf8(ExpandTimestampMarks(path, format, settings, clock));
-    // The format engine reads CP1250: the mark and the format are converted to it and back.
-    if (path.find(kUtf8TimestampMark) == std::string_view::npos) return std::string(path);
-    const std::optional<std::string> format1250 = Utf8ToCp1250(format);
-    if (!format1250) return std::string(path);
-    const std::string stamp = Cp1250ToUtf8(EvaluateFormat(*format1250, settings, clock));
-    std::string result;
-    std::size_t from = 0;
-    for (std::size_t mark = path.find(kUtf8TimestampMark); mark != std::string_view::npos;
-         mark = path.find(kUtf8TimestampMark, from)) {
-        result.append(path.substr(from, mark - from));
-        result += stamp;
-        from = mark + kUtf8TimestampMark.size();
-    }
-    result.append(path.substr(from));
-    return result;
+    std::string address = ExpandTimestampMarks(path, format, settings, clock, cells);
+    return cells == TextEncoding::kUtf8 ? address : Cp1250ToUtf8(address);
 }
 
 CameraPath ClassifyCameraPath(std::string_view path) {

@@ -3,17 +3,17 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_encoding.h"
 #include "core/format_settings.h"
 #include "core/format_tool.h"
 
 namespace lomtrak {
 
 // An entry's path as the camera check requests it: every "§t" replaced by what the entry's
-// format gives at the moment of `clock`, exactly as the path sample shows it. `path` and
-// `format` are the cells' bytes in the list's encoding (UTF-8 when `utf8List`, else CP1250);
-// the result is UTF-8. A UTF-8 list whose format holds a character the format engine cannot
-// take keeps its marks, as the sample does.
-std::string ExpandCameraAddress(std::string_view path, std::string_view format, bool utf8List,
+// format gives at the moment of `clock`, exactly as the path sample shows it (one expansion:
+// ExpandTimestampMarks). `path` and `format` are the cells' bytes in the encoding `cells` of
+// the list; the result is UTF-8, the window's text.
+std::string ExpandCameraAddress(std::string_view path, std::string_view format, TextEncoding cells,
                                 const FormatSettings& settings, const Clock& clock);
 
 // What the check does with an expanded path (UTF-8).

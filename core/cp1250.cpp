@@ -25,6 +25,8 @@ constexpr std::uint16_t kCp1250UpperHalf[128] = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // 0xF8
 };
 
+}  // namespace
+
 std::optional<char> CodePointToCp1250(char32_t codePoint) {
     if (codePoint < 0x80) return static_cast<char>(codePoint);
     for (int i = 0; i < 128; ++i) {
@@ -35,7 +37,12 @@ std::optional<char> CodePointToCp1250(char32_t codePoint) {
     return std::nullopt;
 }
 
-}  // namespace
+std::optional<char32_t> Cp1250ToCodePoint(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    if (b < 0x80) return b;
+    if (kCp1250UpperHalf[b - 0x80] == 0) return std::nullopt;
+    return kCp1250UpperHalf[b - 0x80];
+}
 
 std::optional<std::string> Utf8ToCp1250(std::string_view utf8) {
     std::string out;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "core/cell_conversion.h"
 #include "core/file_error.h"
 #include "core/ini_file.h"
 #include "core/prefetch.h"
@@ -121,10 +122,10 @@ private:
 };
 
 // The texts of a row some rows ahead of one about to be read.
-void PrefetchAhead(const EntryTable& table, int row) {
+void PrefetchAhead(const CellsInEncoding& cells, int row) {
     constexpr int kAhead = 16;
-    if (row + kAhead >= table.RowCount()) return;
-    for (int col = kName; col <= kFormat; ++col) Prefetch(table.Cell(col, row + kAhead).data());
+    if (row + kAhead >= cells.Table().RowCount()) return;
+    for (int col = kName; col <= kFormat; ++col) Prefetch(cells.Cell(col, row + kAhead).data());
 }
 
 void Call(const std::function<void(int)>& f, int value) {
@@ -138,34 +139,18 @@ void Call(const std::function<void()>& f) {
 // that the file could not hold; `stored` gives the value a key already has, which is fine
 // as it is. Returns when every value passes.
 template <class Stored>
-void ThrowFirstRefusedValue(const EntryTable& table, const Stored& stored,
+void ThrowFirstRefusedValue(const CellsInEncoding& cells, const Stored& stored,
                             const SaveProgress& progress) {
-    for (int n = 1; n < table.RowCount(); ++n) {
+    for (int n = 1; n < cells.Table().RowCount(); ++n) {
         Call(progress.setPosition, n);
         for (std::size_t field = 0; field < 4; ++field) {
-            const std::string& cell = table.Cell(kName + static_cast<int>(field), n);
+            const std::string& cell = cells.Cell(kName + static_cast<int>(field), n);
             if (field >= 2 && cell.empty()) continue;
             if (stored(static_cast<std::size_t>(n), field) != cell) {
                 IniFile::CheckValue(kSection, EntryKey(n, kLetters[field]), cell);
             }
         }
     }
-}
-
-// Throws an IniValueError naming the first cell in row order that is not valid UTF-8, which a
-// UTF-16 file cannot take. Only a changed cell can be one: the file's own values are valid.
-void ThrowFirstNonUtf8Value(const EntryTable& table) {
-    for (int n = 1; n < table.RowCount(); ++n) {
-        for (std::size_t field = 0; field < 4; ++field) {
-            if (!IsValidUtf8(table.Cell(kName + static_cast<int>(field), n))) {
-                throw IniValueError("The value of key " +
-                                    std::string(std::string_view(EntryKey(n, kLetters[field]))) +
-                                    " in section [Main] is not valid UTF-8 text and cannot be "
-                                    "saved in a UTF-16 file");
-            }
-        }
-    }
-    throw IniValueError("A value in section [Main] is not valid UTF-8 text");
 }
 
 // Reports every row of the table as saved.
@@ -176,11 +161,13 @@ void ReportRows(const EntryTable& table, const SaveProgress& progress) {
 // What a save changes in section Main, decided from the table and the entry keys the file
 // holds before a byte is written: the keys that get a cell's value, those that go, and those
 // that are added. The result is what a Write of every field and a Remove of every dropped key
-// would leave. Holds references to the table and the fields, which must outlive it.
+// would leave. Holds references to the cells and the fields, which must outlive it.
 class SavePlan {
 public:
-    SavePlan(const EntryTable& table, const EntryFields& fields)
-        : table_(table), fields_(fields), rows_(static_cast<std::size_t>(table.RowCount())) {
+    SavePlan(const CellsInEncoding& cells, const EntryFields& fields)
+        : cells_(cells),
+          fields_(fields),
+          rows_(static_cast<std::size_t>(cells.Table().RowCount())) {
         // Entries beyond the list that a load would still read back go; keys after a gap are
         // not entries and stay, as does everything else.
         staleEnd_ = rows_;
@@ -189,10 +176,10 @@ public:
 
         // Cells are compared only as far as it takes to know whether the file changes: the
         // rewrite reads the changed ones anyway, and checks each value as it writes it.
-        for (int n = 1; n < table.RowCount(); ++n) {
-            if (!modified_) PrefetchAhead(table, n);
+        for (int n = 1; n < static_cast<int>(rows_); ++n) {
+            if (!modified_) PrefetchAhead(cells, n);
             for (std::size_t field = 0; field < 4; ++field) {
-                const std::string& cell = table.Cell(kName + static_cast<int>(field), n);
+                const std::string& cell = cells.Cell(kName + static_cast<int>(field), n);
                 const auto old = fields.Stored(static_cast<std::size_t>(n), field);
                 // An empty Cam or format cell must not let an old value of the key come back.
                 if (field >= 2 && cell.empty()) {
@@ -221,21 +208,21 @@ public:
         if (n == 0 || n > fields_.Count()) return {};
         const auto bit = static_cast<std::uint8_t>(1u << field);
         const bool first = (seen_[n - 1] & bit) == 0;
-        if (seen_[n - 1] == 0) PrefetchAhead(table_, static_cast<int>(n));
+        if (seen_[n - 1] == 0) PrefetchAhead(cells_, static_cast<int>(n));
         seen_[n - 1] |= bit;
         if (n >= rows_)
             return {n < staleEnd_ ? IniFile::KeyEdit::kRemove : IniFile::KeyEdit::kKeep, {}};
-        const std::string& cell = table_.Cell(kName + static_cast<int>(field), static_cast<int>(n));
+        const std::string& cell = cells_.Cell(kName + static_cast<int>(field), static_cast<int>(n));
         if (field >= 2 && cell.empty()) return {IniFile::KeyEdit::kRemove, {}};
         if (!first) return {};
         return {IniFile::KeyEdit::kSet, cell};
     }
 
-    const EntryTable& Table() const { return table_; }
+    const CellsInEncoding& Cells() const { return cells_; }
     const EntryFields& Fields() const { return fields_; }
 
 private:
-    const EntryTable& table_;
+    const CellsInEncoding& cells_;
     const EntryFields& fields_;
     std::size_t rows_;
     std::size_t staleEnd_ = 0;  // entries from rows_ up to this one go
@@ -257,7 +244,7 @@ struct SaveTarget {
 // the file cannot hold throws IniValueError naming the first refused cell in row order (as
 // checking every value ahead of the writing would), and the file keeps its old content.
 void WriteSavePlan(SavePlan& plan, const SaveTarget& target, const SaveProgress& progress) {
-    const EntryTable& table = plan.Table();
+    const EntryTable& table = plan.Cells().Table();
     const auto edit = [&plan](std::string_view key, std::string_view) { return plan.Edit(key); };
     try {
         WriteFileAtomically(
@@ -267,12 +254,13 @@ void WriteSavePlan(SavePlan& plan, const SaveTarget& target, const SaveProgress&
                     IniFile::RewriteSection(target.text, kSection, edit, plan.Added(), sink);
                 } else {
                     // The text is rewritten as UTF-8 and converted back as a whole; since the
-                    // conversion is exact both ways, every line left alone keeps its bytes.
+                    // conversion is exact both ways, every line left alone keeps its bytes. The
+                    // cells are valid UTF-8 by now, so the text converts.
                     std::string text;
                     IniFile::RewriteSection(target.text, kSection, edit, plan.Added(),
                                             [&text](std::string_view piece) { text += piece; });
                     const std::optional<std::string> wide = Utf8ToUtf16Le(text);
-                    if (!wide) ThrowFirstNonUtf8Value(table);
+                    if (!wide) throw FileError(target.failure);
                     sink(target.fileBytes.substr(0, target.encoding.bomSize));
                     sink(*wide);
                 }
@@ -282,7 +270,7 @@ void WriteSavePlan(SavePlan& plan, const SaveTarget& target, const SaveProgress&
     } catch (const IniValueError&) {
         const EntryFields& fields = plan.Fields();
         ThrowFirstRefusedValue(
-            table, [&](std::size_t n, std::size_t field) { return fields.Stored(n, field); },
+            plan.Cells(), [&](std::size_t n, std::size_t field) { return fields.Stored(n, field); },
             progress);
         throw;
     }
@@ -339,17 +327,26 @@ LoadInfo LoadEntries(EntryTable& table, const std::string& path) {
     return LoadInfo{encoding};
 }
 
-void SaveEntries(const EntryTable& table, const std::string& path, const SaveProgress& progress) {
+FileEncoding SaveEntries(const EntryTable& table, const FileEncoding& listEncoding,
+                         const std::string& path, const SaveProgress& progress) {
     const std::string failure = "Unable to write to " + path;
 
     // A file that is there but cannot be read would lose everything outside the entry list
     // if it were replaced by what this save alone knows.
     FileContent content = ReadWholeFile(path);
     if (content.status == FileContent::Status::kUnreadable) throw FileError(failure);
-    if (content.status != FileContent::Status::kRead) content.bytes.clear();
+    // A new file starts as one of the list's own encoding; from here on it is decided as for
+    // any file.
+    if (content.status != FileContent::Status::kRead) content.bytes = NewFileStart(listEncoding);
     if (content.bytes.size() > kMaxFileSize) throw FileError(failure);
     const FileEncoding encoding = DetectEncoding(content.bytes);
     if (!encoding.Writable()) throw EncodingError(path, std::string(encoding.name));
+    // Every cell must have its exact counterpart in the file's text before a byte is written.
+    const CellsInEncoding cells(table, listEncoding.Text(), encoding.Text());
+    if (const std::optional<UnconvertibleCell>& refused = cells.Refused()) {
+        throw UnwritableCharacterError(path, std::string(encoding.name), refused->row,
+                                       refused->column, refused->character);
+    }
     std::string converted;
     const std::string_view bytes = TextOf(content.bytes, encoding, converted);
     if (encoding.kind == FileEncoding::kUtf16Le && converted.size() > kMaxFileSize) {
@@ -362,7 +359,7 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
     const EntryFields fields(bytes, limit);
     Call(progress.setMaximum, table.RowCount());
     Call(progress.show);
-    SavePlan plan(table, fields);
+    SavePlan plan(cells, fields);
     // An unchanged file already holds what would be written.
     if (plan.ChangesFile()) {
         WriteSavePlan(plan, SaveTarget{path, failure, content.bytes, encoding, bytes}, progress);
@@ -370,6 +367,7 @@ void SaveEntries(const EntryTable& table, const std::string& path, const SavePro
         ReportRows(table, progress);
     }
     Call(progress.hide);
+    return encoding;
 }
 
 std::vector<UnreadKey> UnreadEntryKeys(std::string_view fileBytes) {

@@ -47,12 +47,19 @@ LoadInfo LoadList(EntryTable& table, const std::string& path);
 // All or nothing: on failure it throws FileError("Unable to write to <path>") and the file
 // keeps its old content; that includes a file that exists but cannot be read. A changed cell
 // holding CR, LF or NUL throws IniValueError naming the first such key in row order, and the
-// file keeps its old content. The file keeps its encoding (DetectEncoding on its bytes now):
-// a UTF-16LE file is rewritten in UTF-16LE, its cells taken as UTF-8 (a cell that is not valid
-// UTF-8 throws IniValueError); a file of an unwritable encoding throws EncodingError untouched.
-// The progress is hidden only after a successful save.
-void SaveEntries(const EntryTable& table, const std::string& path,
-                 const SaveProgress& progress = {});
+// file keeps its old content.
+//
+// The cells are text of `listEncoding` (LoadInfo::encoding of the file they were read from);
+// each is written in the text of the file it goes into. An existing file keeps its encoding
+// (DetectEncoding on its bytes now, as a load decides): its UTF-16LE stays UTF-16LE, its
+// byte-order mark stays, and the cells are converted to its text exactly (ConvertText). A new
+// file gets the list's encoding (NewFileStart). A cell that has no exact counterpart there
+// throws UnwritableCharacterError naming the first such cell in row order, and a file of an
+// unwritable encoding throws EncodingError; both before anything is written.
+// Returns the file's encoding: the list reads as that file does once its cells are in that
+// encoding's text (ConvertCells). The progress is hidden only after a successful save.
+FileEncoding SaveEntries(const EntryTable& table, const FileEncoding& listEncoding,
+                         const std::string& path, const SaveProgress& progress = {});
 
 // An entry key of section Main that a load never reads. It stays in the file untouched.
 struct UnreadKey {

@@ -107,114 +107,158 @@ private:
                 if (token == 'M' && lastLetter == 'H') token = 'N';
                 lastLetter = token;
             }
-            // A run continues only while the very same byte repeats ("Dd" is two runs). Only
-            // letters form runs; measuring others would make a long run of "/" quadratic.
-            std::size_t count = 1;
-            if (IsAsciiLetter(starter)) {
-                while (pos + count < format.size() && format[pos + count] == starter) ++count;
-            }
-
-            switch (token) {
-                case 'Y':
-                    if (count <= 2) {
-                        PutNumber(((moment_.year % 100) + 100) % 100, 2);
-                    } else {
-                        PutNumber(moment_.year, 4);
-                    }
-                    break;
-                case 'M':
-                    if (count <= 2) {
-                        PutNumber(moment_.month, count);
-                    } else {
-                        Put(Name(count == 3 ? settings_.shortMonthNames : settings_.longMonthNames,
-                                 moment_.month));
-                    }
-                    break;
-                case 'D':
-                    switch (count) {
-                        case 1:
-                        case 2:
-                            PutNumber(moment_.day, count);
-                            break;
-                        case 3:
-                            Put(ShortDayName());
-                            break;
-                        case 4:
-                            Put(LongDayName());
-                            break;
-                        case 5:
-                            Append(settings_.shortDateFormat, level + 1);
-                            break;
-                        default:
-                            Append(settings_.longDateFormat, level + 1);
-                            break;
-                    }
-                    break;
-                case 'E':
-                    PutNumber(moment_.year, count == 1 ? 1 : 2);
-                    break;
-                case 'G':
-                    Put(count == 1 ? settings_.shortEraName : settings_.longEraName);
-                    break;
-                case 'H': {
-                    int hour = moment_.hour;
-                    if (twelveHour || AmPmFollows(format, pos + count)) {
-                        if (hour == 0) {
-                            hour = 12;
-                        } else if (hour > 12) {
-                            hour -= 12;
-                        }
-                    }
-                    PutNumber(hour, std::min<std::size_t>(count, 2));
-                    break;
-                }
-                case 'N':
-                    PutNumber(moment_.minute, std::min<std::size_t>(count, 2));
-                    break;
-                case 'S':
-                    PutNumber(moment_.second, std::min<std::size_t>(count, 2));
-                    break;
-                case 'Z':
-                    PutNumber(moment_.millisecond, std::min<std::size_t>(count, 3));
-                    break;
-                case 'T':
-                    Append(count == 1 ? settings_.shortTimeFormat : settings_.longTimeFormat,
-                           level + 1);
-                    break;
-                case 'C':
-                    Append(settings_.shortDateFormat, level + 1);
-                    if (moment_.hour != 0 || moment_.minute != 0 || moment_.second != 0) {
-                        Put(" ");
-                        Append(settings_.longTimeFormat, level + 1);
-                    }
-                    break;
-                case 'A':
-                    count = AppendAmPmOrDayName(format, pos, twelveHour);
-                    if (count == 1) NoteCopiedLetter(starter, level);
-                    break;
-                case '/':
-                    Put(settings_.dateSeparator);
-                    break;
-                case ':':
-                    Put(settings_.timeSeparator);
-                    break;
-                case '\'':
-                case '"': {
-                    // Up to the matching quote, or to the end when it is missing.
-                    std::size_t close = format.find(starter, pos + 1);
-                    std::size_t end = close == std::string_view::npos ? format.size() : close;
-                    Put(format.substr(pos + 1, end - pos - 1));
-                    count = close == std::string_view::npos ? end - pos : end - pos + 1;
-                    break;
-                }
-                default:
-                    count = 1;  // a letter that begins no specifier is copied on its own
-                    Put(format.substr(pos, 1));
-                    if (IsAsciiLetter(starter)) NoteCopiedLetter(starter, level);
-                    break;
-            }
-            pos += count;
+            pos += AppendRun({format, pos, RunLength(format, pos), token, level}, twelveHour);
         }
+    }
+
+    // A run continues only while the very same byte repeats ("Dd" is two runs). Only letters
+    // form runs; measuring others would make a long run of "/" quadratic.
+    static std::size_t RunLength(std::string_view format, std::size_t pos) {
+        std::size_t count = 1;
+        if (IsAsciiLetter(format[pos])) {
+            while (pos + count < format.size() && format[pos + count] == format[pos]) ++count;
+        }
+        return count;
+    }
+
+    struct LetterRun {
+        std::string_view format;
+        std::size_t pos;
+        std::size_t count;  // bytes of the run of one letter
+        char token;         // the specifier the run stands for
+        int level;          // how deep in formats of the regional settings
+    };
+
+    // Appends what the run gives; returns how many bytes of the format it used.
+    std::size_t AppendRun(const LetterRun& run, bool& twelveHour) {
+        const std::size_t count = run.count;
+        switch (run.token) {
+            case 'Y':
+                AppendYear(count);
+                break;
+            case 'M':
+                AppendMonth(count);
+                break;
+            case 'D':
+                AppendDay(count, run.level);
+                break;
+            case 'E':
+                PutNumber(moment_.year, count == 1 ? 1 : 2);
+                break;
+            case 'G':
+                Put(count == 1 ? settings_.shortEraName : settings_.longEraName);
+                break;
+            case 'H':
+                AppendHour(count, twelveHour || AmPmFollows(run.format, run.pos + count));
+                break;
+            case 'N':
+                PutNumber(moment_.minute, std::min<std::size_t>(count, 2));
+                break;
+            case 'S':
+                PutNumber(moment_.second, std::min<std::size_t>(count, 2));
+                break;
+            case 'Z':
+                PutNumber(moment_.millisecond, std::min<std::size_t>(count, 3));
+                break;
+            case 'T':
+                Append(count == 1 ? settings_.shortTimeFormat : settings_.longTimeFormat,
+                       run.level + 1);
+                break;
+            case 'C':
+                AppendDateAndTime(run.level);
+                break;
+            case 'A': {
+                const std::size_t used = AppendAmPmOrDayName(run.format, run.pos, twelveHour);
+                if (used == 1) NoteCopiedLetter(run.format[run.pos], run.level);
+                return used;
+            }
+            case '/':
+                Put(settings_.dateSeparator);
+                break;
+            case ':':
+                Put(settings_.timeSeparator);
+                break;
+            case '\'':
+            case '"':
+                return AppendQuoted(run.format, run.pos);
+            default:
+                return AppendCopied(run.format[run.pos], run.level);
+        }
+        return count;
+    }
+
+    void AppendYear(std::size_t count) {
+        if (count <= 2) {
+            PutNumber(((moment_.year % 100) + 100) % 100, 2);
+        } else {
+            PutNumber(moment_.year, 4);
+        }
+    }
+
+    void AppendMonth(std::size_t count) {
+        if (count <= 2) {
+            PutNumber(moment_.month, count);
+        } else {
+            Put(Name(count == 3 ? settings_.shortMonthNames : settings_.longMonthNames,
+                     moment_.month));
+        }
+    }
+
+    void AppendDay(std::size_t count, int level) {
+        switch (count) {
+            case 1:
+            case 2:
+                PutNumber(moment_.day, count);
+                break;
+            case 3:
+                Put(ShortDayName());
+                break;
+            case 4:
+                Put(LongDayName());
+                break;
+            case 5:
+                Append(settings_.shortDateFormat, level + 1);
+                break;
+            default:
+                Append(settings_.longDateFormat, level + 1);
+                break;
+        }
+    }
+
+    void AppendHour(std::size_t count, bool twelveHour) {
+        int hour = moment_.hour;
+        if (twelveHour) {
+            if (hour == 0) {
+                hour = 12;
+            } else if (hour > 12) {
+                hour -= 12;
+            }
+        }
+        PutNumber(hour, std::min<std::size_t>(count, 2));
+    }
+
+    // c: the short date, and the long time unless it is midnight.
+    void AppendDateAndTime(int level) {
+        Append(settings_.shortDateFormat, level + 1);
+        if (moment_.hour != 0 || moment_.minute != 0 || moment_.second != 0) {
+            Put(" ");
+            Append(settings_.longTimeFormat, level + 1);
+        }
+    }
+
+    // Up to the matching quote, or to the end when it is missing; returns the bytes used.
+    std::size_t AppendQuoted(std::string_view format, std::size_t pos) {
+        const std::size_t close = format.find(format[pos], pos + 1);
+        const std::size_t end = close == std::string_view::npos ? format.size() : close;
+        Put(format.substr(pos + 1, end - pos - 1));
+        return close == std::string_view::npos ? end - pos : end - pos + 1;
+    }
+
+    // A byte that begins no specifier is copied on its own.
+    std::size_t AppendCopied(char c, int level) {
+        Put(std::string_view(&c, 1));
+        if (IsAsciiLetter(c)) NoteCopiedLetter(c, level);
+        return 1;
     }
 
     // Handles an a at `pos`; returns how many bytes it used.

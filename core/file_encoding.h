@@ -6,6 +6,10 @@
 
 namespace lomtrak {
 
+// How the program holds a file's texts (the list's cells, the text view): the bytes of a code
+// page 1250 file as they are, or the text of a Unicode file as UTF-8.
+enum class TextEncoding { kCp1250, kUtf8 };
+
 // How a data file's bytes are to be read and written. Loading into the grid, the text view and
 // both saves all follow this one decision, so a file is never shown one way and written another.
 struct FileEncoding {
@@ -24,6 +28,7 @@ struct FileEncoding {
     bool Writable() const { return kind != kUnwritable; }
     // Whether the texts of the file (cells, text view) are UTF-8 inside the program.
     bool TextIsUtf8() const { return kind == kUtf8 || kind == kUtf16Le; }
+    TextEncoding Text() const { return TextIsUtf8() ? TextEncoding::kUtf8 : TextEncoding::kCp1250; }
     bool operator==(const FileEncoding&) const = default;
 };
 
@@ -34,6 +39,12 @@ struct FileEncoding {
 // byte count or an unpaired surrogate are unwritable. Costs a few byte comparisons for a file
 // without a byte-order mark.
 FileEncoding DetectEncoding(std::string_view bytes);
+
+// What a new file for a list read from a file of `list`'s encoding starts with: the byte-order
+// mark of a Unicode encoding, nothing for code page 1250 (not even a mark its file had) nor for
+// an unwritable encoding, whose texts the program holds as CP1250 bytes. DetectEncoding of these
+// bytes is the new file's encoding, so it reads back as the list was shown.
+std::string_view NewFileStart(const FileEncoding& list);
 
 // The text of the file as the INI rules read it: UTF-16LE is converted to UTF-8 without its
 // byte-order mark; every other file is handed back as it is (the INI parser skips a UTF-8 mark).
@@ -49,5 +60,20 @@ bool IsValidUtf8(std::string_view bytes);
 // a replacement character in its place. A conversion there and back gives the very same bytes.
 std::optional<std::string> Utf16LeToUtf8(std::string_view utf16);
 std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8);
+
+// Where a character lies in a text: its first byte and its length in bytes.
+struct TextSpan {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    bool operator==(const TextSpan&) const = default;
+};
+
+// `text` from one text encoding to the other, exactly. Gives nothing when a character has no
+// counterpart (a CP1250 byte that stands for no character, a character CP1250 lacks, bytes that
+// are no UTF-8) and then sets `refused`, when given, to the first such character (a single byte
+// where the UTF-8 is broken). UTF-8 to UTF-8 gives the text back once it is valid UTF-8; CP1250
+// to CP1250 gives it back as it is.
+std::optional<std::string> ConvertText(std::string_view text, TextEncoding from, TextEncoding to,
+                                       TextSpan* refused = nullptr);
 
 }  // namespace lomtrak

@@ -130,19 +130,30 @@ std::string EvaluateFormat(std::string_view format, const FormatSettings& settin
     return FormatDateTime(ReplaceUnixTime(format, now.unixTime), now, settings);
 }
 
+std::string_view TimestampMark(TextEncoding cells) {
+    return cells == TextEncoding::kUtf8 ? "\xC2\xA7t" : "\xA7t";
+}
+
 std::string ExpandTimestampMarks(std::string_view path, std::string_view format,
-                                 const FormatSettings& settings, const Clock& clock) {
-    std::size_t mark = path.find(kTimestampMark);
+                                 const FormatSettings& settings, const Clock& clock,
+                                 TextEncoding cells) {
+    const std::string_view markText = TimestampMark(cells);
+    std::size_t mark = path.find(markText);
     if (mark == std::string_view::npos) return std::string(path);
-    const std::string stamp = EvaluateFormat(format, settings, clock);
+    const std::optional<std::string> engineFormat =
+        ConvertText(format, cells, TextEncoding::kCp1250);
+    if (!engineFormat) return std::string(path);
+    const std::optional<std::string> stamp =
+        ConvertText(EvaluateFormat(*engineFormat, settings, clock), TextEncoding::kCp1250, cells);
+    if (!stamp) return std::string(path);
     std::string result;
-    result.reserve(path.size() + stamp.size());
+    result.reserve(path.size() + stamp->size());
     std::size_t from = 0;
     while (mark != std::string_view::npos) {
         result.append(path, from, mark - from);
-        result += stamp;
-        from = mark + kTimestampMark.size();
-        mark = path.find(kTimestampMark, from);
+        result += *stamp;
+        from = mark + markText.size();
+        mark = path.find(markText, from);
     }
     result.append(path, from);
     return result;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/date_time_format.h"
+#include "core/file_encoding.h"
 #include "core/format_settings.h"
 
 namespace lomtrak {
@@ -47,13 +48,17 @@ std::string ReplaceUnixTime(std::string_view format, std::int64_t unixTime);
 std::string EvaluateFormat(std::string_view format, const FormatSettings& settings,
                            const Clock& clock = SystemClock);
 
-// The mark that a path holds where the time goes: "§t" in CP1250 (the "Timestamp" snippet).
-inline constexpr std::string_view kTimestampMark = "\xA7t";
+// The mark that a path holds where the time goes: "§t" (the "Timestamp" snippet), in the
+// text encoding of the list's cells.
+std::string_view TimestampMark(TextEncoding cells = TextEncoding::kCp1250);
 
-// `path` as it would be read now: each kTimestampMark, taken left to right, replaced by
+// `path` as it would be read now: each TimestampMark, taken left to right, replaced by
 // EvaluateFormat of `format` (one clock reading for all marks). A path without the mark comes
-// back unchanged and the clock is not read. All texts are CP1250.
+// back unchanged and the clock is not read. Path and format are text of the list's cells; the
+// engine reads the format as CP1250, so a format with a character CP1250 lacks (a UTF-8 list
+// may hold one) cannot be evaluated and the path comes back unchanged.
 std::string ExpandTimestampMarks(std::string_view path, std::string_view format,
-                                 const FormatSettings& settings, const Clock& clock = SystemClock);
+                                 const FormatSettings& settings, const Clock& clock = SystemClock,
+                                 TextEncoding cells = TextEncoding::kCp1250);
 
 }  // namespace lomtrak

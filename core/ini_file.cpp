@@ -48,9 +48,8 @@ namespace {
 // large as a file writer's buffer, so that one need not copy them again.
 class PieceWriter {
 public:
-    explicit PieceWriter(const std::function<void(std::string_view)>& sink) : sink_(sink) {
-        out_.reserve(kBuffer + kDirect);
-    }
+    // The buffer grows as the pieces come, so a small file never asks for the whole of it.
+    explicit PieceWriter(const std::function<void(std::string_view)>& sink) : sink_(sink) {}
     void Copy(std::string_view run) {
         if (run.size() >= kDirect) {
             Flush();

@@ -23,6 +23,11 @@ std::string InstalledDataFolder(const std::string& executableDir) {
     return folder.lexically_normal().string();
 }
 
+std::string BrowserModuleFile(const std::string& executableDir) {
+    fs::path file = fs::path(executableDir) / ".." / "lib" / "lomtrak" / "lomtrak_browser.so";
+    return file.lexically_normal().string();
+}
+
 std::string HelpPageFile(const std::string& workingDir, const std::string& executableDir,
                          const std::string& page) {
     const std::string local = DataFolder(workingDir) + "/" + page;

@@ -7,6 +7,7 @@
 // Input layout, so that seed files stay whole INI files at the front:
 //   <file bytes> <value: n bytes> <n> <mode>
 // The last byte picks the change to the loaded list, the byte before it the value's length.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,8 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,16 +23,21 @@
 #include <vector>
 
 #include "core/ascii.h"
+#include "core/atomic_file.h"
 #include "core/data_file.h"
 #include "core/entry_table.h"
 #include "core/file_encoding.h"
 #include "core/file_error.h"
 #include "core/ini_file.h"
 #include "tests/ini_document.h"
+#include "tests/reference_encoding.h"
 
 namespace {
 
 using namespace lomtrak;
+using test::ReferenceEncodingOf;
+using test::ReferenceUtf16LeToUtf8;
+using test::ReferenceUtf8ToUtf16Le;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "ini_fuzz: check failed: %s\n", what);
@@ -47,14 +51,28 @@ using namespace lomtrak;
 
 constexpr std::string_view kUtf16Bom = "\xFF\xFE";
 
+// Plain system calls: a file stream's buffer costs more than the whole file under the sanitizers.
 std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) {
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
 }
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    CHECK(fd >= 0);
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        CHECK(n > 0);
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
 }
 
 std::string Key(std::size_t n, char letter) { return std::to_string(n) + letter; }
@@ -127,8 +145,7 @@ void Change(EntryTable& table, std::uint8_t mode, std::string_view value) {
     }
 }
 
-// On a memory file system where there is one: a save syncs the file and its folder, which on a
-// disk costs far more than the rest of a run.
+// On a memory file system where there is one, so the saves cost little more than their work.
 const std::filesystem::path& TempFile() {
     static const std::filesystem::path path = [] {
         std::error_code error;
@@ -148,6 +165,13 @@ const std::filesystem::path& TempFile() {
 
 }  // namespace
 
+// The saves replace a throw-away file: they need not wait for it to reach the disk (the sync of
+// the file and its folder), which would otherwise be most of a run's time on a disk.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    SetDurableWrites(false);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
     std::uint8_t mode = 3;
@@ -164,9 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The text the document reads: the load reads a UTF-16LE file as UTF-8, any other as its
     // bytes are.
-    const FileEncoding encoding = DetectEncoding(file);
-    const bool utf16 = encoding.kind == FileEncoding::kUtf16Le;
-    const std::string text = utf16 ? *Utf16LeToUtf8(file.substr(kUtf16Bom.size())) : file;
+    const FileEncoding::Kind encoding = ReferenceEncodingOf(file);
+    const bool writable = encoding != FileEncoding::kUnwritable;
+    const bool utf16 = encoding == FileEncoding::kUtf16Le;
+    const std::string text = utf16 ? *ReferenceUtf16LeToUtf8(file.substr(kUtf16Bom.size())) : file;
     const IniDocument before(text);
 
     std::unordered_set<std::string> visited;
@@ -181,18 +206,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile(path, file);
     EntryTable table;
     table.SetRowCount(2);
-    CHECK(LoadEntries(table, path.string()).encoding == encoding);
+    const FileEncoding loaded = LoadEntries(table, path.string()).encoding;
+    CHECK(loaded.kind == encoding);
     CHECK(RowsOf(table) == RowsOf(before));
 
     Change(table, mode, value);
     const Rows saved = RowsOf(table);
+
+    // A Unicode file takes only UTF-8 text; the first cell that is none refuses the save before
+    // anything else is looked at.
+    const bool cellRefused =
+        (encoding == FileEncoding::kUtf8 || encoding == FileEncoding::kUtf16Le) &&
+        std::any_of(saved.begin(), saved.end(), [](const std::vector<std::string>& row) {
+            return std::any_of(row.begin(), row.end(), [](const std::string& cell) {
+                return !ReferenceUtf8ToUtf16Le(cell).has_value();
+            });
+        });
 
     std::optional<std::string> expected;
     std::optional<std::string> expectedError;
     try {
         expected = ReferenceSave(saved, text);
         if (utf16 && expected) {
-            const std::optional<std::string> wide = Utf8ToUtf16Le(*expected);
+            const std::optional<std::string> wide = ReferenceUtf8ToUtf16Le(*expected);
             if (!wide) throw IniValueError("not UTF-8");
             expected = std::string(kUtf16Bom) + *wide;
         }
@@ -201,14 +237,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     try {
-        SaveEntries(table, path.string());
-        CHECK(encoding.Writable());
+        CHECK(SaveEntries(table, loaded, path.string()) == loaded);
+        CHECK(writable);
+        CHECK(!cellRefused);
         CHECK(!expectedError);
     } catch (const EncodingError&) {
-        CHECK(!encoding.Writable());
+        CHECK(!writable);
+        expected.reset();
+    } catch (const UnwritableCharacterError&) {
+        CHECK(cellRefused);
         expected.reset();
     } catch (const IniValueError& e) {
-        CHECK(encoding.Writable());
+        CHECK(writable);
+        CHECK(!cellRefused);
         CHECK(expectedError);
         // The UTF-16 refusal is worded by the save alone.
         if (!utf16) CHECK(*expectedError == e.what());

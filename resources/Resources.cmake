@@ -24,6 +24,7 @@ function(lomtrak_add_resources target)
     FILES ${sources})
 
   set(LOMTRAK_NAME "${PROJECT_NAME}")
+  set(LOMTRAK_RELEASE_DATE "9. 1. 2005")
   configure_file("${LOMTRAK_RESOURCES_DIR}/lomtrak_version.h.in"
                  "${CMAKE_CURRENT_BINARY_DIR}/generated/lomtrak_version.h" @ONLY)
   target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_BINARY_DIR}/generated")

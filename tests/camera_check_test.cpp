@@ -30,34 +30,37 @@ struct ExpandCase {
     const char* name;
     std::string path;
     std::string format;
-    bool utf8List;
+    TextEncoding cells;
     std::string expected;  // UTF-8
 };
 
 TEST(CameraAddressTest, ExpandsTimestampMarksWithTheGivenClock) {
     const std::vector<ExpandCase> cases = {
-        {"no mark", "http://cam/a.jpg", "yyyy", false, "http://cam/a.jpg"},
-        {"CP1250 mark", "http://cam/\xA7t.jpg", "yyyymmdd", false, "http://cam/20240307.jpg"},
-        {"two marks, one reading", "http://cam/\xA7t/\xA7t.jpg", "hhnnss", false,
+        {"no mark", "http://cam/a.jpg", "yyyy", TextEncoding::kCp1250, "http://cam/a.jpg"},
+        {"CP1250 mark", "http://cam/\xA7t.jpg", "yyyymmdd", TextEncoding::kCp1250,
+         "http://cam/20240307.jpg"},
+        {"two marks, one reading", "http://cam/\xA7t/\xA7t.jpg", "hhnnss", TextEncoding::kCp1250,
          "http://cam/140509/140509.jpg"},
-        {"Unix time", "http://cam/a?t=\xA7t", "U", false, "http://cam/a?t=1709816709"},
-        {"CP1250 letters become UTF-8", "C:\\Kamery\\\x9Atika\xA7t.jpg", "yyyy", false,
+        {"Unix time", "http://cam/a?t=\xA7t", "U", TextEncoding::kCp1250,
+         "http://cam/a?t=1709816709"},
+        {"CP1250 letters become UTF-8", "C:\\Kamery\\\x9Atika\xA7t.jpg", "yyyy",
+         TextEncoding::kCp1250,
          "C:\\Kamery\\\xC5\xA1tika"
          "2024.jpg"},
-        {"UTF-8 mark", "http://cam/\xC2\xA7t.jpg", "dd.mm.", true, "http://cam/07.03..jpg"},
-        {"UTF-8 path without mark stays", "/kamery/\xC5\xBElu\xC5\xA5.jpg", "yyyy", true,
-         "/kamery/\xC5\xBElu\xC5\xA5.jpg"},
-        {"UTF-8 format the engine cannot take keeps the mark", "x\xC2\xA7t", "\xD0\xB4", true,
-         "x\xC2\xA7t"},
-        {"Czech month name in UTF-8", "/k/\xC2\xA7t", "mmmm", true,
+        {"UTF-8 mark", "http://cam/\xC2\xA7t.jpg", "dd.mm.", TextEncoding::kUtf8,
+         "http://cam/07.03..jpg"},
+        {"UTF-8 path without mark stays", "/kamery/\xC5\xBElu\xC5\xA5.jpg", "yyyy",
+         TextEncoding::kUtf8, "/kamery/\xC5\xBElu\xC5\xA5.jpg"},
+        {"UTF-8 format the engine cannot take keeps the mark", "x\xC2\xA7t", "\xD0\xB4",
+         TextEncoding::kUtf8, "x\xC2\xA7t"},
+        {"Czech month name in UTF-8", "/k/\xC2\xA7t", "mmmm", TextEncoding::kUtf8,
          "/k/b\xC5\x99"
          "ezen"},
     };
     const FormatSettings czech = FormatSettings::CzechDefaults();
     for (const ExpandCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ExpandCameraAddress(c.path, c.format, c.utf8List, czech, FixedMoment),
-                  c.expected);
+        EXPECT_EQ(ExpandCameraAddress(c.path, c.format, c.cells, czech, FixedMoment), c.expected);
     }
 }
 
@@ -68,10 +71,10 @@ TEST(CameraAddressTest, ReadsTheClockOnlyForAMark) {
         return FixedMoment();
     };
     const FormatSettings czech = FormatSettings::CzechDefaults();
-    ExpandCameraAddress("http://cam/a.jpg", "yyyy", false, czech, counting);
-    ExpandCameraAddress("http://cam/a.jpg", "yyyy", true, czech, counting);
+    ExpandCameraAddress("http://cam/a.jpg", "yyyy", TextEncoding::kCp1250, czech, counting);
+    ExpandCameraAddress("http://cam/a.jpg", "yyyy", TextEncoding::kUtf8, czech, counting);
     EXPECT_EQ(readings, 0);
-    ExpandCameraAddress("http://cam/\xA7t\xA7t", "yyyy", false, czech, counting);
+    ExpandCameraAddress("http://cam/\xA7t\xA7t", "yyyy", TextEncoding::kCp1250, czech, counting);
     EXPECT_EQ(readings, 1);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <optional>
 #include <string>
 
 namespace lomtrak {
@@ -27,6 +28,25 @@ TEST(Utf8ToCp1250Test, RefusesRatherThanSubstitutes) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(Utf8ToCp1250(text).has_value());
     }
+}
+
+// Each byte stands for one character and that character for the byte, except the five bytes
+// CP1250 leaves unassigned, which stand for none.
+TEST(Cp1250CodePointTest, EveryByteGoesThereAndBackExactly) {
+    int unassigned = 0;
+    for (int byte = 0; byte <= 0xFF; ++byte) {
+        SCOPED_TRACE("byte " + std::to_string(byte));
+        const std::optional<char32_t> code = Cp1250ToCodePoint(static_cast<char>(byte));
+        if (!code) {
+            ++unassigned;
+            EXPECT_TRUE(byte == 0x81 || byte == 0x83 || byte == 0x88 || byte == 0x90 ||
+                        byte == 0x98);
+            EXPECT_EQ(CodePointToCp1250(static_cast<char32_t>(byte)), std::nullopt);
+            continue;
+        }
+        EXPECT_EQ(CodePointToCp1250(*code), static_cast<char>(byte));
+    }
+    EXPECT_EQ(unassigned, 5);
 }
 
 // Every assigned CP1250 byte, taken to UTF-8 by the system's iconv, comes back as that byte.

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,17 +51,16 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
     return tree;
 }
 
-EntryTable TableOf(int entries, const std::string& tag) {
-    EntryTable table;
-    table.SetRowCount(entries + 1);
+// A list of `entries` cameras whose every field carries `tag`.
+EntryTable TaggedList(int entries, const std::string& tag) {
+    test::Entries rows;
     for (int n = 1; n <= entries; ++n) {
         const std::string id = std::to_string(n);
-        table.SetCell(kName, n, "Kamera " + id + " " + tag);
-        table.SetCell(kPath, n, "http://example.com/cam" + id + "/snap_\xA7t.jpg?" + tag);
-        table.SetCell(kCam, n, id);
-        table.SetCell(kFormat, n, "yyyymmdd_hhnnss_" + tag);
+        rows.push_back({"Kamera " + id + " " + tag,
+                        "http://example.com/cam" + id + "/snap_\xA7t.jpg?" + tag, id,
+                        "yyyymmdd_hhnnss_" + tag});
     }
-    return table;
+    return test::TableOf(rows);
 }
 
 // Runs `body` in a child process and returns what it reported: "" for success, otherwise
@@ -147,13 +147,13 @@ TEST_P(FaultTest, SaveFailsWithFileNameAndLeavesFolderAsItWas) {
     TempDir dir;
     const fs::path path = GetParam().prepare(dir.path());
     const auto before = Snapshot(dir.path());
-    const EntryTable table = TableOf(3000, "new");  // about 300 kB, far beyond any limit below
+    const EntryTable table = TaggedList(3000, "new");  // about 300 kB, far beyond any limit below
     const std::string text(300000, 'x');
 
     const std::string report = RunInChild([&]() -> std::string {
         if (std::string skip = GetParam().inject(path); !skip.empty()) return skip;
         std::string failures;
-        if (auto r = ExpectFileError([&] { SaveEntries(table, path.string()); },
+        if (auto r = ExpectFileError([&] { SaveEntries(table, FileEncoding{}, path.string()); },
                                      "Unable to write to " + path.string());
             !r.empty()) {
             failures += "SaveEntries: " + r + "; ";
@@ -222,6 +222,22 @@ INSTANTIATE_TEST_SUITE_P(
               NoInjection}),
     [](const testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
+// The moments of the kills below come from this seed: the same every run, so a failure can be
+// run again as it was; LOMTRAK_TEST_SEED gives another (as a number) to try other moments.
+unsigned KillSeed() {
+    constexpr unsigned kDefaultSeed = 20261214;
+    unsigned seed = kDefaultSeed;
+    if (const char* given = std::getenv("LOMTRAK_TEST_SEED"); given != nullptr && *given != '\0') {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(given, &end, 10);
+        EXPECT_EQ(*end, '\0') << "LOMTRAK_TEST_SEED is no number: " << given;
+        seed = static_cast<unsigned>(value);
+    }
+    std::printf("kill moments from seed %u (LOMTRAK_TEST_SEED=%u runs them again)\n", seed, seed);
+    std::fflush(stdout);  // before the fork, so the children do not carry it along
+    return seed;
+}
+
 // A child saves two large lists over each other in a loop and is killed, several times over:
 // at a random moment, and right after it creates its temporary file (while the new content is
 // being written). The file must hold one of the two lists exactly, a load must read that list,
@@ -230,19 +246,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KilledSaveTest, FileHoldsOldOrNewListNeverAMix) {
     TempDir dir;
     const fs::path path = dir.path() / "vkl.ini";
-    const EntryTable listA = TableOf(20000, "A");
-    const EntryTable listB = TableOf(20000, "B");
+    const EntryTable listA = TaggedList(20000, "A");
+    const EntryTable listB = TaggedList(20000, "B");
 
     // The bytes each list gives; with the same keys, saving one over the other gives these too.
-    SaveEntries(listB, path.string());
+    SaveEntries(listB, FileEncoding{}, path.string());
     const std::string bytesB = ReadBytes(path);
     const auto start = std::chrono::steady_clock::now();
-    SaveEntries(listA, path.string());
+    SaveEntries(listA, FileEncoding{}, path.string());
     const auto saveTime = std::chrono::steady_clock::now() - start;
     const std::string bytesA = ReadBytes(path);
     ASSERT_NE(bytesA, bytesB);
 
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = KillSeed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     const auto window = std::chrono::duration_cast<std::chrono::microseconds>(saveTime * 3);
@@ -263,8 +279,8 @@ TEST(KilledSaveTest, FileHoldsOldOrNewListNeverAMix) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             for (;;) {
-                SaveEntries(listB, path.string());
-                SaveEntries(listA, path.string());
+                SaveEntries(listB, FileEncoding{}, path.string());
+                SaveEntries(listA, FileEncoding{}, path.string());
             }
         }
         if (atTemporaryFile && watching) {
@@ -302,7 +318,7 @@ TEST(KilledSaveTest, FileHoldsOldOrNewListNeverAMix) {
     }
 
     // The leftovers do not get in the way of the next save.
-    SaveEntries(listB, path.string());
+    SaveEntries(listB, FileEncoding{}, path.string());
     EXPECT_EQ(ReadBytes(path), bytesB);
 }
 

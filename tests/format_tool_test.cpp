@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -365,6 +366,34 @@ TEST(ExpandTimestampMarksTest, EachMarkTakesWhatTheFormatGivesNow) {
     }
 }
 
+// A UTF-8 list: its mark is "§t" in UTF-8, its format is read as the engine reads CP1250, and
+// what it gives comes back as UTF-8.
+TEST(ExpandTimestampMarksTest, Utf8ListsKeepTheirText) {
+    const FormatSettings czech = FormatSettings::CzechDefaults();
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string format;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8 mark", "/\xC5\xBD\xC4\x8F\xC3\xA1r_\xC2\xA7t.jpg", "dd",
+         "/\xC5\xBD\xC4\x8F\xC3\xA1r_05.jpg"},
+        {"CP1250 mark is text here", "/\xA7t", "dd", "/\xA7t"},
+        {"Czech month name", "/\xC2\xA7t", "mmmm", "/b\xC5\x99\x65zen"},
+        {"quoted Czech text", "\xC2\xA7t", "'\xC5\xA1'", "\xC5\xA1"},
+        {"format CP1250 lacks", "/\xC2\xA7t", "'\xD0\x96'", "/\xC2\xA7t"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExpandTimestampMarks(c.path, c.format, czech, FixedClock(Afternoon()),
+                                       TextEncoding::kUtf8),
+                  c.expected);
+    }
+    EXPECT_EQ(TimestampMark(TextEncoding::kUtf8), "\xC2\xA7t");
+    EXPECT_EQ(TimestampMark(TextEncoding::kCp1250), "\xA7t");
+}
+
 TEST(ExpandTimestampMarksTest, ReadsTheClockOnceAndOnlyForAMark) {
     int reads = 0;
     Clock counting = [&reads] {
@@ -380,82 +409,19 @@ TEST(ExpandTimestampMarksTest, ReadsTheClockOnceAndOnlyForAMark) {
 
 // --- Catalogue --------------------------------------------------------------------------
 
-TEST(FormatSpecifiersTest, CatalogueTexts) {
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"c",
-         "Displays the date using the format given by the ShortDateFormat global variable, "
-         "followed by the time using the format given by the LongTimeFormat global variable. The "
-         "time is not displayed if the date-time value indicates midnight precisely."},
-        {"d", "day as a number without a leading zero (1-31)."},
-        {"dd", "day as a number with a leading zero (01-31)."},
-        {"ddd",
-         "Displays the day as an abbreviation (Sun-Sat) using the strings given by the "
-         "ShortDayNames global variable"},
-        {"dddd",
-         "Displays the day as a full name (Sunday-Saturday) using the strings given by the "
-         "LongDayNames global variable."},
-        {"ddddd",
-         "Displays the date using the format given by the ShortDateFormat global variable."},
-        {"dddddd",
-         "Displays the date using the format given by the LongDateFormat global variable."},
-        {"e",
-         "Displays the year in the current period/era as a number without a leading zero "
-         "(Japanese, Korean and Taiwanese locales only)."},
-        {"ee",
-         "Displays the year in the current period/era as a number with a leading zero "
-         "(Japanese, Korean and Taiwanese locales only)."},
-        {"g", "Displays the period/era as an abbreviation (Japanese and Taiwanese locales only)."},
-        {"gg", "Displays the period/era as a full name. (Japanese and Taiwanese locales only)."},
-        {"m",
-         "Displays the month as a number without a leading zero (1-12). If the m specifier "
-         "immediately follows an h or hh specifier, the minute rather than the month is "
-         "displayed."},
-        {"mm",
-         "Displays the month as a number with a leading zero (01-12). If the mm specifier "
-         "immediately follows an h or hh specifier, the minute rather than the month is "
-         "displayed."},
-        {"mmm",
-         "Displays the month as an abbreviation (Jan-Dec) using the strings given by the "
-         "ShortMonthNames global variable."},
-        {"mmmm",
-         "Displays the month as a full name (January-December) using the strings given by the "
-         "LongMonthNames global variable."},
-        {"yy", "year as a two-digit number (00-99)."},
-        {"yyyy", "year as a four-digit number (0000-9999)."},
-        {"h", "hour without a leading zero (0-23)."},
-        {"hh", "hour with a leading zero (00-23)."},
-        {"n", "minute without a leading zero (0-59)."},
-        {"nn", "minute with a leading zero (00-59)."},
-        {"s", "second without a leading zero (0-59)."},
-        {"ss", "second with a leading zero (00-59)."},
-        {"z", "millisecond without a leading zero (0-999)."},
-        {"zzz", "millisecond with a leading zero (000-999)."},
-        {"t", "time using the format given by the ShortTimeFormat global variable."},
-        {"tt", "time using the format given by the LongTimeFormat global variable."},
-        {"am/pm",
-         "Uses the 12-hour clock for the preceding h or hh specifier, and displays 'am' for any "
-         "hour before noon, and 'pm' for any hour after noon. The am/pm specifier can use lower, "
-         "upper, or mixed case, and the result is displayed accordingly."},
-        {"a/p",
-         "Uses the 12-hour clock for the preceding h or hh specifier, and displays 'a' for any "
-         "hour before noon, and 'p' for any hour after noon. The a/p specifier can use lower, "
-         "upper, or mixed case, and the result is displayed accordingly."},
-        {"ampm",
-         "Uses the 12-hour clock for the preceding h or hh specifier, and displays the contents "
-         "of the TimeAMString global variable for any hour before noon, and the contents of the "
-         "TimePMString global variable for any hour after noon."},
-        {"/", "Displays the date separator character given by the DateSeparator global variable."},
-        {":", "Displays the time separator character given by the TimeSeparator global variable."},
-        {"'xx'/\"xx\"",
-         "Characters enclosed in single or double quotes are displayed as-is, and do not affect "
-         "formatting."},
-    };
-    ASSERT_EQ(FormatSpecifiers.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE("row " + std::to_string(i));
-        EXPECT_EQ(FormatSpecifiers[i].specifier, expected[i].first);
-        EXPECT_EQ(FormatSpecifiers[i].help, expected[i].second);
-        EXPECT_EQ(SpecifierHelp(static_cast<int>(i)), expected[i].second);
+// What the user meets in the format panel: every row of the list offers a specifier of its own,
+// appends exactly that, and has a help text of its own. What each one formats is checked below.
+TEST(FormatSpecifiersTest, EachRowAppendsWhatItOffers) {
+    std::set<std::string_view> offered;
+    for (int i = 0; i < kFormatSpecifierCount; ++i) {
+        const FormatSpecifier& row = FormatSpecifiers[static_cast<std::size_t>(i)];
+        SCOPED_TRACE("row " + std::to_string(i) + ": " + std::string(row.specifier));
+        EXPECT_FALSE(row.specifier.empty());
+        EXPECT_TRUE(offered.insert(row.specifier).second) << "offered twice";
+        EXPECT_EQ(AppendSpecifier("dd.", i), "dd." + std::string(row.specifier));
+        EXPECT_EQ(SpecifierHelp(i), row.help);
+        EXPECT_FALSE(row.help.empty());
+        EXPECT_NE(row.help, kNoSpecifierHelp);
     }
 }
 

@@ -244,7 +244,8 @@ TEST_P(HostileFileTest, LoadsAndSavesBackTouchingOnlyEntryKeys) {
     EntryTable table;
     table.SetRowCount(2);
     // Texts as the window would give them: UTF-8 for a Unicode file, CP1250 otherwise.
-    const bool utf8 = LoadEntries(table, path_.string()).encoding.TextIsUtf8();
+    const FileEncoding encoding = LoadEntries(table, path_.string()).encoding;
+    const bool utf8 = encoding.TextIsUtf8();
     if (GetParam().entries >= 0) {
         ASSERT_EQ(table.RowCount() - 1, GetParam().entries);
     }
@@ -258,7 +259,7 @@ TEST_P(HostileFileTest, LoadsAndSavesBackTouchingOnlyEntryKeys) {
                                             "dd.mm.yyyy"};
     for (int col = kName; col <= kFormat; ++col) table.SetCell(col, last, added[col - kName]);
 
-    SaveEntries(table, path_.string());
+    SaveEntries(table, encoding, path_.string());
     const std::string after = ReadBytes(path_);
     ExpectOnlyEntryKeysChanged(before, after);
 

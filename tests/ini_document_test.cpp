@@ -12,17 +12,14 @@
 #include <vector>
 
 #include "core/ini_file.h"
+#include "tests/test_files.h"
 
 namespace lomtrak {
 namespace {
 
 using namespace std::string_literals;
 
-std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(LOMTRAK_TEST_DATA) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::Fixture;
 
 std::string Reparsed(const IniDocument& ini, std::string_view section, std::string_view key) {
     return std::string(IniDocument(ini.Bytes()).Read(section, key, "<missing>"));
@@ -252,7 +249,7 @@ TEST(IniDocumentTest, DuplicateRightAfterItsKeyIsNeverTakenForIt) {
               "2N=shadowed\r\n");
 }
 
-TEST(IniDocumentTest, ValuesLargerThanArenaChunksAndManyChunks) {
+TEST(IniDocumentTest, LargeValuesWrittenOverEachOtherReadBack) {
     IniDocument ini(Fixture("gap.ini"));
     std::vector<std::string> values;
     for (int i = 0; i < 6; ++i) {
@@ -268,7 +265,7 @@ TEST(IniDocumentTest, ValuesLargerThanArenaChunksAndManyChunks) {
     EXPECT_EQ(reread.Read("Main", "4N"), "d");
 }
 
-TEST(IniDocumentTest, IndexFollowsManyWritesAndRemovals) {
+TEST(IniDocumentTest, ManyWritesAndRemovalsReadBack) {
     IniDocument ini;
     for (int i = 0; i < 5000; ++i) ini.Write("Main", std::to_string(i) + "N", std::to_string(i));
     for (int i = 0; i < 5000; i += 2) ASSERT_TRUE(ini.Remove("Main", std::to_string(i) + "N"));

@@ -12,17 +12,14 @@
 #include <vector>
 
 #include "tests/ini_document.h"
+#include "tests/test_files.h"
 
 namespace lomtrak {
 namespace {
 
 using namespace std::string_literals;
 
-std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(LOMTRAK_TEST_DATA) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::Fixture;
 
 // scan must both read them as the Windows functions do.
 struct RuleCase {

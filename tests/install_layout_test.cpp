@@ -50,6 +50,13 @@ TEST(InstalledDataFolderTest, LiesBesideTheProgramsFolder) {
     EXPECT_EQ(InstalledDataFolder("/opt/x/./bin"), "/opt/x/share/lomtrak/Data");
 }
 
+TEST(BrowserModuleFileTest, LiesInTheLibraryFolderBesideTheProgramsFolder) {
+    EXPECT_EQ(BrowserModuleFile("/usr/bin"), "/usr/lib/lomtrak/lomtrak_browser.so");
+    EXPECT_EQ(BrowserModuleFile("/home/eva/.local/bin/"),
+              "/home/eva/.local/lib/lomtrak/lomtrak_browser.so");
+    EXPECT_EQ(BrowserModuleFile("/opt/x/./bin"), "/opt/x/lib/lomtrak/lomtrak_browser.so");
+}
+
 struct HelpCase {
     const char* name;
     bool inWorkingDir;

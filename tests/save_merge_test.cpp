@@ -1,8 +1,9 @@
 // The list save rewrites section Main in one walk over the file. It must give exactly the bytes
 // that writing every field with IniDocument::Write and removing the dropped keys with
 // IniDocument::Remove gives, which is how the save used to work and what the reference
-// document's own tests pin down. These tests run both on the same files and lists and compare the results byte for
-// byte, including the cases where nothing may be written and where a value is refused.
+// document's own tests pin down. These tests run both on the same files and lists and compare the
+// results byte for byte, including the cases where nothing may be written and where a value is
+// refused.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include "core/file_error.h"
 #include "core/ini_file.h"
 #include "tests/ini_document.h"
+#include "tests/reference_encoding.h"
 #include "tests/test_files.h"
 
 namespace lomtrak {
@@ -45,35 +47,45 @@ SaveProgress Recorder(std::vector<std::string>& log) {
                         [&log] { log.push_back("show"); }, [&log] { log.push_back("hide"); }};
 }
 
-// What a save into a UTF-16 file says about the first cell in row order that is not UTF-8.
-std::string FirstNonUtf8Error(const Entries& entries) {
+// How the first cell of a refused save is told here: its row and table column.
+std::string CellRefusal(std::size_t row, int column) {
+    return "cell " + std::to_string(row) + "," + std::to_string(column);
+}
+
+// The first cell in row order that is no UTF-8 text, which a Unicode file cannot take, or "".
+std::string FirstNonUtf8Cell(const Entries& entries) {
     for (std::size_t n = 1; n <= entries.size(); ++n) {
         for (int field = 0; field < 4; ++field) {
-            if (!IsValidUtf8(entries[n - 1][field])) {
-                return "The value of key " + std::to_string(n) + "NCTF"[field] +
-                       " in section [Main] is not valid UTF-8 text and cannot be saved in a "
-                       "UTF-16 file";
+            if (!test::ReferenceUtf8ToUtf16Le(entries[n - 1][field])) {
+                return CellRefusal(n, kName + field);
             }
         }
     }
-    return "no such cell";
+    return "";
 }
 
 // The save as it was built on the codec's lookups: a Write per field in row order, a Remove
 // for each empty Cam or format cell, then the Remove of the entries a longer earlier list
 // left, written out only when something changed.
 // A UTF-16LE file is worked on as its UTF-8 text and converted back; a file of an encoding that
-// cannot be written back is refused before anything else.
+// cannot be written back is refused before anything else, and so is a list with a cell that is
+// no UTF-8 text for a file whose text is UTF-8. The cells are taken to be in the file's own
+// text encoding, so no other conversion comes into it.
 Outcome ReferenceSave(const Entries& entries, const std::optional<std::string>& file) {
     Outcome outcome;
-    if (file && !DetectEncoding(*file).Writable()) {
+    if (file && test::ReferenceEncodingOf(*file) == FileEncoding::kUnwritable) {
         outcome.error = "refused";
         return outcome;
+    }
+    const FileEncoding::Kind kind = file ? test::ReferenceEncodingOf(*file) : FileEncoding::kCp1250;
+    if (kind == FileEncoding::kUtf8 || kind == FileEncoding::kUtf16Le) {
+        outcome.error = FirstNonUtf8Cell(entries);
+        if (!outcome.error.empty()) return outcome;
     }
     const bool utf16 = file && file->starts_with("\xFF\xFE");
     const SaveProgress progress = Recorder(outcome.progress);
     IniDocument ini = !file   ? IniDocument()
-                  : utf16 ? IniDocument(*Utf16LeToUtf8(file->substr(2)))
+                  : utf16 ? IniDocument(*test::ReferenceUtf16LeToUtf8(file->substr(2)))
                           : IniDocument(*file);
     const auto key = [](int n, char letter) { return std::to_string(n) + letter; };
     const int rows = static_cast<int>(entries.size()) + 1;
@@ -103,13 +115,7 @@ Outcome ReferenceSave(const Entries& entries, const std::optional<std::string>& 
     }
     if (ini.IsModified()) outcome.written = ini.Bytes();
     if (utf16 && outcome.written) {
-        const std::optional<std::string> wide = Utf8ToUtf16Le(*outcome.written);
-        if (!wide) {
-            outcome.written.reset();
-            outcome.error = FirstNonUtf8Error(entries);
-            return outcome;
-        }
-        outcome.written = "\xFF\xFE" + *wide;
+        outcome.written = "\xFF\xFE" + *test::ReferenceUtf8ToUtf16Le(*outcome.written);
     }
     progress.hide();
     return outcome;
@@ -126,7 +132,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs SaveEntries on `file` (nullopt: no file yet) and compares with the reference.
+    // Runs SaveEntries on `file` (nullopt: no file yet) and compares with the reference. The
+    // list's cells are in the text encoding of the file, as after a load of it.
     void ExpectSameAsReference(const Entries& entries, const std::optional<std::string>& file) {
         const fs::path path = dir_ / "vkl.ini";
         fs::remove(path);
@@ -136,11 +143,14 @@ protected:
 
         Outcome actual;
         try {
-            SaveEntries(TableOf(entries), path.string(), Recorder(actual.progress));
+            const FileEncoding list = file ? DetectEncoding(*file) : FileEncoding{};
+            SaveEntries(TableOf(entries), list, path.string(), Recorder(actual.progress));
         } catch (const IniValueError& e) {
             actual.error = e.what();
         } catch (const EncodingError&) {
             actual.error = "refused";
+        } catch (const UnwritableCharacterError& e) {
+            actual.error = CellRefusal(static_cast<std::size_t>(e.row()), e.column());
         }
         struct stat after {};
         const bool exists = ::stat(path.c_str(), &after) == 0;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Helpers the core tests share: whole-file bytes and tables built from rows of fields.
+// Helpers the core tests share: whole-file bytes, the small fixture files, and tables built from
+// rows of fields.
 
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,13 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
     std::ofstream(path, std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+#ifdef LOMTRAK_TEST_DATA
+// The bytes of fixture file `name` of tests/data.
+inline std::string Fixture(const std::string& name) {
+    return ReadBytes(std::filesystem::path(LOMTRAK_TEST_DATA) / name);
+}
+#endif
 
 // Entries as rows of the four fields.
 using Entries = std::vector<std::vector<std::string>>;

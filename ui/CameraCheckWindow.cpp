@@ -111,7 +111,9 @@ std::optional<CameraTarget> CameraCheckWindow::targetOfRow(int row, QString* rea
     const EntryTable& table = source_.table;
     const std::string address = ExpandCameraAddress(
         table.Cell(kPath, row), table.Cell(kFormat, row),
-        source_.codec.encoding() == TextCodec::Encoding::Utf8, source_.settings, source_.clock);
+        source_.codec.encoding() == TextCodec::Encoding::Utf8 ? TextEncoding::kUtf8
+                                                              : TextEncoding::kCp1250,
+        source_.settings, source_.clock);
     return TargetFor(QString::fromStdString(address), QDir::currentPath(), reason);
 }
 

@@ -49,55 +49,64 @@ private:
     QTranslator* translator_;
 };
 
+// The program's options and its one argument.
+struct Options {
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Vypíše tuto nápovědu a skončí.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Vypíše verzi programu a skončí.")};
+    QCommandLineOption userData{
+        QStringLiteral("user-data"),
+        QStringLiteral("Pracuje ve vlastní datové složce uživatele (seznam Data/vkl.ini v ní "
+                       "vznikne při prvním spuštění jako kopie vzorového seznamu).")};
+
+    void AddTo(QCommandLineParser& parser) const {
+        parser.setApplicationDescription(QStringLiteral(LOMTRAK_DESCRIPTION));
+        parser.addOption(help);
+        parser.addOption(version);
+        parser.addOption(userData);
+        parser.addPositionalArgument(
+            QStringLiteral("SOUBOR"),
+            QStringLiteral("Datový soubor, který se otevře. Bez něj se otevře Data/vkl.ini v "
+                           "pracovní složce."),
+            QStringLiteral("[SOUBOR]"));
+    }
+};
+
+CommandLine Answer(CommandLine::Action action, QString text) {
+    CommandLine result;
+    result.action = action;
+    result.text = std::move(text);
+    return result;
+}
+
+CommandLine Failure(const QString& what) {
+    return Answer(CommandLine::Action::Fail,
+                  what + QStringLiteral("\nNápovědu vypíše: lomtrak --help\n"));
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments, const QString& workingDir) {
     ParserTexts texts;
     ScopedTranslator scope(&texts);
-
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(LOMTRAK_DESCRIPTION));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Vypíše tuto nápovědu a skončí."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Vypíše verzi programu a skončí."));
-    const QCommandLineOption userData(
-        QStringLiteral("user-data"),
-        QStringLiteral("Pracuje ve vlastní datové složce uživatele (seznam Data/vkl.ini v ní "
-                       "vznikne při prvním spuštění jako kopie vzorového seznamu)."));
-    parser.addOption(help);
-    parser.addOption(version);
-    parser.addOption(userData);
-    parser.addPositionalArgument(
-        QStringLiteral("SOUBOR"),
-        QStringLiteral("Datový soubor, který se otevře. Bez něj se otevře Data/vkl.ini v "
-                       "pracovní složce."),
-        QStringLiteral("[SOUBOR]"));
+    const Options options;
+    options.AddTo(parser);
 
-    CommandLine result;
-    const QString helpHint = QStringLiteral("Nápovědu vypíše: lomtrak --help");
-    if (!parser.parse(arguments)) {
-        result.action = CommandLine::Action::Fail;
-        result.text = parser.errorText() + u'\n' + helpHint + u'\n';
-        return result;
+    if (!parser.parse(arguments)) return Failure(parser.errorText());
+    if (parser.isSet(options.help)) {
+        return Answer(CommandLine::Action::ShowHelp, parser.helpText());
     }
-    if (parser.isSet(help)) {
-        result.action = CommandLine::Action::ShowHelp;
-        result.text = parser.helpText();
-        return result;
-    }
-    if (parser.isSet(version)) {
-        result.action = CommandLine::Action::ShowVersion;
-        result.text = QStringLiteral(LOMTRAK_NAME " " LOMTRAK_VERSION "\n");
-        return result;
+    if (parser.isSet(options.version)) {
+        return Answer(CommandLine::Action::ShowVersion,
+                      QStringLiteral(LOMTRAK_NAME " " LOMTRAK_VERSION "\n"));
     }
     const QStringList files = parser.positionalArguments();
-    if (files.size() > 1) {
-        result.action = CommandLine::Action::Fail;
-        result.text = QStringLiteral("Zadejte nejvýše jeden soubor.\n") + helpHint + u'\n';
-        return result;
-    }
-    result.userData = parser.isSet(userData);
+    if (files.size() > 1) return Failure(QStringLiteral("Zadejte nejvýše jeden soubor."));
+
+    CommandLine result;
+    result.userData = parser.isSet(options.userData);
     if (!files.isEmpty() && !files.first().isEmpty()) {
         result.file = QDir::cleanPath(QDir(workingDir).absoluteFilePath(files.first()));
     }

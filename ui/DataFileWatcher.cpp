@@ -39,6 +39,11 @@ void DataFileWatcher::acknowledge() { seen_ = stampNow(); }
 
 void DataFileWatcher::retryLater() { settle_->start(); }
 
+void DataFileWatcher::checkNow() {
+    settle_->stop();
+    check();
+}
+
 bool DataFileWatcher::changedSinceTracked(const QString& path) const {
     return !path_.isEmpty() && path == path_ && stampNow() != tracked_;
 }

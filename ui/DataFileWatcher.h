@@ -27,6 +27,9 @@ public:
     void acknowledge();
     // Checks again a little later (the program could not deal with a change just now).
     void retryLater();
+    // Looks at the file at once instead of after the settling time, as a settled burst of
+    // events would: `changed` comes now if the file holds new bytes, or not at all.
+    void checkNow();
 
     const QString& path() const { return path_; }
     // Whether `path` is the tracked file and now holds other bytes than when last tracked

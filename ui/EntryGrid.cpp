@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -61,22 +62,29 @@ void EntryGrid::setEntryModel(EntryTableModel* model) {
     setModel(model);
     for (int c = 0; c < 4; ++c) setColumnWidth(c, kColumnWidths[c]);
     connect(model, &EntryTableModel::currentCellMoved, this, &EntryGrid::followCurrentCell);
-    // A reset (a load) forgets the column widths of nothing, but drops the current index.
+    // The view starts without a current index; show the table's.
     followCurrentCell(model->table().Col(), model->table().Row());
 }
 
 void EntryGrid::followCurrentCell(int col, int row) {
     if (entryModel_ == nullptr) return;
     const QModelIndex index = entryModel_->indexOfCell(col, row);
-    following_ = true;
-    if (!index.isValid()) {
-        selectionModel()->clearCurrentIndex();
-        selectionModel()->clearSelection();
-    } else if (index != currentIndex()) {
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    {
+        const QScopedValueRollback following(following_, true);
+        if (!index.isValid()) {
+            selectionModel()->clearCurrentIndex();
+            selectionModel()->clearSelection();
+        } else if (index != currentIndex()) {
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        }
     }
-    following_ = false;
     if (index.isValid()) scrollTo(index);
+}
+
+template <class F>
+void EntryGrid::asUserMove(F&& step) {
+    const QScopedValueRollback userMove(userMove_, true);
+    step();
 }
 
 void EntryGrid::userMoveTo(const QModelIndex& index) {
@@ -116,9 +124,7 @@ void EntryGrid::mousePressEvent(QMouseEvent* event) {
         edit(index, QAbstractItemView::AllEditTriggers, event);
         return;
     }
-    userMove_ = true;
-    QTableView::mousePressEvent(event);
-    userMove_ = false;
+    asUserMove([&] { QTableView::mousePressEvent(event); });
 }
 
 void EntryGrid::mouseMoveEvent(QMouseEvent* event) {
@@ -140,16 +146,12 @@ void EntryGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void EntryGrid::keyPressEvent(QKeyEvent* event) {
-    userMove_ = true;
-    QTableView::keyPressEvent(event);
-    userMove_ = false;
+    asUserMove([&] { QTableView::keyPressEvent(event); });
 }
 
 void EntryGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     // Tab and Shift+Tab in the editor move to the next cell: a keyboard move.
-    userMove_ = true;
-    QTableView::closeEditor(editor, hint);
-    userMove_ = false;
+    asUserMove([&] { QTableView::closeEditor(editor, hint); });
 }
 
 void EntryGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -179,10 +181,10 @@ void EntryGrid::wheelEvent(QWheelEvent* event) {
     if (!current.isValid()) return;
     const int row = std::clamp(current.row() - notches, 0, model()->rowCount() - 1);
     if (row == current.row()) return;
-    userMove_ = true;
-    selectionModel()->setCurrentIndex(model()->index(row, current.column()),
-                                      QItemSelectionModel::ClearAndSelect);
-    userMove_ = false;
+    asUserMove([&] {
+        selectionModel()->setCurrentIndex(model()->index(row, current.column()),
+                                          QItemSelectionModel::ClearAndSelect);
+    });
     scrollTo(currentIndex());
 }
 
@@ -204,8 +206,8 @@ void EntryGrid::onFocusChanged(QWidget* /*old*/, QWidget* now) {
     focusWasHere_ = here;
 }
 
-CellEditorDelegate::CellEditorDelegate(const TextCodec& codec, QObject* menuKeys, EntryGrid* grid)
-    : QStyledItemDelegate(grid), codec_(codec), menuKeys_(menuKeys), grid_(grid) {}
+CellEditorDelegate::CellEditorDelegate(const TextCodec& codec, EntryGrid* grid)
+    : QStyledItemDelegate(grid), codec_(codec), grid_(grid) {}
 
 QWidget* CellEditorDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& /*option*/,
                                           const QModelIndex& index) const {
@@ -214,7 +216,6 @@ QWidget* CellEditorDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     editorIndex_ = index;
     editor->setFrame(false);
     editor->setValidator(new CodecValidator(codec_, editor));
-    if (menuKeys_ != nullptr) editor->installEventFilter(menuKeys_);
     editor->installEventFilter(grid_);
     auto* self = const_cast<CellEditorDelegate*>(this);
     connect(editor, &QLineEdit::textEdited, self,

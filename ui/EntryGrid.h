@@ -21,7 +21,7 @@ class TextCodec;
 // - presses on the headings and the number column do nothing;
 // - focusLeft() when the focus goes from the grid or its cell editor to another control of the
 //   same window (not when another window takes it);
-// - doubleClicked() for a double click anywhere in the grid, its headers or the cell editor.
+// - gridDoubleClicked() for a double click anywhere in the grid, its headers or the cell editor.
 class EntryGrid : public QTableView {
     Q_OBJECT
 
@@ -30,7 +30,6 @@ public:
     ~EntryGrid() override;
 
     void setEntryModel(EntryTableModel* model);
-    EntryTableModel* entryModel() const { return entryModel_; }
 
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
 
@@ -60,6 +59,9 @@ private:
     bool ownsWidget(const QWidget* widget) const;
     // Moves the current cell as the user does: selection step, then the click notification.
     void userMoveTo(const QModelIndex& index);
+    // Runs a base-class step during which a change of the view's current index is the user's.
+    template <class F>
+    void asUserMove(F&& step);
 
     EntryTableModel* entryModel_ = nullptr;
     bool following_ = false;  // the table moved the current cell; the view only follows
@@ -75,8 +77,7 @@ class CellEditorDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    // `menuKeys` (optional) is installed on every editor so the main menu's keys win there.
-    CellEditorDelegate(const TextCodec& codec, QObject* menuKeys, EntryGrid* grid);
+    CellEditorDelegate(const TextCodec& codec, EntryGrid* grid);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -90,7 +91,6 @@ public:
 
 private:
     const TextCodec& codec_;
-    QObject* menuKeys_;
     EntryGrid* grid_;
     mutable QPointer<QWidget> editor_;
     mutable QPersistentModelIndex editorIndex_;

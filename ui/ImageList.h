@@ -7,10 +7,11 @@ namespace lomtrak::ui {
 // ImageList1: the 16 x 16 pictures of the menus and the button bar, numbered 0 to 17.
 class ImageList {
 public:
-    static constexpr int kCount = 18;
-
     // Picture `index` from the resource ":/icons/NN.svg"; an empty icon when it is missing.
     static QIcon Picture(int index);
+
+private:
+    static constexpr int kCount = 18;
 };
 
 }  // namespace lomtrak::ui

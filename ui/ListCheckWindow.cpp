@@ -21,9 +21,8 @@ ListCheckWindow::ListCheckWindow(QWidget* parent) : QDialog(parent), list_(new Q
     layout->addWidget(list_);
     resize(640, 320);
 
-    // Enter activates; so does a double click, on every style.
+    // Enter activates, and so does a double click (a single one where the style says so).
     connect(list_, &QListWidget::itemActivated, this, &ListCheckWindow::choose);
-    connect(list_, &QListWidget::itemDoubleClicked, this, &ListCheckWindow::choose);
 }
 
 void ListCheckWindow::showLines(const QList<Line>& lines) {

@@ -101,6 +101,7 @@ void TMain::NaplnStringGrid() {
     // the old one.
     table_.ResetAround([this] {
         const LoadInfo info = LoadList(table_, currentFilePath());
+        listEncoding_ = info.encoding;
         codec_ = TextCodec(TextCodec::For(info.encoding));
     });
 }
@@ -115,6 +116,14 @@ void TMain::runGuarded(const std::function<void()>& body) {
             QStringLiteral("Soubor %1 je v kódování %2, které Lomtrak neumí zapsat "
                            "zpět beze změny. Soubor nebyl změněn.")
                 .arg(QString::fromLocal8Bit(e.path()), QString::fromLatin1(e.encoding())));
+    } catch (const UnwritableCharacterError& e) {
+        // Also refused before anything was written; the character is shown as the list holds it.
+        dialogs_->Message(this, Dialogs::Kind::Warning,
+                          QStringLiteral("Soubor %1 je v kódování %2, do kterého nelze zapsat znak "
+                                         "„%3“ (řádek %4, %5). Soubor nebyl změněn.")
+                              .arg(QString::fromLocal8Bit(e.path()),
+                                   QString::fromLatin1(e.encoding()), codec_.Decode(e.character()),
+                                   QString::number(e.row()), HeadingText(table_, e.column())));
     } catch (const std::exception& e) {
         dialogs_->Message(this, Dialogs::Kind::Error, QString::fromLocal8Bit(e.what()));
     } catch (...) {
@@ -389,7 +398,7 @@ void TMain::createCentralArea() {
     TextView::SetUp(TextEdit);
     StringGrid1 = Named(new EntryGrid(area), "StringGrid1");
     StringGrid1->setEntryModel(model_);
-    StringGrid1->setItemDelegate(new CellEditorDelegate(codec_, nullptr, StringGrid1));
+    StringGrid1->setItemDelegate(new CellEditorDelegate(codec_, StringGrid1));
     layout->addWidget(TextEdit, 0, 0);
     layout->addWidget(StringGrid1, 0, 0);
     StringGrid1->raise();
@@ -546,7 +555,9 @@ void TMain::Posunoutnahoru1Click() { table_.MoveCurrentRow(-1); }
 
 void TMain::Posunoutdolu1Click() { table_.MoveCurrentRow(+1); }
 
-void TMain::Timestamp1Click() { Edit4->setText(Edit4->text() + QStringLiteral("§t")); }
+void TMain::Timestamp1Click() {
+    Edit4->setText(Edit4->text() + codec_.Decode(TimestampMark(listEncoding_.Text())));
+}
 
 void TMain::Kamera1Click() { Edit5->setText(Edit5->text() + QStringLiteral("Kamera ")); }
 

@@ -7,10 +7,12 @@
 #include <memory>
 
 #include "core/entry_table.h"
+#include "core/file_encoding.h"
 #include "core/format_tool.h"
 #include "core/list_check.h"
 #include "core/name_search.h"
 #include "ui/Dialogs.h"
+#include "ui/SecondTicks.h"
 #include "ui/TextCodec.h"
 #include "ui/TextView.h"
 
@@ -24,7 +26,6 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
-class QTimer;
 class QToolBar;
 class QToolButton;
 
@@ -45,9 +46,11 @@ class TNahled;
 // row, the format panel, the text view and every command of the main menu. It owns the entry
 // table; the rules of the list live in the core, this class wires them to the controls.
 //
-// Handlers keep the names of the controls and events they serve. File commands and the text
-// view live in Unit1Files.cpp, the format panel in Unit1Format.cpp, preview, help and links in
-// Unit1Preview.cpp, the title's mark, file drops and outside changes in Unit1Outside.cpp.
+// Handlers keep the names of the controls and events they serve. The window's making, list
+// editing and the grid's events live in Unit1.cpp, file commands and the text view in
+// Unit1Files.cpp, the list check in Unit1Check.cpp, the format panel in Unit1Format.cpp,
+// preview, help and links in Unit1Preview.cpp, the title's mark, file drops and outside changes
+// in Unit1Outside.cpp.
 class TMain : public QMainWindow {
     Q_OBJECT
 
@@ -60,7 +63,6 @@ public:
 
     // The preview window and the about box are created after the main window.
     void SetCompanions(TAboutBox* aboutBox, TNahled* nahled);
-    TAboutBox* aboutBox() const { return aboutBox_; }
     TNahled* nahled() const { return nahled_; }
 
     EntryTable& table() { return table_; }
@@ -74,9 +76,11 @@ public:
     Dialogs* dialogs() const { return dialogs_; }
 
     // The moment the format panel, the format sample and the path samples show; the real
-    // clock unless a test fixes it.
+    // clock unless a test fixes it. `ticks` tell the samples when that clock begins a new
+    // second; the window takes them over, and without any it keeps the ticks it has (at
+    // first the real clock's timer).
     const Clock& clock() const { return clock_; }
-    void setClock(Clock clock);
+    void setClock(Clock clock, std::unique_ptr<SecondTicks> ticks = nullptr);
     // Row `row`'s path as it would be read now: each "§t" replaced by what the row's format
     // gives. Shown as it is when the format holds text the format engine cannot take (a UTF-8
     // list may).
@@ -90,7 +94,6 @@ public:
 
     // Texts of the list as shown: CP1250, or UTF-8 for a file with a byte-order mark.
     const TextCodec& codec() const { return codec_; }
-    void setCodec(const TextCodec& codec) { codec_ = codec; }
 
     // NaplnStringGrid: the list becomes CurrentFile's (LoadList) and takes the file's text
     // encoding. A load is one model reset, not a signal per row.
@@ -218,10 +221,6 @@ public slots:
     void Smazat1Click();
     void Najt1Click();
     void FindDialog1Find();
-    // The list check (Unit1Check.cpp).
-    void Zkontrolovatseznam1Click();
-    // The camera check (Unit1Cameras.cpp).
-    void Zkontrolovatkamery1Click();
     void dek1Click();
     void Nakonec1Click();
     void Odebratdek2Click();
@@ -229,6 +228,11 @@ public slots:
     void Posunoutdolu1Click();
     void Timestamp1Click();
     void Kamera1Click();
+
+    // The list check (Unit1Check.cpp).
+    void Zkontrolovatseznam1Click();
+    // The camera check (Unit1Cameras.cpp).
+    void Zkontrolovatkamery1Click();
 
     // View toggles (Unit1.cpp).
     void Paneltlatek1Click();
@@ -305,6 +309,9 @@ private:
     // Save in the present mode. False when the user declined or the text cannot be stored;
     // a failed write throws and leaves the file as it was.
     bool saveCurrentFile();
+    // After a save into a file of `file`'s encoding: the list's cells become that file's text
+    // and the codec follows, so the edit bar, the cell editor and the next save work in it.
+    void takeOnFileEncoding(const FileEncoding& file);
     // Asks `question` (Yes saves, No discards, Cancel keeps) when there are unsaved changes.
     // True when the caller may go on: nothing unsaved, discarded, or saved successfully.
     bool saveOrDiscardChanges(const QString& question);
@@ -334,6 +341,9 @@ private:
     ListCheck listCheck_{table_, formatSettings_};
     NameSearch search_;
     TextCodec codec_;
+    // The encoding of the file the list was last loaded from or saved into: its cells are
+    // that file's text, and a new file the list is saved into gets it.
+    FileEncoding listEncoding_;
     QString currentFile_;
     QString dialogFolder_;  // the working directory at start-up
     EntryTableModel* model_ = nullptr;
@@ -344,7 +354,7 @@ private:
     TextView textView_;  // how the text view's file was read
     DataFileWatcher* fileWatcher_ = nullptr;
     Clock clock_ = SystemClock;
-    QTimer* sampleTimer_ = nullptr;
+    SecondTicks* sampleTicks_ = nullptr;
 };
 
 }  // namespace lomtrak::ui

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QTextDocument>
 
+#include "core/cell_conversion.h"
 #include "core/data_file.h"
 #include "core/save_check.h"
 #include "core/text_file.h"
@@ -114,10 +115,25 @@ bool TMain::saveCurrentFile() {
     progress.setPosition = [this](int position) { ProgressBar1->setValue(position); };
     progress.show = [this] { ProgressBar1->show(); };
     progress.hide = [this] { ProgressBar1->hide(); };
-    SaveEntries(table_, path, progress);
+    takeOnFileEncoding(SaveEntries(table_, listEncoding_, path, progress));
     table_.MarkUnchanged();
     trackCurrentFile();
     return true;
+}
+
+void TMain::takeOnFileEncoding(const FileEncoding& file) {
+    if (file.Text() != listEncoding_.Text()) {
+        table_.ResetAround([&] {
+            // Cannot refuse: the save has just converted every one of these cells.
+            ConvertCells(table_, listEncoding_.Text(), file.Text());
+            codec_ = TextCodec(TextCodec::For(file));
+        });
+        // The undo text and the edit bar are taken again from the converted cells; the undo
+        // text of before is in the old encoding and cannot come back.
+        if (table_.IsDataRow(table_.LastRow()))
+            table_.SelectCell(table_.LastCol(), table_.LastRow());
+    }
+    listEncoding_ = file;
 }
 
 void TMain::Textoveditor1Click() {
@@ -194,8 +210,18 @@ void TMain::Uloit1Click() { saveCurrentFile(); }
 void TMain::Uloitjako1Click() {
     const QString file = chooseDataFile(true);
     if (file.isEmpty()) return;
+    // The window moves to the chosen file only once that file holds the list (or the text);
+    // a refused or declined save leaves it with the file it had.
+    const QString previous = currentFile_;
     currentFile_ = QDir::toNativeSeparators(file);
-    saveCurrentFile();
+    bool saved = false;
+    try {
+        saved = saveCurrentFile();
+    } catch (...) {
+        currentFile_ = previous;
+        throw;
+    }
+    if (!saved) currentFile_ = previous;
 }
 
 void TMain::Tisk1Click() {

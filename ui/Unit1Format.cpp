@@ -4,13 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 
 #include "core/format_tool.h"
 #include "ui/EditField.h"
 #include "ui/EntryTableModel.h"
+#include "ui/SecondTicks.h"
 #include "ui/Unit1.h"
 
 namespace lomtrak::ui {
@@ -102,32 +102,24 @@ void TMain::setupSamples() {
     connect(model_, &EntryTableModel::cellSelected, this, &TMain::refreshPathSamples);
     connect(model_, &EntryTableModel::currentCellMoved, this, &TMain::refreshPathSamples);
 
-    sampleTimer_ = new QTimer(this);
-    sampleTimer_->setObjectName(QStringLiteral("SampleTimer"));
-    sampleTimer_->setSingleShot(true);
-    sampleTimer_->setTimerType(Qt::PreciseTimer);
-    connect(sampleTimer_, &QTimer::timeout, this, &TMain::tickSamples);
-    tickSamples();
+    setClock(clock_, std::make_unique<TimerTicks>());
 }
 
-void TMain::setClock(Clock clock) {
+void TMain::setClock(Clock clock, std::unique_ptr<SecondTicks> ticks) {
     clock_ = std::move(clock);
+    if (ticks) {
+        delete sampleTicks_;
+        sampleTicks_ = ticks.release();
+        sampleTicks_->setParent(this);
+        sampleTicks_->setObjectName(QStringLiteral("SampleTicks"));
+        connect(sampleTicks_, &SecondTicks::tick, this, &TMain::tickSamples);
+    }
     tickSamples();
 }
 
 QString TMain::pathSample(int row) const {
-    const std::string& path = table_.Cell(kPath, row);
-    const std::string& format = table_.Cell(kFormat, row);
-    if (codec_.encoding() == TextCodec::Encoding::Cp1250) {
-        return Cp1250Text(ExpandTimestampMarks(path, format, formatSettings_, clock_));
-    }
-    // A UTF-8 list: the path and its mark are any Unicode text; the engine takes CP1250.
-    QString text = codec_.Decode(path);
-    const QString mark = Cp1250Text(kTimestampMark);
-    if (!text.contains(mark)) return text;
-    const std::optional<std::string> format1250 = kCp1250.Encode(codec_.Decode(format));
-    if (!format1250) return text;
-    return text.replace(mark, Cp1250Text(EvaluateFormat(*format1250, formatSettings_, clock_)));
+    return codec_.Decode(ExpandTimestampMarks(table_.Cell(kPath, row), table_.Cell(kFormat, row),
+                                              formatSettings_, clock_, listEncoding_.Text()));
 }
 
 void TMain::refreshFormatSample() {
@@ -147,7 +139,7 @@ void TMain::refreshPathSamples() {
 void TMain::tickSamples() {
     refreshFormatSample();
     refreshPathSamples();
-    sampleTimer_->start(1000 - std::clamp(clock_().millisecond, 0, 999));
+    sampleTicks_->expectAfter(1000 - std::clamp(clock_().millisecond, 0, 999));
 }
 
 }  // namespace lomtrak::ui

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "core/install_layout.h"
+#include "ui/Dialogs.h"
 #include "ui/Links.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -25,6 +26,9 @@ TNahled* WiredPreview(TMain* main) {
         return main->codec().Decode(table.Cell(kName, table.Row()));
     });
     nahled->SetOnCloseQuery([main] { main->Nhled1->setChecked(false); });
+    nahled->SetOnBrowserMissing([main](const QString& message) {
+        main->dialogs()->Message(main, Dialogs::Kind::Error, message);
+    });
     return nahled;
 }
 

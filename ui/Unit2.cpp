@@ -11,6 +11,7 @@
 #include "DialogFont.h"
 #include "Links.h"
 #include "Named.h"
+#include "lomtrak_version.h"
 
 namespace lomtrak::ui {
 
@@ -36,6 +37,20 @@ QLabel* AutoSizedLabel(const QString& text, QWidget* parent, int x, int y) {
     return label;
 }
 
+// One layer of the program's name in the title font. The layers are 88 pixels wide unless the
+// name needs more: a clipped program name would be worse than a wider label.
+QLabel* TitleLabel(QWidget* parent, int x, int y) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(27);
+    font.setBold(true);
+    const QString name = QStringLiteral(LOMTRAK_NAME);
+    const int width = std::max(88, QFontMetrics(font).horizontalAdvance(name) + 2);
+    auto* label = new QLabel(name, parent);
+    label->setGeometry(x, y, width, 32);
+    label->setFont(font);
+    return label;
+}
+
 }  // namespace
 
 TAboutBox::TAboutBox(QWidget* parent)
@@ -51,50 +66,9 @@ TAboutBox::TAboutBox(QWidget* parent)
     // Lowered outer and raised inner bevel: an etched frame.
     Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
 
-    // Children are stacked in creation order, so the dark title drawn later lies over the
-    // white one and leaves it showing 2 pixels right and below as a highlight.
-    ProgramIcon = Named(new QLabel(Panel1), "ProgramIcon");
-    ProgramIcon->setGeometry(15, 12, 47, 48);
-    ProgramIcon->setAttribute(Qt::WA_TranslucentBackground);
-
-    QFont titleFont(QStringLiteral("Arial"));
-    titleFont.setPixelSize(27);
-    titleFont.setBold(true);
-
-    // The two title layers are 88 pixels wide unless the name needs more: a clipped program
-    // name would be worse than a wider label.
-    const int titleWidth =
-        std::max(88, QFontMetrics(titleFont).horizontalAdvance(QStringLiteral("Lomtrak")) + 2);
-
-    ProductName = Named(new QLabel(QStringLiteral("Lomtrak"), Panel1), "ProductName");
-    ProductName->setGeometry(82, 10, titleWidth, 32);
-    ProductName->setFont(titleFont);
-    ProductName->setAutoFillBackground(true);  // opaque in the panel's colour
-    {
-        QPalette pal = ProductName->palette();
-        pal.setColor(QPalette::WindowText, Qt::white);
-        ProductName->setPalette(pal);
-    }
-
-    Version =
-        Named(AutoSizedLabel(QStringLiteral("Verze 1.0.0.0 ze dne 9. 1. 2005"), Panel1, 80, 57),
-              "Version");
-
-    Copyright = Named(new LinkLabel(links::CopyrightText(), Panel1), "Copyright");
-    Copyright->move(54, 104);
-    Copyright->adjustSize();
-
-    Label2 = Named(new QLabel(QStringLiteral("Lomtrak"), Panel1), "Label2");
-    Label2->setGeometry(80, 8, titleWidth, 32);
-    Label2->setFont(titleFont);
-
-    // Transparent, so it stays readable where it overlaps the lower edge of the title.
-    Label1 = Named(AutoSizedLabel(QStringLiteral("Editor datových INI souborů"), Panel1, 81, 35),
-                   "Label1");
-
-    Label3 = Named(new LinkLabel(links::SupportAddress(), Panel1), "Label3");
-    Label3->move(80, 120);
-    Label3->adjustSize();
+    // Children are stacked in creation order: the order of these steps is the box's layering.
+    createTitle();
+    createTexts();
 
     OKButton = Named(new QPushButton(QStringLiteral("OK"), this), "OKButton");
     OKButton->setGeometry(91, 161, 75, 25);
@@ -103,6 +77,41 @@ TAboutBox::TAboutBox(QWidget* parent)
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(Copyright, &LinkLabel::clicked, this, &TAboutBox::CopyrightClick);
     connect(Label3, &LinkLabel::clicked, this, &TAboutBox::Label3Click);
+}
+
+// The icon and the white title; the dark title (createTexts) lies over the white one and leaves
+// it showing 2 pixels right and below as a highlight.
+void TAboutBox::createTitle() {
+    ProgramIcon = Named(new QLabel(Panel1), "ProgramIcon");
+    ProgramIcon->setGeometry(15, 12, 47, 48);
+    ProgramIcon->setAttribute(Qt::WA_TranslucentBackground);
+
+    ProductName = Named(TitleLabel(Panel1, 82, 10), "ProductName");
+    ProductName->setAutoFillBackground(true);  // opaque in the panel's colour
+    QPalette pal = ProductName->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    ProductName->setPalette(pal);
+}
+
+void TAboutBox::createTexts() {
+    Version = Named(AutoSizedLabel(QStringLiteral("Verze " LOMTRAK_VERSION
+                                                  " ze dne " LOMTRAK_RELEASE_DATE),
+                                   Panel1, 80, 57),
+                    "Version");
+
+    Copyright = Named(new LinkLabel(links::CopyrightText(), Panel1), "Copyright");
+    Copyright->move(54, 104);
+    Copyright->adjustSize();
+
+    Label2 = Named(TitleLabel(Panel1, 80, 8), "Label2");
+
+    // Transparent, so it stays readable where it overlaps the lower edge of the title.
+    Label1 = Named(AutoSizedLabel(QStringLiteral(LOMTRAK_DESCRIPTION), Panel1, 81, 35),
+                   "Label1");
+
+    Label3 = Named(new LinkLabel(links::SupportAddress(), Panel1), "Label3");
+    Label3->move(80, 120);
+    Label3->adjustSize();
 }
 
 void TAboutBox::CopyrightClick() { OpenLink(this, links::SiteUrl()); }

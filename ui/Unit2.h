@@ -47,6 +47,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void createTitle();
+    void createTexts();
+
     bool placed_ = false;
 };
 

@@ -1,12 +1,9 @@
 #include "Unit3.h"
 
-#include <unistd.h>
-
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QWebEngineView>
 
 #include "CenterOnScreen.h"
 #include "DialogFont.h"
@@ -31,15 +28,8 @@ QUrl PreviewAddress(const QString& path, const QString& workingDir) {
     return QUrl::fromLocalFile(local);
 }
 
-void AllowWebEngineAsRoot() {
-    if (geteuid() != 0) return;
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (flags.contains("--no-sandbox")) return;
-    if (!flags.isEmpty()) flags += ' ';
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + "--no-sandbox");
-}
-
-TNahled::TNahled(QWidget* parent) : QWidget(parent, Qt::Tool) {
+TNahled::TNahled(QWidget* parent)
+    : QWidget(parent, Qt::Tool), moduleFile_(InstalledBrowserModule()) {
     setObjectName(QStringLiteral("Nahled"));
     setWindowTitle(QString());
     setFont(DialogFont());
@@ -67,14 +57,28 @@ void TNahled::SetOnCloseQuery(std::function<void()> onCloseQuery) {
     onCloseQuery_ = std::move(onCloseQuery);
 }
 
-QWebEngineView* TNahled::CppWebBrowser1() {
-    if (!browser_) {
-        AllowWebEngineAsRoot();
-        browser_ = new QWebEngineView(this);
+void TNahled::SetOnBrowserMissing(std::function<void(const QString& message)> onBrowserMissing) {
+    onBrowserMissing_ = std::move(onBrowserMissing);
+}
+
+BrowserView* TNahled::CppWebBrowser1() {
+    if (!browser_ && !browserMissing_) {
+        QString error;
+        browser_ = BrowserView::Create(moduleFile_, this, &error);
+        if (!browser_) {
+            browserMissing_ = true;
+            // Queued: the command (or show event) that wanted the browser finishes first.
+            QMetaObject::invokeMethod(
+                this,
+                [this, error] {
+                    if (onBrowserMissing_) onBrowserMissing_(error);
+                },
+                Qt::QueuedConnection);
+            return nullptr;
+        }
         browser_->setObjectName(QStringLiteral("CppWebBrowser1"));
-        connect(browser_, &QWebEngineView::loadStarted, this,
-                &TNahled::CppWebBrowser1DownloadBegin);
-        connect(browser_, &QWebEngineView::loadFinished, this,
+        connect(browser_, &BrowserView::loadStarted, this, &TNahled::CppWebBrowser1DownloadBegin);
+        connect(browser_, &BrowserView::loadFinished, this,
                 &TNahled::CppWebBrowser1DownloadComplete);
         // The panel was created first but must lie on top of the browser.
         browser_->lower();
@@ -94,7 +98,12 @@ void TNahled::Navigate(const QString& path) {
     NavigateUrl(PreviewAddress(path, QDir::currentPath()));
 }
 
-void TNahled::NavigateUrl(const QUrl& url) { CppWebBrowser1()->setUrl(url); }
+void TNahled::NavigateUrl(const QUrl& url) {
+    if (BrowserView* browser = CppWebBrowser1())
+        browser->setUrl(url);
+    else
+        Panel1->hide();  // no download will ever end it
+}
 
 void TNahled::CppWebBrowser1DownloadBegin() {
     // Nothing puts "Připojuji se..." back: only the first download of a run is preceded by it.

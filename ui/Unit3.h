@@ -5,8 +5,9 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/BrowserView.h"
+
 class QLabel;
-class QWebEngineView;
 
 namespace lomtrak::ui {
 
@@ -17,9 +18,9 @@ namespace lomtrak::ui {
 QUrl PreviewAddress(const QString& path, const QString& workingDir);
 
 // The preview window: a tool window hosting a web view, used to open an entry's path and to
-// show the help pages. It exists from start-up, but the web view inside (and with it
-// Chromium's processes) is created only when the window is first shown or navigated, so that
-// starting the program stays light.
+// show the help pages. It exists from start-up, but the web view inside (and with it the
+// browser module, Qt WebEngine and Chromium's processes) is created only when the window is
+// first shown or navigated, so that starting the program stays light.
 class TNahled : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +31,11 @@ public:
     void SetCurrentRowName(std::function<QString()> currentRowName);
     // Runs at every close query; the main window clears the tick of "Náhled" here.
     void SetOnCloseQuery(std::function<void()> onCloseQuery);
+    // Receives the message when the browser module cannot be loaded, once per window, after
+    // the command that wanted the browser has finished. The window then stays empty.
+    void SetOnBrowserMissing(std::function<void(const QString& message)> onBrowserMissing);
+    // The browser module to load on first use; InstalledBrowserModule() unless set.
+    void SetBrowserModule(const QString& moduleFile) { moduleFile_ = moduleFile; }
 
     // Shows the window and brings it to the front.
     void ShowWindow();
@@ -38,8 +44,8 @@ public:
     void Navigate(const QString& path);
     void NavigateUrl(const QUrl& url);
 
-    // The web view, created on first use.
-    QWebEngineView* CppWebBrowser1();
+    // The web view, created on first use; nullptr when the browser module cannot be loaded.
+    BrowserView* CppWebBrowser1();
     bool HasBrowser() const { return browser_ != nullptr; }
 
     // White cover with "Připojuji se..." / "Stahuji...", lying over the browser while visible.
@@ -59,13 +65,13 @@ protected:
 private:
     void LayOut();
 
-    QWebEngineView* browser_ = nullptr;
+    BrowserView* browser_ = nullptr;
+    QString moduleFile_;
+    bool browserMissing_ = false;
     std::function<QString()> currentRowName_;
     std::function<void()> onCloseQuery_;
+    std::function<void(const QString&)> onBrowserMissing_;
     bool placed_ = false;
 };
-
-// Chromium refuses to start as root unless its sandbox is switched off; does so only then.
-void AllowWebEngineAsRoot();
 
 }  // namespace lomtrak::ui

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Checks a built Lomtrak .deb: exactly the expected files below /usr, and dependencies that
-# name the Qt libraries the program links (found by dpkg-shlibdeps), the SVG plug-in and the
-# fonts the layouts are measured for.
+# name the Qt libraries the program and its browser module link (found by dpkg-shlibdeps), the
+# SVG plug-in and the fonts the layouts are measured for.
 #   tests/package/check_package.sh path/to/lomtrak_*.deb
 set -euo pipefail
 deb="$1"
 
-expected="$(sed 's#^#./usr/#' "$(dirname "$0")/files.txt")"
+expected="$("$(dirname "$0")/expected_files.sh" | sed 's#^#./usr/#')"
 actual="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)"
 if [ "$actual" != "$expected" ]; then
   echo "FAIL: files of $deb differ from the expected list:" >&2

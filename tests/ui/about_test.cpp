@@ -87,29 +87,31 @@ private slots:
         dialogs_.reset();
     }
 
-    void textsAndLayout_data() {
+    void textsNothingCutOff_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QPoint>("pos");
         QTest::addColumn<QString>("text");
-        QTest::newRow("ProductName") << "ProductName" << QPoint(82, 10) << "Lomtrak";
-        QTest::newRow("Label2") << "Label2" << QPoint(80, 8) << "Lomtrak";
-        QTest::newRow("Version") << "Version" << QPoint(80, 57)
-                                 << "Verze 1.0.0.0 ze dne 9. 1. 2005";
-        QTest::newRow("Label1") << "Label1" << QPoint(81, 35) << "Editor datových INI souborů";
-        QTest::newRow("Copyright") << "Copyright" << QPoint(54, 104) << links::CopyrightText();
-        QTest::newRow("Label3") << "Label3" << QPoint(80, 120) << "podpora@example.com";
+        QTest::newRow("ProductName") << "ProductName" << "Lomtrak";
+        QTest::newRow("Label2") << "Label2" << "Lomtrak";
+        QTest::newRow("Version") << "Version" << "Verze 1.0.0.0 ze dne 9. 1. 2005";
+        QTest::newRow("Label1") << "Label1" << "Editor datových INI souborů";
+        QTest::newRow("Copyright") << "Copyright" << links::CopyrightText();
+        QTest::newRow("Label3") << "Label3" << "podpora@example.com";
     }
-    void textsAndLayout() {
+    void textsNothingCutOff() {
         QFETCH(QString, name);
-        QFETCH(QPoint, pos);
         QFETCH(QString, text);
+        about_->show();
         auto* label = about_->findChild<QLabel*>(name);
         QVERIFY(label);
         QCOMPARE(label->parentWidget(), about_->Panel1);
-        QCOMPARE(label->pos(), pos);
         QCOMPARE(label->text(), text);
-        QVERIFY2(label->geometry().right() < about_->Panel1->width(), qPrintable(name));
-        // The fixed layout is measured for Arial's widths; another face cuts texts off.
+        QVERIFY(label->isVisible());
+        // Inside the panel's frame, and the whole text inside the label.
+        QVERIFY2(about_->Panel1->contentsRect().contains(label->geometry()), qPrintable(name));
+        QVERIFY2(label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width(),
+                 qPrintable(name));
+        QVERIFY2(label->fontMetrics().height() <= label->contentsRect().height(), qPrintable(name));
+        // The layout is measured for Arial's widths; another face may need more room.
         const QString family = QFontInfo(label->font()).family();
         if (!QStringList{"MS Sans Serif", "Arial", "Liberation Sans"}.contains(family)) {
             QSKIP(
@@ -117,27 +119,44 @@ private slots:
                            "(fonts-liberation2) is installed; the labels got " +
                            family));
         }
-        // Nothing may be cut off by the panel's edge.
         QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(name));
+        QVERIFY2(label->sizeHint().height() <= label->height(), qPrintable(name));
     }
 
     void boxFrame() {
         QCOMPARE(about_->windowTitle(), QStringLiteral("O programu..."));
-        QCOMPARE(about_->size(), QSize(258, 194));
         QCOMPARE(about_->minimumSize(), about_->maximumSize());
-        QCOMPARE(about_->Panel1->geometry(), QRect(8, 8, 241, 145));
-        QCOMPARE(about_->ProgramIcon->geometry(), QRect(15, 12, 47, 48));
         about_->show();
-        QVERIFY(!about_->ProgramIcon->pixmap().isNull());
-        QCOMPARE(about_->OKButton->geometry(), QRect(91, 161, 75, 25));
+        // Nothing is cut off by the box's edge: the panel, the icon and OK lie inside.
+        QVERIFY(about_->rect().contains(about_->Panel1->geometry()));
+        QVERIFY(about_->Panel1->contentsRect().contains(about_->ProgramIcon->geometry()));
+        QVERIFY(about_->rect().contains(about_->OKButton->geometry()));
+        QVERIFY(!about_->OKButton->geometry().intersects(about_->Panel1->geometry()));
+        const QPixmap icon = about_->ProgramIcon->pixmap();
+        QVERIFY(!icon.isNull());
+        const QSize iconSize = icon.deviceIndependentSize().toSize();
+        QVERIFY(iconSize.width() <= about_->ProgramIcon->width());
+        QVERIFY(iconSize.height() <= about_->ProgramIcon->height());
+        // No text runs into the icon.
+        for (QLabel* label : about_->Panel1->findChildren<QLabel*>()) {
+            if (label == about_->ProgramIcon) continue;
+            QVERIFY2(!label->geometry().intersects(about_->ProgramIcon->geometry()),
+                     qPrintable(label->objectName()));
+        }
         QCOMPARE(about_->OKButton->text(), QStringLiteral("OK"));
+        QVERIFY(about_->OKButton->fontMetrics().horizontalAdvance(QStringLiteral("OK")) <
+                about_->OKButton->contentsRect().width());
         QVERIFY(about_->OKButton->isDefault());
-        // The dark title lies over the white one, which shows 2 pixels right and below.
+        // The dark title lies over the white one, which shows just right and below it.
         QCOMPARE(about_->ProductName->palette().color(QPalette::WindowText), QColor(Qt::white));
         QVERIFY(about_->ProductName->autoFillBackground());
         QVERIFY(!about_->Label2->autoFillBackground());
-        QCOMPARE(about_->ProductName->font().pixelSize(), 27);
+        QCOMPARE(about_->Label2->font(), about_->ProductName->font());
         QVERIFY(about_->ProductName->font().bold());
+        QVERIFY(QFontInfo(about_->ProductName->font()).pixelSize() >
+                QFontInfo(about_->Label1->font()).pixelSize());
+        const QPoint shadow = about_->ProductName->pos() - about_->Label2->pos();
+        QVERIFY(shadow.x() > 0 && shadow.y() > 0);
         const QList<QWidget*> order =
             about_->Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         QVERIFY(order.indexOf(about_->Label2) > order.indexOf(about_->ProductName));

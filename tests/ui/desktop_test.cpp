@@ -12,7 +12,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
-#include <QWebEngineView>
 #include <QWindow>
 #include <memory>
 
@@ -21,6 +20,7 @@
 #include "core/entry_table.h"
 #include "lomtrak_version.h"
 #include "ui/CommandLine.h"
+#include "ui/DataFileWatcher.h"
 #include "ui/EditField.h"
 #include "ui/FileDrop.h"
 #include "ui/ProgramWindows.h"
@@ -30,6 +30,7 @@ using lomtrak::kCam;
 using lomtrak::kName;
 using lomtrak::kPath;
 using lomtrak::ui::CommandLine;
+using lomtrak::ui::DataFileWatcher;
 using lomtrak::ui::Dialogs;
 using lomtrak::ui::ProgramWindows;
 using lomtrak::ui::TMain;
@@ -84,8 +85,14 @@ const QString kSaveBeforeOpening =
 
 // Other programs' changes are looked at after the watcher's settling time.
 constexpr int kNoticeMs = 8000;
-// Long enough for a change to have been noticed had it counted as one.
-constexpr int kQuietMs = 1200;
+
+// What the file watcher decides once the events of the file have settled, asked at once: a
+// change it would count comes now, so a test can tell that none came without waiting for one.
+void CheckFileNow(TMain& w) {
+    auto* watcher = w.findChild<DataFileWatcher*>();
+    QVERIFY(watcher != nullptr);
+    watcher->checkNow();
+}
 
 }  // namespace
 
@@ -291,7 +298,7 @@ private slots:
                                        : path(QStringLiteral("Data/")) + page);
         };
         w.Obsah1->trigger();
-        QWebEngineView* browser = windows_->preview.CppWebBrowser1();
+        lomtrak::ui::BrowserView* browser = windows_->preview.CppWebBrowser1();
         QTRY_COMPARE_WITH_TIMEOUT(Canonical(browser->url().toLocalFile()),
                                   expected(QStringLiteral("lomtrak.html")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(browser->title().contains(QStringLiteral("Lomtrak")), 20000);
@@ -506,7 +513,7 @@ private slots:
             status(),
             QStringLiteral("Soubor %1 změnil jiný program. Neuložené změny zůstaly.").arg(name));
         // The same change is not asked about twice.
-        QTest::qWait(kQuietMs);
+        CheckFileNow(w);
         QCOMPARE(dialogs_->shown.size(), 1);
 
         dialogs_->answers = {overwrite};
@@ -526,7 +533,7 @@ private slots:
         QVERIFY(saved.contains("2T=9\r\n"));
         QVERIFY(saved.startsWith("[Jine]\r\nx=1\r\n"));  // the other program's section stays
         // Its own save is no outside change, and the next save asks nothing.
-        QTest::qWait(kQuietMs);
+        CheckFileNow(w);
         w.table().SetCell(kCam, 3, "7");
         w.Uloit1->trigger();
         QCOMPARE(dialogs_->shown.size(), 2);
@@ -547,13 +554,13 @@ private slots:
             w.table().SetCell(kCam, 2, "9");
         }
         w.Uloit1->trigger();
-        QTest::qWait(kQuietMs);
+        CheckFileNow(w);
         if (textMode)
             w.TextEdit->appendPlainText(QStringLiteral("4C=x"));
         else
             w.table().SetCell(kCam, 3, "8");
         w.Uloit1->trigger();
-        QTest::qWait(kQuietMs);
+        CheckFileNow(w);
         QVERIFY(dialogs_->shown.isEmpty());
         QCOMPARE(status(), QString());
         QCOMPARE(ShownTitle(w), QStringLiteral("Lomtrak"));

@@ -15,11 +15,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QValidator>
 #include <memory>
 
 #include "FakeDialogs.h"
 #include "IniFixture.h"
 #include "core/entry_table.h"
+#include "ui/EditField.h"
 #include "ui/EntryGrid.h"
 #include "ui/EntryTableModel.h"
 #include "ui/FileDialogs.h"
@@ -31,6 +33,7 @@ using lomtrak::kName;
 using lomtrak::kNumber;
 using lomtrak::kPath;
 using lomtrak::ui::Dialogs;
+using lomtrak::ui::TextCodec;
 using lomtrak::ui::TMain;
 using lomtrak::ui::test::Entry;
 using lomtrak::ui::test::FakeDialogs;
@@ -361,6 +364,92 @@ private slots:
         w.Uloitjako1->trigger();
         QCOMPARE(w.currentFile(), QDir::toNativeSeparators(dataFile()));
         QVERIFY(dialogs_->shown.isEmpty());
+    }
+
+    // Save As writes the list in the encoding of the file it goes into, so it reads back as the
+    // window showed it; afterwards the window works in that file's encoding.
+    void saveAsKeepsEveryCharacter_data() {
+        QTest::addColumn<QByteArray>("existing");  // empty: a new file
+        QTest::addColumn<QByteArray>("opening");   // what the saved file starts with
+        QTest::addColumn<bool>("utf8Afterwards");
+        QTest::newRow("new file: UTF-8 with its mark")
+            << QByteArray() << QByteArray("\xEF\xBB\xBF[Main]\r\n1N=\xC5\xBD\xC4\x8F\xC3\xA1r")
+            << true;
+        QTest::newRow("existing CP1250 file")
+            << QByteArray("; \xE8\r\n[Jine]\r\nk=\x9A\r\n[Main]\r\n1N=old\r\n")
+            << QByteArray("; \xE8\r\n[Jine]\r\nk=\x9A\r\n[Main]\r\n1N=\x8E\xEF\xE1r") << false;
+    }
+    void saveAsKeepsEveryCharacter() {
+        QFETCH(QByteArray, existing);
+        QFETCH(QByteArray, opening);
+        QFETCH(bool, utf8Afterwards);
+        TMain& w = start({});
+        const QStringList names = {QStringLiteral("Žďár nad Sázavou"),
+                                   QStringLiteral("Nové Město")};
+        WriteIni(path("list.ini"),
+                 {{names[0], "http://a/§t.jpg", "1", ""}, {names[1], "p", "", ""}}, true);
+        dialogs_->files = {path("list.ini")};
+        w.Otevt1->trigger();
+        QCOMPARE(w.codec().encoding(), TextCodec::Encoding::Utf8);
+
+        const QString target = path("copy.ini");
+        if (!existing.isEmpty()) WriteBytes(target, existing);
+        dialogs_->files = {target};
+        w.Uloitjako1->trigger();
+        QVERIFY2(dialogs_->shown.isEmpty(), qPrintable(lastMessage()));
+        QCOMPARE(w.currentFile(), QDir::toNativeSeparators(target));
+        QVERIFY(ReadBytes(target).startsWith(opening));
+        QVERIFY(!w.isWindowModified());
+        // The window works in the file's encoding now: the names read as before, and the edit
+        // bar takes only what the file can hold.
+        QCOMPARE(w.codec().encoding(),
+                 utf8Afterwards ? TextCodec::Encoding::Utf8 : TextCodec::Encoding::Cp1250);
+        QString typed = QStringLiteral("Ж");
+        int at = 1;
+        QCOMPARE(w.Edit5->validator()->validate(typed, at) != QValidator::Invalid, utf8Afterwards);
+        QCOMPARE(w.model()->data(w.model()->indexOfCell(kName, 1)).toString(), names[0]);
+        QCOMPARE(w.model()->data(w.model()->indexOfCell(kPath, 1)).toString(),
+                 QStringLiteral("http://a/§t.jpg"));
+
+        dialogs_->files = {target};
+        w.Otevt1->trigger();
+        QCOMPARE(w.currentFile(), QDir::toNativeSeparators(target));
+        QCOMPARE(w.table().RowCount(), 3);
+        for (int row = 1; row <= 2; ++row) {
+            QCOMPARE(w.model()->data(w.model()->indexOfCell(kName, row)).toString(),
+                     names[row - 1]);
+        }
+        QVERIFY(dialogs_->shown.isEmpty());
+    }
+
+    // A character the chosen file cannot hold refuses the save by name before anything is
+    // written; the window stays with its file and its unsaved list.
+    void saveAsRefusesACharacterTheFileCannotHold() {
+        TMain& w = start({});
+        WriteIni(path("list.ini"),
+                 {{QStringLiteral("Brno"), "p", "", ""}, {QStringLiteral("Praha"), "q", "", ""}},
+                 true);
+        dialogs_->files = {path("list.ini")};
+        w.Otevt1->trigger();
+        QVERIFY(w.model()->setData(w.model()->indexOfCell(kCam, 2), QStringLiteral("Жук 🙂")));
+        const QByteArray content("[Main]\r\n1N=\xE8\r\n");
+        WriteBytes(path("cp1250.ini"), content);
+
+        dialogs_->files = {path("cp1250.ini")};
+        w.Uloitjako1->trigger();
+        QCOMPARE(dialogs_->shown.size(), 1);
+        QCOMPARE(dialogs_->shown[0].kind, Dialogs::Kind::Warning);
+        QCOMPARE(dialogs_->shown[0].text,
+                 QStringLiteral("Soubor %1 je v kódování CP1250, do kterého nelze zapsat znak „Ж“ "
+                                "(řádek 2, %2). Soubor nebyl změněn.")
+                     .arg(path("cp1250.ini"), lomtrak::ui::HeadingText(w.table(), kCam)));
+        QCOMPARE(ReadBytes(path("cp1250.ini")), content);
+        QCOMPARE(w.currentFile(), QDir::toNativeSeparators(path("list.ini")));
+        QCOMPARE(w.codec().encoding(), TextCodec::Encoding::Utf8);
+        QCOMPARE(w.model()->data(w.model()->indexOfCell(kCam, 2)).toString(),
+                 QStringLiteral("Жук 🙂"));
+        QVERIFY(w.isWindowModified());
+        QVERIFY(!w.ProgressBar1->isVisible());
     }
 
     // ---- The empty-name question --------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,9 +13,11 @@
 
 #include "FakeDialogs.h"
 #include "IniFixture.h"
+#include "ManualClock.h"
 #include "core/entry_table.h"
 #include "ui/EditField.h"
 #include "ui/EntryTableModel.h"
+#include "ui/SecondTicks.h"
 #include "ui/Unit1.h"
 
 using lomtrak::kFormat;
@@ -22,6 +25,7 @@ using lomtrak::ui::Dialogs;
 using lomtrak::ui::TMain;
 using lomtrak::ui::test::Entry;
 using lomtrak::ui::test::FakeDialogs;
+using lomtrak::ui::test::ManualClock;
 using lomtrak::ui::test::WriteIni;
 
 namespace {
@@ -141,10 +145,21 @@ private slots:
         QVERIFY(now.unixTime >= before && now.unixTime <= after);
     }
 
+    // The samples of the real clock wake at its seconds from a timer.
+    void theRealClocksTicksComeFromATimer() {
+        const auto ticks = window_->findChildren<lomtrak::ui::SecondTicks*>();
+        QCOMPARE(ticks.size(), 1);
+        QVERIFY(qobject_cast<lomtrak::ui::TimerTicks*>(ticks[0]) != nullptr);
+        lomtrak::ui::TimerTicks timer;
+        QSignalSpy ticked(&timer, &lomtrak::ui::SecondTicks::tick);
+        timer.expectAfter(10);
+        QVERIFY(ticked.wait());
+    }
+
     // The sample beside the buttons follows each keystroke and the clock's seconds.
     void sampleFollowsTypingAndTheClock() {
-        lomtrak::Moment now = kAfternoon;
-        window_->setClock([&now] { return now; });
+        ManualClock clock(kAfternoon);
+        clock.setOn(*window_);
         QLabel* sample = window_->findChild<QLabel*>(QStringLiteral("UkazkaFormatu"));
         QVERIFY(sample != nullptr);
         QCOMPARE(sample, window_->UkazkaFormatu);
@@ -162,9 +177,11 @@ private slots:
 
         window_->Edit1->setText(QStringLiteral("ss 'sek'"));
         QCOMPARE(sample->text(), QStringLiteral("09 sek"));
-        now.second = 10;
-        now.unixTime += 1;
-        QTRY_COMPARE_WITH_TIMEOUT(sample->text(), QStringLiteral("10 sek"), 3000);
+        lomtrak::Moment next = kAfternoon;
+        next.second = 10;
+        next.unixTime += 1;
+        clock.moveTo(next);
+        QCOMPARE(sample->text(), QStringLiteral("10 sek"));
 
         window_->Button2->click();  // "Vyhodnotit" keeps its message box
         QCOMPARE(dialogs_->shown.size(), 1);
@@ -241,8 +258,8 @@ private slots:
         WriteIni(QStringLiteral("Data/vkl.ini"),
                  {{"Jedna", "/a_§t", "", "ss"}, {"Dva", "/b_§t", "", "ss"}});
         window_->NaplnStringGrid();
-        lomtrak::Moment now = kAfternoon;
-        window_->setClock([&now] { return now; });
+        ManualClock clock(kAfternoon);
+        clock.setOn(*window_);
         window_->table().MoveCurrentCell(lomtrak::kPath, 1);
         QCOMPARE(window_->UkazkaCesty->text(), QStringLiteral("Ukázka: /a_09"));
 
@@ -256,9 +273,10 @@ private slots:
         QCOMPARE(window_->model()->indexOfCell(lomtrak::kPath, 2).data(Qt::ToolTipRole).toString(),
                  QStringLiteral("Ukázka: /b_13"));
 
-        now.second = 11;
-        QTRY_COMPARE_WITH_TIMEOUT(window_->UkazkaCesty->text(),
-                                  QStringLiteral("Ukázka: /a_11s.jpg"), 3000);
+        lomtrak::Moment next = kAfternoon;
+        next.second = 11;
+        clock.moveTo(next);
+        QCOMPARE(window_->UkazkaCesty->text(), QStringLiteral("Ukázka: /a_11s.jpg"));
         QCOMPARE(window_->Edit4->toolTip(), QStringLiteral("Ukázka: /a_11s.jpg"));
     }
 

@@ -24,6 +24,7 @@
 
 #include "FakeDialogs.h"
 #include "IniFixture.h"
+#include "OpenWindow.h"
 #include "core/entry_table.h"
 #include "ui/EditField.h"
 #include "ui/EntryGrid.h"
@@ -63,12 +64,7 @@ private:
                                                          entries, utf8Bom);
         window_.reset();
         dialogs_ = std::make_unique<FakeDialogs>();
-        window_ = std::make_unique<TMain>(dialogs_.get());
-        window_->setCurrentFile(path);
-        window_->NaplnStringGrid();
-        window_->show();
-        window_->activateWindow();
-        if (!QTest::qWaitForWindowActive(window_.get())) qWarning("window not active");
+        window_ = lomtrak::ui::test::OpenWindow(path, dialogs_.get());
         return *window_;
     }
 
@@ -104,6 +100,16 @@ private:
         if (QWidget* editor = cellEditor()) QTest::keyClick(editor, Qt::Key_Escape);
     }
 
+    // The window on kCameras with the cell (col, row) current and selected by a click, and
+    // the flag of a grid click cleared again, for a gesture to start from.
+    void openAtCell(int col, int row) {
+        open(kCameras);
+        click(col, row);
+        QCOMPARE(table().Row(), row);
+        QCOMPARE(table().Col(), col);
+        table().SetGridClicked(false);
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
@@ -132,7 +138,9 @@ private slots:
         QVERIFY(dialogs.shown.isEmpty());
     }
 
-    void selectionRunsOnMovesAndClicksSetGridClicked() {
+    // ---- Gestures in the grid: which run the selection and set the flag of a grid click ----
+
+    void clickOnTheStartCellOpensItsEditorWithoutASelection() {
         open(kCameras);
         // The current cell at start is (1,1) without a selection: a click opens its editor.
         click(kName, 1);
@@ -141,8 +149,10 @@ private slots:
         QVERIFY(table().GridClicked());
         QVERIFY(grid()->isEditing());
         closeCellEditor();
+    }
 
-        table().SetGridClicked(false);
+    void clickOnAnotherCellSelectsItsRow() {
+        open(kCameras);
         click(kPath, 3);
         QCOMPARE(table().LastCol(), kPath);
         QCOMPARE(table().LastRow(), 3);
@@ -154,23 +164,29 @@ private slots:
         QCOMPARE(grid()->currentIndex(), window_->model()->indexOfCell(kPath, 3));
         QVERIFY(table().GridClicked());
         QVERIFY(!grid()->isEditing());  // another cell: no editor
+    }
 
-        table().SetGridClicked(false);
+    void arrowKeySelectsTheNextRow() {
+        openAtCell(kPath, 3);
         QTest::keyClick(grid(), Qt::Key_Down);
         QCOMPARE(table().Row(), 4);
         QCOMPARE(table().LastRow(), 4);
         QCOMPARE(window_->Edit5->text(), kCameras[3].name);
         QVERIFY(table().GridClicked());
+    }
 
-        // Tab moves between cells, not out of the grid.
+    void tabMovesBetweenCellsNotOutOfTheGrid() {
+        openAtCell(kPath, 4);
         QTest::keyClick(grid(), Qt::Key_Tab);
         QCOMPARE(table().Col(), kCam);
         QCOMPARE(table().LastCol(), kCam);
         QVERIFY(grid()->hasFocus());
         QTest::keyClick(grid(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(table().Col(), kPath);
+    }
 
-        table().SetGridClicked(false);
+    void wheelSelectsTheRowAbove() {
+        openAtCell(kPath, 4);
         QWheelEvent wheel(cellCenter(kPath, 4),
                           grid()->viewport()->mapToGlobal(cellCenter(kPath, 4)), QPoint(),
                           QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -178,9 +194,11 @@ private slots:
         QCOMPARE(table().Row(), 3);
         QCOMPARE(table().LastRow(), 3);
         QVERIFY(table().GridClicked());
+    }
 
-        // Right press: focus and pop-up, no move, no flag.
-        table().SetGridClicked(false);
+    // Right press: focus and pop-up, no move, no flag.
+    void rightPressFocusesAndOpensThePopupOnly() {
+        openAtCell(kPath, 3);
         window_->Edit5->setFocus();
         click(kName, 1, Qt::RightButton);
         QCOMPARE(table().Row(), 3);
@@ -189,8 +207,10 @@ private slots:
         QVERIFY(grid()->hasFocus());
         QVERIFY(window_->PopupMenu1->isVisible());
         window_->PopupMenu1->close();
+    }
 
-        // Headings and numbers do nothing.
+    void headingsAndNumbersDoNothing() {
+        openAtCell(kPath, 3);
         QTest::mouseClick(grid()->horizontalHeader()->viewport(), Qt::LeftButton, {},
                           QPoint(grid()->columnViewportPosition(0) + 20, 5));
         QTest::mouseClick(grid()->verticalHeader()->viewport(), Qt::LeftButton, {},
@@ -199,6 +219,8 @@ private slots:
         QCOMPARE(table().Col(), kPath);
         QVERIFY(!table().GridClicked());
     }
+
+    // ----------------------------------------------------------------------------------------
 
     void clickOnCurrentCellTakesNoSnapshot() {
         open(kCameras);

@@ -11,7 +11,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebEngineView>
 #include <memory>
 
 #include "FakeDialogs.h"
@@ -26,6 +25,7 @@ using lomtrak::kCam;
 using lomtrak::kFormat;
 using lomtrak::kName;
 using lomtrak::kPath;
+using lomtrak::ui::BrowserView;
 using lomtrak::ui::PreviewAddress;
 using lomtrak::ui::ProgramWindows;
 using lomtrak::ui::TAboutBox;
@@ -35,10 +35,6 @@ using lomtrak::ui::test::Entry;
 using lomtrak::ui::test::FakeDialogs;
 
 namespace {
-// As the program does before its application object exists: the web view shares OpenGL contexts.
-void ShareOpenGLContexts() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
-Q_CONSTRUCTOR_FUNCTION(ShareOpenGLContexts)
-
 const QString kHelpCaption = QStringLiteral("Nápověda programu Lomtrak");
 const QString kConnecting = QStringLiteral("Připojuji se...");
 const QString kDownloading = QStringLiteral("Stahuji...");
@@ -86,7 +82,7 @@ private:
         if (!QTest::qWaitForWindowActive(main_)) qWarning("main window not active");
     }
 
-    QWebEngineView* browser() { return nahled_->CppWebBrowser1(); }
+    BrowserView* browser() { return nahled_->CppWebBrowser1(); }
 
     // Records the window's state at each download begin (after its own handler ran) and counts
     // the completed downloads. Called right after the command that created the browser, before
@@ -94,11 +90,11 @@ private:
     void recordDownloads() {
         atDownloadBegin_.clear();
         finished_ = 0;
-        connect(browser(), &QWebEngineView::loadStarted, this, [this] {
+        connect(browser(), &BrowserView::loadStarted, this, [this] {
             atDownloadBegin_.append(
                 {nahled_->Panel1->isVisible(), nahled_->Panel1->text(), nahled_->windowTitle()});
         });
-        connect(browser(), &QWebEngineView::loadFinished, this, [this] { ++finished_; });
+        connect(browser(), &BrowserView::loadFinished, this, [this] { ++finished_; });
     }
 
     // Waits until one more download has completed, on `url`, and the panel is gone.

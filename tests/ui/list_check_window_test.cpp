@@ -12,6 +12,7 @@
 
 #include "FakeDialogs.h"
 #include "IniFixture.h"
+#include "OpenWindow.h"
 #include "core/entry_table.h"
 #include "ui/EditField.h"
 #include "ui/EntryGrid.h"
@@ -56,12 +57,7 @@ private:
         }
         window_.reset();
         dialogs_ = std::make_unique<FakeDialogs>();
-        window_ = std::make_unique<TMain>(dialogs_.get());
-        window_->setCurrentFile(path);
-        window_->NaplnStringGrid();
-        window_->show();
-        window_->activateWindow();
-        if (!QTest::qWaitForWindowActive(window_.get())) qWarning("window not active");
+        window_ = lomtrak::ui::test::OpenWindow(path, dialogs_.get());
         return *window_;
     }
 
@@ -262,4 +258,4 @@ private slots:
 };
 
 QTEST_MAIN(ListCheckTest)
-#include "list_check_test.moc"
+#include "list_check_window_test.moc"
