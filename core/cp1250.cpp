@@ -82,4 +82,25 @@ std::optional<std::string> Utf8ToCp1250(std::string_view utf8) {
     return out;
 }
 
+std::string Cp1250ToUtf8(std::string_view cp1250) {
+    std::string out;
+    out.reserve(cp1250.size());
+    for (const char c : cp1250) {
+        const auto byte = static_cast<unsigned char>(c);
+        char32_t codePoint = byte < 0x80 ? byte : kCp1250UpperHalf[byte - 0x80];
+        if (codePoint == 0 && byte != 0) codePoint = 0xFFFD;
+        if (codePoint < 0x80) {
+            out += static_cast<char>(codePoint);
+        } else if (codePoint < 0x800) {
+            out += static_cast<char>(0xC0 | (codePoint >> 6));
+            out += static_cast<char>(0x80 | (codePoint & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (codePoint >> 12));
+            out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (codePoint & 0x3F));
+        }
+    }
+    return out;
+}
+
 }  // namespace lomtrak

@@ -15,4 +15,8 @@ std::optional<std::string> Utf8ToCp1250(std::string_view utf8);
 std::optional<char32_t> Cp1250ToCodePoint(char byte);
 std::optional<char> CodePointToCp1250(char32_t codePoint);
 
+// CP1250 to UTF-8. The five unassigned bytes (0x81, 0x83, 0x88, 0x90, 0x98) become U+FFFD, so
+// the result is always valid UTF-8; callers that must keep every byte use the bytes instead.
+std::string Cp1250ToUtf8(std::string_view cp1250);
+
 }  // namespace lomtrak

@@ -10,6 +10,7 @@
 #include "core/format_tool.h"
 #include "core/name_search.h"
 #include "core/save_check.h"
+#include "core/url_scheme.h"
 
 namespace lomtrak {
 
@@ -21,15 +22,6 @@ bool EqualsLower(std::string_view text, std::string_view lower) {
     return text.size() == lower.size() &&
            std::equal(text.begin(), text.end(), lower.begin(),
                       [](char a, char b) { return FoldAscii(a) == b; });
-}
-
-// A scheme as URLs write it: a letter, then letters, digits, '+', '-', '.'. One letter before
-// the colon is a drive, not a scheme.
-bool IsScheme(std::string_view text) {
-    if (text.size() < 2 || !IsAsciiLetter(text.front())) return false;
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-    });
 }
 
 // The server of "//[user@]host[:port]/...", empty when there is none.
@@ -87,9 +79,8 @@ constexpr Moment kCheckMoment{2005, 1, 9, 12, 34, 56, 789, 1105270496};
 FieldVerdict CheckPath(std::string_view path) {
     if (path.empty()) return {};
     const auto control = std::find_if(path.begin(), path.end(), IsControl);
-    const std::size_t colon = path.find(':');
-    if (colon != std::string_view::npos && IsScheme(path.substr(0, colon))) {
-        FieldVerdict verdict = CheckWebAddress(path.substr(0, colon), path.substr(colon + 1));
+    if (const std::string_view scheme = SchemeOf(path); !scheme.empty()) {
+        FieldVerdict verdict = CheckWebAddress(scheme, path.substr(scheme.size() + 1));
         if (verdict.kind == ProblemKind::kNone && control != path.end()) {
             return BadCharacter(*control);
         }

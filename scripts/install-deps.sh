@@ -7,6 +7,9 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev
   libgl-dev libxkbcommon-dev
+  # Zkontrolovat kamery: WebP and other pictures at run time; the tests' HTTP server (its CMake
+  # package needs the WebSockets one).
+  qt6-image-formats-plugins qt6-httpserver-dev qt6-websockets-dev
   libgtest-dev libgmock-dev libbenchmark-dev libinih-dev
   clang libclang-rt-dev
   xvfb xauth locales

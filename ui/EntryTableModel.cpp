@@ -58,11 +58,17 @@ QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
         check_.CheckRow(row);
     }
     if (role == Qt::BackgroundRole) {
-        return check_.ProblemAt(col, row) ? ProblemTint() : QVariant();
+        if (check_.ProblemAt(col, row)) return ProblemTint();
+        return col == kPath && pathMarks_ ? pathMarks_->pathTint(row) : QVariant();
     }
     if (role == Qt::ToolTipRole) {
         // The problem texts are the program's own, in CP1250 whatever the file uses.
         QStringList lines;
+        if (col == kPath && pathMarks_) {
+            if (QString status = pathMarks_->pathStatus(row); !status.isEmpty()) {
+                lines.append(std::move(status));
+            }
+        }
         if (const auto problem = check_.ProblemAt(col, row)) {
             lines.append(kCp1250.Decode(DescribeProblemLine(*problem, table_)));
         }
@@ -95,6 +101,19 @@ QVariant EntryTableModel::headerData(int section, Qt::Orientation orientation, i
 Qt::ItemFlags EntryTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
+}
+
+void EntryTableModel::setPathMarks(const PathMarks* marks) {
+    pathMarks_ = marks;
+    pathMarksChanged(1, table_.RowCount() - 1);
+}
+
+void EntryTableModel::pathMarksChanged(int firstRow, int lastRow) {
+    firstRow = std::max(firstRow, 1);
+    lastRow = std::min(lastRow, table_.RowCount() - 1);
+    if (lastRow < firstRow) return;
+    emit dataChanged(index(firstRow - 1, kPath - 1), index(lastRow - 1, kPath - 1),
+                     {Qt::BackgroundRole, Qt::ToolTipRole});
 }
 
 QModelIndex EntryTableModel::indexOfCell(int col, int row) const {

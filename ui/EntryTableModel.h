@@ -6,6 +6,7 @@
 
 #include "core/entry_table.h"
 #include "core/list_check.h"
+#include "ui/PathMarks.h"
 
 namespace lomtrak::ui {
 
@@ -41,6 +42,12 @@ public:
     void setPathToolTip(std::function<QString(int row)> toolTip) {
         pathToolTip_ = std::move(toolTip);
     }
+
+    // Marks laid over the path cells, nullptr for none; `marks` must stay until it is replaced.
+    // A cell's tooltip begins with its mark's line. The list check's tint comes first.
+    void setPathMarks(const PathMarks* marks);
+    // The marks of the path cells of rows firstRow..lastRow (table rows) changed.
+    void pathMarksChanged(int firstRow, int lastRow);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -91,6 +98,7 @@ private:
     bool changingRows_ = false;
     std::function<QString(int)> pathToolTip_;
     QTimer checkPass_;
+    const PathMarks* pathMarks_ = nullptr;
 };
 
 }  // namespace lomtrak::ui

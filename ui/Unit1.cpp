@@ -20,6 +20,7 @@
 
 #include "core/data_file.h"
 #include "core/file_error.h"
+#include "ui/CameraCheckWindow.h"
 #include "ui/EditField.h"
 #include "ui/EntryGrid.h"
 #include "ui/EntryTableModel.h"
@@ -83,6 +84,8 @@ TMain::~TMain() {
     delete recovery_;
     recovery_ = nullptr;
     qApp->removeEventFilter(menuKeyFilter_);
+    // It follows the table and marks the grid's cells; taking the marks away repaints them.
+    delete KontrolaKamer;
     // The controls hold the table and the codec (an open cell editor writes back when it
     // closes), so they go before those members do, not later with the window's children.
     delete centralWidget();
@@ -185,6 +188,8 @@ const MenuEntry kActions[] = {
     {&TMain::Najt1, "Najt1", "Najít", "Ctrl+F", 11, &TMain::Najt1Click},
     {&TMain::Zkontrolovatseznam1, "Zkontrolovatseznam1", "Zkontrolovat seznam", "F7", -1,
      &TMain::Zkontrolovatseznam1Click},
+    {&TMain::Zkontrolovatkamery1, "Zkontrolovatkamery1", "Zkontrolovat kamery", "Shift+F7", -1,
+     &TMain::Zkontrolovatkamery1Click},
     {&TMain::Pidatdek1, "Pidatdek1", "Přidat řádek", "Ins", 2, &TMain::dek1Click},
     {&TMain::Odebratdek1, "Odebratdek1", "Odebrat řádek", "Ctrl+Del", 3, &TMain::Odebratdek2Click},
     {&TMain::Posunoutnahoru1, "Posunoutnahoru1", "Posunout nahoru", "Alt+Up", -1,
@@ -264,7 +269,7 @@ void TMain::createMenus() {
     N1 = separator(pravy1, "N1");
     pravy1->addActions({Vyjmout1, Koprovat1, Vloit1, Smazat1});
     N2 = separator(pravy1, "N2");
-    pravy1->addActions({Najt1, Zkontrolovatseznam1});
+    pravy1->addActions({Najt1, Zkontrolovatseznam1, Zkontrolovatkamery1});
     N3 = separator(pravy1, "N3");
     pravy1->addActions({Pidatdek1, Odebratdek1, Posunoutnahoru1, Posunoutdolu1});
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@ class QToolButton;
 
 namespace lomtrak::ui {
 
+class CameraCheckWindow;
 class EditField;
 class EntryGrid;
 class EntryTableModel;
@@ -75,6 +77,8 @@ public:
     const ListCheck& listCheck() const { return listCheck_; }
     // Keeps the unsaved work in a recovery record (Unit1Recovery.cpp).
     RecoveryKeeper* recovery() const { return recovery_; }
+    // The regional settings the formats are evaluated with.
+    const FormatSettings& formatSettings() const { return formatSettings_; }
 
     // The moment the format panel, the format sample and the path samples show; the real
     // clock unless a test fixes it. `ticks` tell the samples when that clock begins a new
@@ -141,6 +145,8 @@ public:
     QFileDialog* SaveDialog1 = nullptr;
     FindDialog* FindDialog1 = nullptr;
     ListCheckWindow* KontrolaSeznamu = nullptr;
+    // While it is open; it is deleted when it closes.
+    QPointer<CameraCheckWindow> KontrolaKamer;
 
     // Main menu MainMenu1: menus, then entries in menu order.
     QMenu* Program1 = nullptr;
@@ -168,6 +174,7 @@ public:
     QAction* N2 = nullptr;
     QAction* Najt1 = nullptr;
     QAction* Zkontrolovatseznam1 = nullptr;
+    QAction* Zkontrolovatkamery1 = nullptr;
     QAction* N3 = nullptr;
     QAction* Pidatdek1 = nullptr;
     QAction* Odebratdek1 = nullptr;
@@ -229,6 +236,8 @@ public slots:
 
     // The list check (Unit1Check.cpp).
     void Zkontrolovatseznam1Click();
+    // The camera check (Unit1Cameras.cpp).
+    void Zkontrolovatkamery1Click();
 
     // View toggles (Unit1.cpp).
     void Paneltlatek1Click();

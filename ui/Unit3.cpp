@@ -3,18 +3,17 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
-#include <QRegularExpression>
 
 #include "CenterOnScreen.h"
+#include "core/url_scheme.h"
 #include "DialogFont.h"
 
 namespace lomtrak::ui {
 
 QUrl PreviewAddress(const QString& path, const QString& workingDir) {
     if (path.isEmpty()) return QUrl(QStringLiteral("about:blank"));
-    // A scheme needs two letters at least, so "C:\..." stays a (Windows-style) file path.
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
-    if (scheme.match(path).hasMatch()) {
+    // "C:\..." stays a (Windows-style) file path.
+    if (!SchemeOf(path.toUtf8().toStdString()).empty()) {
         // A script address would run inside whatever page the window shows (a local help page
         // can read local files): a path from a data file must never do that.
         if (path.startsWith(QStringLiteral("javascript:"), Qt::CaseInsensitive))

@@ -682,7 +682,8 @@ private slots:
         }
         QCOMPARE(edit, (QStringList{"Zpět|Ctrl+Z", "-", "Vyjmout|Ctrl+X", "Kopírovat|Ctrl+C",
                                     "Vložit|Ctrl+V", "Smazat|Shift+Del", "-", "Najít|Ctrl+F",
-                                    "Zkontrolovat seznam|F7", "-", "Přidat řádek|Ins",
+                                    "Zkontrolovat seznam|F7", "Zkontrolovat kamery|Shift+F7",
+                                    "-", "Přidat řádek|Ins",
                                     "Odebrat řádek|Ctrl+Del", "Posunout nahoru|Alt+Up",
                                     "Posunout dolů|Alt+Down"}));
         QStringList popup;

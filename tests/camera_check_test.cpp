@@ -1,0 +1,245 @@
+// The camera check's rules that need no network: addresses, texts and the first part of a stream.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/camera_address.h"
+#include "core/camera_status.h"
+#include "core/cp1250.h"
+#include "core/multipart_stream.h"
+
+namespace lomtrak {
+namespace {
+
+Moment FixedMoment() {
+    Moment m;
+    m.year = 2024;
+    m.month = 3;
+    m.day = 7;
+    m.hour = 14;
+    m.minute = 5;
+    m.second = 9;
+    m.unixTime = 1709816709;
+    return m;
+}
+
+// ---- Addresses -----------------------------------------------------------------------------
+
+struct ExpandCase {
+    const char* name;
+    std::string path;
+    std::string format;
+    TextEncoding cells;
+    std::string expected;  // UTF-8
+};
+
+TEST(CameraAddressTest, ExpandsTimestampMarksWithTheGivenClock) {
+    const std::vector<ExpandCase> cases = {
+        {"no mark", "http://cam/a.jpg", "yyyy", TextEncoding::kCp1250, "http://cam/a.jpg"},
+        {"CP1250 mark", "http://cam/\xA7t.jpg", "yyyymmdd", TextEncoding::kCp1250,
+         "http://cam/20240307.jpg"},
+        {"two marks, one reading", "http://cam/\xA7t/\xA7t.jpg", "hhnnss", TextEncoding::kCp1250,
+         "http://cam/140509/140509.jpg"},
+        {"Unix time", "http://cam/a?t=\xA7t", "U", TextEncoding::kCp1250,
+         "http://cam/a?t=1709816709"},
+        {"CP1250 letters become UTF-8", "C:\\Kamery\\\x9Atika\xA7t.jpg", "yyyy",
+         TextEncoding::kCp1250,
+         "C:\\Kamery\\\xC5\xA1tika"
+         "2024.jpg"},
+        {"UTF-8 mark", "http://cam/\xC2\xA7t.jpg", "dd.mm.", TextEncoding::kUtf8,
+         "http://cam/07.03..jpg"},
+        {"UTF-8 path without mark stays", "/kamery/\xC5\xBElu\xC5\xA5.jpg", "yyyy",
+         TextEncoding::kUtf8, "/kamery/\xC5\xBElu\xC5\xA5.jpg"},
+        {"UTF-8 format the engine cannot take keeps the mark", "x\xC2\xA7t", "\xD0\xB4",
+         TextEncoding::kUtf8, "x\xC2\xA7t"},
+        {"Czech month name in UTF-8", "/k/\xC2\xA7t", "mmmm", TextEncoding::kUtf8,
+         "/k/b\xC5\x99"
+         "ezen"},
+    };
+    const FormatSettings czech = FormatSettings::CzechDefaults();
+    for (const ExpandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExpandCameraAddress(c.path, c.format, c.cells, czech, FixedMoment), c.expected);
+    }
+}
+
+TEST(CameraAddressTest, ReadsTheClockOnlyForAMark) {
+    int readings = 0;
+    const Clock counting = [&readings] {
+        ++readings;
+        return FixedMoment();
+    };
+    const FormatSettings czech = FormatSettings::CzechDefaults();
+    ExpandCameraAddress("http://cam/a.jpg", "yyyy", TextEncoding::kCp1250, czech, counting);
+    ExpandCameraAddress("http://cam/a.jpg", "yyyy", TextEncoding::kUtf8, czech, counting);
+    EXPECT_EQ(readings, 0);
+    ExpandCameraAddress("http://cam/\xA7t\xA7t", "yyyy", TextEncoding::kCp1250, czech, counting);
+    EXPECT_EQ(readings, 1);
+}
+
+struct ClassifyCase {
+    std::string path;
+    CameraPath::Kind kind;
+    std::string reason;
+};
+
+TEST(CameraAddressTest, Classifies) {
+    using Kind = CameraPath::Kind;
+    const std::vector<ClassifyCase> cases = {
+        {"http://127.0.0.1:8080/cam.jpg", Kind::kWeb, ""},
+        {"HTTPS://user:pw@cam.example/a", Kind::kWeb, ""},
+        {"http://[::1]/a", Kind::kWeb, ""},
+        {"http://", Kind::kUnsupported, "adresa bez serveru"},
+        {"https://user@:80/x", Kind::kUnsupported, "adresa bez serveru"},
+        {"file:///tmp/cam.jpg", Kind::kLocalFile, ""},
+        {"/tmp/cam.jpg", Kind::kLocalFile, ""},
+        {"kamery/cam.jpg", Kind::kLocalFile, ""},
+        {"C:\\Kamery\\cam.jpg", Kind::kLocalFile, ""},
+        {"\\\\server\\share\\cam.jpg", Kind::kLocalFile, ""},
+        {"", Kind::kUnsupported, "bez cesty"},
+        {"ftp://cam/a.jpg", Kind::kUnsupported, "adresa ftp: se nekontroluje"},
+        {"RTSP://cam/stream", Kind::kUnsupported, "adresa rtsp: se nekontroluje"},
+        {"mailto:cam@example.com", Kind::kUnsupported, "adresa mailto: se nekontroluje"},
+        {"javascript:alert(1)", Kind::kUnsupported, "adresa javascript: se nekontroluje"},
+    };
+    for (const ClassifyCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        const CameraPath path = ClassifyCameraPath(c.path);
+        EXPECT_EQ(path.kind, c.kind);
+        EXPECT_EQ(path.reason, c.reason);
+    }
+}
+
+TEST(CameraAddressTest, HidesPasswords) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"http://admin:tajne@127.0.0.1/cam.jpg", "http://admin:***@127.0.0.1/cam.jpg"},
+        {"https://a:b:c@cam:81/x?y=z", "https://a:***@cam:81/x?y=z"},
+        {"http://admin@cam/cam.jpg", "http://admin@cam/cam.jpg"},
+        {"http://cam/a?mail=x@y:z", "http://cam/a?mail=x@y:z"},
+        {"http://cam/", "http://cam/"},
+        {"/tmp/a:b@c", "/tmp/a:b@c"},
+        {"http://u:p@s@cam/", "http://u:***@cam/"},
+    };
+    for (const auto& [address, shown] : cases) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(HidePassword(address), shown);
+    }
+}
+
+TEST(Cp1250Test, ToUtf8CoversTheUpperHalf) {
+    EXPECT_EQ(Cp1250ToUtf8("\x8A\x9A\xE8\xF8\x80"), "Ššč\xC5\x99\xE2\x82\xAC");
+    EXPECT_EQ(Cp1250ToUtf8(std::string("a\x81z", 3)), "a\xEF\xBF\xBDz");
+    // Every assigned byte goes there and back unchanged.
+    for (int b = 1; b < 256; ++b) {
+        if (b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98) continue;
+        const std::string one(1, static_cast<char>(b));
+        SCOPED_TRACE(b);
+        EXPECT_EQ(Utf8ToCp1250(Cp1250ToUtf8(one)), one);
+    }
+}
+
+// ---- Texts ---------------------------------------------------------------------------------
+
+TEST(CameraStatusTest, LinesAndReasons) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {CameraAnswerStatus({"JPEG", 640, 480, 35'000, 120}),
+         "Odpovídá: JPEG 640 × 480, 35 kB, 120 ms"},
+        {CameraAnswerStatus({"PNG", 1, 1, 68, 3}), "Odpovídá: PNG 1 × 1, 68 B, 3 ms"},
+        {CameraUnreachableStatus(HttpStatusReason(404, "Not Found")),
+         "Nedostupná: HTTP 404 Not Found"},
+        {HttpStatusReason(401, "Unauthorized"), "HTTP 401 – vyžaduje přihlášení"},
+        {HttpStatusReason(500, ""), "HTTP 500"},
+        {SilenceReason(10'000), "neodpověděla do 10 s"},
+        {SilenceReason(300), "neodpověděla do 1 s"},
+        {SlowAnswerReason(30'000), "odpověď nedoběhla do 30 s"},
+        {TooLargeReason(20 * 1024 * 1024), "obrázek je větší než 20 MB"},
+        {TooLargeReason(64 * 1024), "obrázek je větší než 64 kB"},
+        {NotPictureReason("text/html"), "odpověď není obrázek (text/html)"},
+        {NotPictureReason(""), "odpověď není obrázek (bez typu)"},
+        {SecureConnectionReason("The certificate is self-signed, and untrusted"),
+         "chyba zabezpečeného spojení: The certificate is self-signed, and untrusted"},
+        {CameraSkippedStatus(kReasonStopped), "Nekontroluje se: zastaveno"},
+        {ByteSizeText(999), "999 B"},
+        {ByteSizeText(1'000), "1 kB"},
+        {ByteSizeText(999'499), "999 kB"},
+        {ByteSizeText(999'500), "1,0 MB"},
+        {ByteSizeText(1'250'000), "1,3 MB"},
+        {ByteSizeText(21'000'000), "21,0 MB"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
+}
+
+struct SummaryCase {
+    CameraCounts counts;
+    std::string expected;
+};
+
+TEST(CameraStatusTest, SummaryUsesCzechPluralForms) {
+    const std::vector<SummaryCase> cases = {
+        {{10, 1, 1, 0}, "Odpovídá 10 z 12 kamer, 1 nedostupná, 1 se nekontroluje."},
+        {{1, 0, 0, 0}, "Odpovídá 1 z 1 kamery."},
+        {{0, 1, 0, 0}, "Odpovídá 0 z 1 kamery, 1 nedostupná."},
+        {{2, 2, 2, 0}, "Odpovídají 2 z 6 kamer, 2 nedostupné, 2 se nekontrolují."},
+        {{4, 5, 5, 0}, "Odpovídají 4 z 14 kamer, 5 nedostupných, 5 se nekontroluje."},
+        {{5, 0, 0, 3}, "Odpovídá 5 z 8 kamer, 3 čekají."},
+        {{0, 0, 0, 1}, "Odpovídá 0 z 1 kamery, 1 čeká."},
+        {{0, 0, 0, 7}, "Odpovídá 0 z 7 kamer, 7 čeká."},
+        {{0, 0, 0, 0}, "Odpovídá 0 z 0 kamer."},
+    };
+    for (const SummaryCase& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(CameraSummary(c.counts), c.expected);
+    }
+}
+
+// ---- Streams -------------------------------------------------------------------------------
+
+TEST(MultipartStreamTest, Boundary) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"multipart/x-mixed-replace;boundary=ffmpeg", "ffmpeg"},
+        {"multipart/x-mixed-replace; boundary=\"frame\"", "frame"},
+        {"multipart/x-mixed-replace; charset=x; Boundary=--myboundary ", "--myboundary"},
+        {"multipart/x-mixed-replace", ""},
+        {"image/jpeg", ""},
+    };
+    for (const auto& [type, boundary] : cases) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(MultipartBoundary(type), boundary);
+    }
+}
+
+struct PartCase {
+    const char* name;
+    std::string received;
+    std::string boundary;
+    std::optional<std::string> body;  // nothing: not complete yet
+};
+
+TEST(MultipartStreamTest, FirstPart) {
+    const std::string withLength =
+        "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: 5\r\n\r\nABCDE\r\n";
+    const std::vector<PartCase> cases = {
+        {"by length", withLength, "frame", "ABCDE"},
+        {"by length, still arriving", withLength.substr(0, withLength.size() - 4), "frame", {}},
+        {"by delimiter", "--frame\r\nContent-Type: image/jpeg\r\n\r\nAB\r\nCD\r\n--frame\r\n",
+         "frame", "AB\r\nCD"},
+        {"by delimiter, still arriving", "--frame\r\n\r\nABCD", "frame", {}},
+        {"preamble and bare line feeds", "junk\n--b\nContent-length: 2\n\nXY--b", "b", "XY"},
+        {"boundary with its dashes", "--myboundary\r\n\r\nQ\r\n--myboundary", "--myboundary", "Q"},
+        {"headers still arriving", "--frame\r\nContent-Type: ima", "frame", {}},
+        {"no delimiter yet", "garbage", "frame", {}},
+        {"no boundary", withLength, "", {}},
+    };
+    for (const PartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto part = FirstMultipartPart(c.received, c.boundary);
+        ASSERT_EQ(part.has_value(), c.body.has_value());
+        if (part) {
+            EXPECT_EQ(c.received.substr(part->offset, part->size), *c.body);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lomtrak

@@ -1,0 +1,398 @@
+// The window of "Zkontrolovat kamery" in the main window: its lines, the grid's marks, and how
+// the check follows edits, moves and closing, against servers on loopback addresses only.
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QBrush>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "CameraServers.h"
+#include "FakeDialogs.h"
+#include "IniFixture.h"
+#include "core/entry_table.h"
+#include "ui/CameraCheck.h"
+#include "ui/CameraCheckWindow.h"
+#include "ui/CameraLines.h"
+#include "ui/EntryGrid.h"
+#include "ui/EntryTableModel.h"
+#include "ui/Unit1.h"
+
+using lomtrak::kFormat;
+using lomtrak::kName;
+using lomtrak::kPath;
+using lomtrak::Moment;
+using lomtrak::ui::CameraCheckWindow;
+using lomtrak::ui::CameraLines;
+using lomtrak::ui::TMain;
+using lomtrak::ui::test::CameraServer;
+using lomtrak::ui::test::Entry;
+using lomtrak::ui::test::FakeDialogs;
+using lomtrak::ui::test::RawPeer;
+
+namespace {
+Moment FixedMoment() {
+    Moment m;
+    m.year = 2024;
+    m.month = 3;
+    m.day = 7;
+    m.hour = 14;
+    m.minute = 5;
+    m.second = 9;
+    m.unixTime = 1709816709;
+    return m;
+}
+}  // namespace
+
+class CameraWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<CameraServer> server_;
+    std::unique_ptr<FakeDialogs> dialogs_;
+    std::unique_ptr<TMain> window_;
+
+    TMain& open(const QList<Entry>& entries) {
+        const QString path =
+            lomtrak::ui::test::WriteIni(dir_.filePath(QStringLiteral("list.ini")), entries);
+        window_.reset();
+        dialogs_ = std::make_unique<FakeDialogs>();
+        window_ = std::make_unique<TMain>(dialogs_.get());
+        window_->setClock(FixedMoment);
+        window_->setCurrentFile(path);
+        window_->NaplnStringGrid();
+        window_->show();
+        window_->activateWindow();
+        if (!QTest::qWaitForWindowActive(window_.get())) qWarning("window not active");
+        return *window_;
+    }
+
+    // The rows of the list: a camera with "§t" in its path, one that is missing, one with
+    // credentials, an ftp address and an empty path.
+    QList<Entry> cameras() const {
+        QString secret = server_->url("/private.jpg");
+        secret.replace("http://", "http://user:secret@");
+        return {
+            {"Náměstí", server_->url("/stamp/§t.jpg"), "1", "yyyymmdd"},
+            {"Most", server_->url("/missing"), "", ""},
+            {"Dvůr", secret, "", ""},
+            {"Archiv", "ftp://127.0.0.1/cam.jpg", "", ""},
+            {"Prázdná", "", "", ""},
+        };
+    }
+
+    CameraCheckWindow* checkWindow() {
+        return window_->findChild<CameraCheckWindow*>(QStringLiteral("KontrolaKamer"));
+    }
+
+    QString status(int row) { return cell(row, CameraLines::kStatusColumn); }
+    QString cell(int row, int column) {
+        return checkWindow()->lines()->index(row - 1, column).data().toString();
+    }
+    QVariant gridData(int row, int role) {
+        return window_->model()->indexOfCell(kPath, row).data(role);
+    }
+    bool finished() {
+        auto* progress = checkWindow()->findChild<QProgressBar*>(QStringLiteral("PrubehKontroly"));
+        return progress->value() == progress->maximum();
+    }
+    // Opens the window by its key and waits for the whole check.
+    void checkAll() {
+        QTest::keyClick(window_->StringGrid1, Qt::Key_F7, Qt::ShiftModifier);
+        QVERIFY(checkWindow() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(finished(), 10'000);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        server_ = std::make_unique<CameraServer>();
+        QVERIFY(server_->listening());
+    }
+
+    void cleanup() { window_.reset(); }
+
+    void menuEntryFollowsTheListCheck() {
+        TMain& w = open({{"A", "", "", ""}});
+        QVERIFY(w.Zkontrolovatkamery1 != nullptr);
+        QCOMPARE(w.Zkontrolovatkamery1->objectName(), QStringLiteral("Zkontrolovatkamery1"));
+        QCOMPARE(w.Zkontrolovatkamery1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F7));
+        const QList<QAction*> edit = w.pravy1->actions();
+        QCOMPARE(edit.value(edit.indexOf(w.Zkontrolovatseznam1) + 1), w.Zkontrolovatkamery1);
+    }
+
+    void windowChecksEveryRow() {
+        open(cameras());
+        checkAll();
+        CameraCheckWindow* window = checkWindow();
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->isModal());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Kontrola kamer"));
+        auto* view = window->findChild<QTableView*>(QStringLiteral("TabulkaKamer"));
+        QVERIFY(view != nullptr);
+        QStringList headings;
+        for (int c = 0; c < view->model()->columnCount(); ++c) {
+            headings << view->model()->headerData(c, Qt::Horizontal).toString();
+        }
+        QCOMPARE(headings, (QStringList{"Řádek", "Nazev", "Stav", "Náhled", "Adresa"}));
+        QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("Zastavit"))->text(),
+                 QStringLiteral("Zastavit"));
+        QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("Znovu"))->text(),
+                 QStringLiteral("Zkontrolovat znovu"));
+
+        QCOMPARE(view->model()->rowCount(), 5);
+        QCOMPARE(cell(2, CameraLines::kRowColumn), QStringLiteral("2"));
+        QCOMPARE(cell(1, CameraLines::kNameColumn), QStringLiteral("Náměstí"));
+        QVERIFY2(status(1).startsWith("Odpovídá: JPEG 320 × 240, "), qPrintable(status(1)));
+        QCOMPARE(status(2), QStringLiteral("Nedostupná: HTTP 404 Not Found"));
+        QVERIFY2(status(3).startsWith("Odpovídá: JPEG"), qPrintable(status(3)));
+        QCOMPARE(status(4), QStringLiteral("Nekontroluje se: adresa ftp: se nekontroluje"));
+        QCOMPARE(status(5), QStringLiteral("Nekontroluje se: bez cesty"));
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("SouhrnKontroly"))->text(),
+                 QStringLiteral("Odpovídají 2 z 5 kamer, 1 nedostupná, 2 se nekontrolují."));
+        QCOMPARE(window->findChild<QProgressBar*>(QStringLiteral("PrubehKontroly"))->maximum(), 5);
+
+        // "§t" through the row's format at the fixed moment; the password never shown.
+        QVERIFY(server_->paths.contains("/stamp/20240307.jpg"));
+        QCOMPARE(cell(1, CameraLines::kAddressColumn), server_->url("/stamp/20240307.jpg"));
+        QCOMPARE(cell(3, CameraLines::kAddressColumn),
+                 QStringLiteral("http://user:***@127.0.0.1:%1/private.jpg").arg(server_->port()));
+        const QVariant picture =
+            view->model()->index(0, CameraLines::kPictureColumn).data(Qt::DecorationRole);
+        QVERIFY(!picture.value<QPixmap>().isNull());
+        QVERIFY(picture.value<QPixmap>().width() <= 160);
+        QVERIFY(view->model()
+                    ->index(1, CameraLines::kPictureColumn)
+                    .data(Qt::DecorationRole)
+                    .value<QPixmap>()
+                    .isNull());
+
+        // The grid: a tint of its own and the status first in the tooltip.
+        QVERIFY(gridData(2, Qt::BackgroundRole).canConvert<QBrush>());
+        QVERIFY(gridData(2, Qt::ToolTipRole).toString().startsWith(status(2) + "\n"));
+        QVERIFY(!gridData(1, Qt::BackgroundRole).isValid());
+        QVERIFY(gridData(1, Qt::ToolTipRole).toString().startsWith(status(1)));
+        QVERIFY(!gridData(4, Qt::BackgroundRole).isValid());
+        QVERIFY(gridData(4, Qt::ToolTipRole).toString().startsWith("Ukázka: "));
+
+        // Closing the window takes its marks from the grid.
+        QSignalSpy changed(window_->model(), &QAbstractItemModel::dataChanged);
+        window->close();
+        QTRY_VERIFY(checkWindow() == nullptr);
+        QVERIFY(!changed.isEmpty());
+        QVERIFY(!gridData(2, Qt::BackgroundRole).isValid());
+        QVERIFY(gridData(2, Qt::ToolTipRole).toString().startsWith("Ukázka: "));
+    }
+
+    // The tint differs from the list check's and from the plain cell, in light and dark themes.
+    void tintIsItsOwn_data() {
+        QTest::addColumn<QColor>("base");
+        QTest::newRow("light") << QColor(Qt::white);
+        QTest::newRow("dark") << QColor(30, 30, 30);
+    }
+
+    void tintIsItsOwn() {
+        QFETCH(QColor, base);
+        QPalette palette = QApplication::palette();
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, base.lightness() > 128 ? Qt::black : Qt::white);
+        QApplication::setPalette(palette);
+        open({{"A", server_->url("/missing"), "", ""}, {"B", "relative|bad", "", ""}});
+        checkAll();
+        const QColor tint = gridData(1, Qt::BackgroundRole).value<QBrush>().color();
+        const QColor problem = gridData(2, Qt::BackgroundRole).value<QBrush>().color();
+        QVERIFY(tint.isValid() && problem.isValid());
+        QVERIFY(tint != problem);
+        QVERIFY(tint != base);
+        // The text keeps a clear contrast: the tint stays on the base colour's side.
+        const QColor text = palette.color(QPalette::Text);
+        QVERIFY(std::abs(tint.lightness() - text.lightness()) > 110);
+        QApplication::setPalette(QPalette());
+    }
+
+    // Enter and a double click make the row's path cell current, each choosing once.
+    void choosingALineMovesTheGrid() {
+        open(cameras());
+        checkAll();
+        CameraCheckWindow* window = checkWindow();
+        QSignalSpy chosen(window, &CameraCheckWindow::cellChosen);
+        QTableView* view = window->view();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(1, 1));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(window_->table().Col(), int(kPath));
+        QCOMPARE(window_->table().Row(), 2);
+        QVERIFY(window_->table().GridClicked());
+
+        const QRect line = view->visualRect(view->model()->index(3, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, line.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, line.center());
+        QCOMPARE(chosen.size(), 2);
+        QCOMPARE(window_->table().Row(), 4);
+    }
+
+    // Zastavit hangs up on every request at once.
+    void stopCancelsEveryRequest() {
+        RawPeer peer(RawPeer::Mode::kSilent);
+        open({{"A", peer.url("/1.jpg"), "", ""},
+              {"B", peer.url("/2.jpg"), "", ""},
+              {"C", peer.url("/3.jpg"), "", ""},
+              {"D", "", "", ""}});
+        QTest::keyClick(window_->StringGrid1, Qt::Key_F7, Qt::ShiftModifier);
+        QTRY_COMPARE(peer.connections, 2);  // two at once to one server
+        QCOMPARE(status(1), QStringLiteral("Čeká"));
+        QTest::mouseClick(checkWindow()->findChild<QPushButton*>("Zastavit"), Qt::LeftButton);
+        QTRY_COMPARE(peer.closed, 2);
+        for (int row = 1; row <= 3; ++row) {
+            QCOMPARE(status(row), QStringLiteral("Nekontroluje se: zastaveno"));
+        }
+        QCOMPARE(status(4), QStringLiteral("Nekontroluje se: bez cesty"));
+        QVERIFY(finished());
+        QCOMPARE(checkWindow()->findChild<QLabel*>("SouhrnKontroly")->text(),
+                 QStringLiteral("Odpovídá 0 z 4 kamer, 4 se nekontrolují."));
+        QCOMPARE(peer.connections, 2);
+    }
+
+    // An edited path or format drops the row's result; the row waits and is checked again.
+    void editsMakeTheLineWaitAgain() {
+        open(cameras());
+        checkAll();
+        lomtrak::EntryTable& table = window_->table();
+        table.SetCell(kPath, 2, server_->url("/cam.jpg").toStdString());
+        QCOMPARE(status(2), QStringLiteral("Čeká"));
+        QVERIFY(!gridData(2, Qt::BackgroundRole).isValid());
+        QVERIFY(gridData(2, Qt::ToolTipRole).toString().startsWith("Ukázka: "));
+        QTRY_VERIFY(status(2).startsWith("Odpovídá: JPEG 320 × 240"));
+
+        table.SetCell(kFormat, 1, "yyyy");
+        QCOMPARE(status(1), QStringLiteral("Čeká"));
+        QTRY_VERIFY(status(1).startsWith("Odpovídá: JPEG"));
+        QVERIFY(server_->paths.contains("/stamp/2024.jpg"));
+
+        // A name is no part of the check.
+        const QString answered = status(2);
+        table.SetCell(kName, 2, "Most 2");
+        QCOMPARE(status(2), answered);
+        QCOMPARE(cell(2, CameraLines::kNameColumn), QStringLiteral("Most 2"));
+    }
+
+    // An edit while the row's request runs drops that request's result.
+    void editDuringTheCheck() {
+        RawPeer peer(RawPeer::Mode::kSilent);
+        open({{"A", peer.url("/cam.jpg"), "", ""}});
+        QTest::keyClick(window_->StringGrid1, Qt::Key_F7, Qt::ShiftModifier);
+        QTRY_COMPARE(peer.connections, 1);
+        window_->table().SetCell(kPath, 1, server_->url("/cam.png").toStdString());
+        QTRY_COMPARE(peer.closed, 1);
+        QCOMPARE(status(1), QStringLiteral("Čeká"));
+        QTRY_VERIFY(status(1).startsWith("Odpovídá: PNG 64 × 48"));
+    }
+
+    // Znovu starts the check anew, with the limits set meanwhile.
+    void againUsesTheWindowsLimits() {
+        RawPeer peer(RawPeer::Mode::kSilent);
+        open({{"A", peer.url("/cam.jpg"), "", ""}});
+        QTest::keyClick(window_->StringGrid1, Qt::Key_F7, Qt::ShiftModifier);
+        QTRY_COMPARE(peer.connections, 1);
+        lomtrak::ui::CameraLimits limits;
+        limits.silenceMs = 300;
+        checkWindow()->setLimits(limits);
+        QTest::mouseClick(checkWindow()->findChild<QPushButton*>("Znovu"), Qt::LeftButton);
+        QTRY_COMPARE(peer.closed, 1);  // the first check's request
+        QCOMPARE(status(1), QStringLiteral("Čeká"));
+        QTRY_COMPARE(status(1), QStringLiteral("Nedostupná: neodpověděla do 1 s"));
+        QCOMPARE(peer.connections, 2);
+    }
+
+    // Inserts, deletes and moves carry each line with its entry.
+    void linesFollowTheirEntries() {
+        open(cameras());
+        checkAll();
+        lomtrak::EntryTable& table = window_->table();
+        const QString first = status(1);
+        const QString missing = status(2);
+        table.MoveCurrentCell(kName, 2);
+        table.MoveCurrentRow(+1);  // Most goes to row 3
+        QCOMPARE(status(3), missing);
+        QVERIFY(status(2).startsWith("Odpovídá"));
+        QVERIFY(gridData(3, Qt::BackgroundRole).isValid());
+        QVERIFY(!gridData(2, Qt::BackgroundRole).isValid());
+        QCOMPARE(cell(3, CameraLines::kNameColumn), QStringLiteral("Most"));
+
+        table.MoveCurrentCell(kName, 1);
+        table.SetGridClicked(true);
+        table.InsertRow();  // a new empty row 1
+        QCOMPARE(checkWindow()->lines()->rowCount(), 6);
+        QCOMPARE(status(2), first);
+        QCOMPARE(status(4), missing);
+        QVERIFY(gridData(4, Qt::BackgroundRole).isValid());
+        QTRY_COMPARE(status(1), QStringLiteral("Nekontroluje se: bez cesty"));
+
+        table.MoveCurrentCell(kName, 1);
+        table.SetGridClicked(true);
+        table.DeleteRow();
+        QCOMPARE(checkWindow()->lines()->rowCount(), 5);
+        QCOMPARE(status(1), first);
+        QCOMPARE(status(3), missing);
+        QVERIFY(gridData(3, Qt::BackgroundRole).isValid());
+        QCOMPARE(checkWindow()->findChild<QLabel*>("SouhrnKontroly")->text(),
+                 QStringLiteral("Odpovídají 2 z 5 kamer, 1 nedostupná, 2 se nekontrolují."));
+    }
+
+    // Closing the window or the main window stops the check at once.
+    void closingStopsTheCheck_data() {
+        QTest::addColumn<bool>("mainWindow");
+        QTest::newRow("camera window") << false;
+        QTest::newRow("main window") << true;
+    }
+
+    void closingStopsTheCheck() {
+        QFETCH(bool, mainWindow);
+        RawPeer peer(RawPeer::Mode::kSilent);
+        open({{"A", peer.url("/1.jpg"), "", ""}, {"B", peer.url("/2.jpg"), "", ""}});
+        QTest::keyClick(window_->StringGrid1, Qt::Key_F7, Qt::ShiftModifier);
+        QTRY_COMPARE(peer.connections, 2);
+        if (mainWindow) {
+            QVERIFY(window_->close());
+        } else {
+            checkWindow()->close();
+        }
+        QTRY_COMPARE(peer.closed, 2);
+        QTRY_VERIFY(checkWindow() == nullptr);
+        QVERIFY(window_->KontrolaKamer == nullptr);
+    }
+
+    // Pressed again while open, the command checks anew; a load of another list does too.
+    void commandAgainRestarts() {
+        open(cameras());
+        checkAll();
+        const qsizetype asked = server_->paths.count("/stamp/20240307.jpg");
+        CameraCheckWindow* window = checkWindow();
+        window_->Zkontrolovatkamery1->trigger();
+        QCOMPARE(checkWindow(), window);
+        QCOMPARE(status(1), QStringLiteral("Čeká"));
+        QTRY_VERIFY(finished());
+        QCOMPARE(server_->paths.count("/stamp/20240307.jpg"), asked + 1);
+
+        lomtrak::ui::test::WriteIni(dir_.filePath(QStringLiteral("list.ini")),
+                                    {{"X", server_->url("/page"), "", ""}});
+        window_->NaplnStringGrid();
+        QCOMPARE(window->lines()->rowCount(), 1);
+        QTRY_COMPARE(status(1), QStringLiteral("Nedostupná: odpověď není obrázek (text/html)"));
+    }
+};
+
+QTEST_MAIN(CameraWindowTest)
+#include "camera_window_test.moc"

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <deque>
+#include <functional>
+#include <map>
+
+#include "ui/CameraOutcome.h"
+
+class QNetworkAccessManager;
+
+namespace lomtrak::ui {
+
+class CameraProbe;
+
+// What a check asks for: a web address to request or a local file to read.
+struct CameraTarget {
+    QUrl url;       // a web address, or
+    QString file;   // a local file's absolute path
+    QString shown;  // the address as the window shows it (the password hidden)
+};
+
+// What to check for an expanded path (UTF-8 as the core gives it): a web address, or a local
+// file with a relative path taken from `workingDir` (as the preview opens it). Nothing when
+// the path is not checked; `reason` then says why.
+std::optional<CameraTarget> TargetFor(const QString& path, const QString& workingDir,
+                                      QString* reason = nullptr);
+
+// The queue of one camera check: runs each job's probe, at most `maxRunning` at once and at
+// most `maxPerHost` to one server, jobs of a server in the order they were added, servers
+// taking turns by their oldest job. One network manager per check; destroying the check (or
+// stop()) aborts every request at once.
+class CameraCheck : public QObject {
+    Q_OBJECT
+
+public:
+    // Gives the target of job `id` at the moment it starts (its "§t" expanded then); nothing
+    // when the job's path is no longer checked (with the reason).
+    using Resolve = std::function<std::optional<CameraTarget>(quint64 id, QString* reason)>;
+
+    CameraCheck(const CameraLimits& limits, Resolve resolve, QObject* parent = nullptr);
+    ~CameraCheck() override;
+
+    const CameraLimits& limits() const { return limits_; }
+    // Queues job `id` (new ids only) for the server of `target` as known now.
+    void add(quint64 id, const CameraTarget& target);
+    // Drops job `id` whether it waits or runs; nothing is told of it.
+    void cancel(quint64 id);
+    // Drops every job at once.
+    void stop();
+    int running() const { return running_; }
+    int queued() const { return static_cast<int>(jobs_.size()); }
+    // The network manager of the check, made with it.
+    QNetworkAccessManager* manager() const { return manager_; }
+
+signals:
+    // Job `id` began: its target as requested.
+    void started(quint64 id, const lomtrak::ui::CameraTarget& target);
+    void finished(quint64 id, const lomtrak::ui::CameraOutcome& outcome);
+
+private:
+    struct Host {
+        std::deque<quint64> waiting;
+        int running = 0;
+        bool ready = false;  // listed in ready_
+    };
+    struct Job {
+        QString host;
+        CameraProbe* probe = nullptr;  // while it runs
+    };
+
+    static QString HostKey(const CameraTarget& target);
+    int limitFor(const QString& host) const;
+    // Lists `host` in ready_ when it has a live waiting job and room for another request.
+    void markReady(const QString& host);
+    void schedule();
+    void startJob(quint64 id);
+    void jobFinished(quint64 id, const CameraOutcome& outcome);
+
+    CameraLimits limits_;
+    Resolve resolve_;
+    QNetworkAccessManager* manager_;
+    QHash<quint64, Job> jobs_;
+    QHash<QString, Host> hosts_;
+    std::map<quint64, QString> ready_;  // the oldest waiting job of each server that may start
+    int running_ = 0;
+};
+
+}  // namespace lomtrak::ui
