@@ -302,9 +302,9 @@ std::optional<CellProblem> ListCheck::ProblemAt(int col, int row) const {
     CellProblem problem{row, col, ProblemKind::kNone, {}, 0};
     switch (col) {
         case kName:
-            if (state.name == nullptr) {
-                if (row <= lastTextRow_) problem.kind = ProblemKind::kNameEndsList;
-            } else if (const int count = state.name->second; count > 1) {
+            if (NamelessRowEndsList(state.name != nullptr, row, lastTextRow_)) {
+                problem.kind = ProblemKind::kNameEndsList;
+            } else if (const int count = state.name ? state.name->second : 0; count > 1) {
                 problem.kind = ProblemKind::kNameRepeated;
                 problem.count = count;
             }

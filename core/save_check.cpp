@@ -10,10 +10,10 @@ bool RowHoldsText(const EntryTable& table, int row) {
 }
 
 int FirstRowLostOnSave(const EntryTable& table) {
-    int firstNameless = 0;
-    for (int row = 1; row < table.RowCount(); ++row) {
-        if (firstNameless == 0 && table.Cell(kName, row).empty()) firstNameless = row;
-        if (firstNameless != 0 && RowHoldsText(table, row)) return firstNameless;
+    int lastTextRow = table.RowCount() - 1;
+    while (lastTextRow >= 1 && !RowHoldsText(table, lastTextRow)) --lastTextRow;
+    for (int row = 1; row <= lastTextRow; ++row) {
+        if (NamelessRowEndsList(!table.Cell(kName, row).empty(), row, lastTextRow)) return row;
     }
     return 0;
 }

@@ -14,4 +14,11 @@ int FirstRowLostOnSave(const EntryTable& table);
 // Whether any field (columns 1 to 4) of the row holds text; the number does not count.
 bool RowHoldsText(const EntryTable& table, int row);
 
+// The rule a load keeps: it stops at the first row without a name, so such a row loses itself
+// and every row after it when it comes at or before the last row that holds text
+// (`lastTextRow`, 0 when no row does). The list check and the save's question both ask this.
+inline bool NamelessRowEndsList(bool hasName, int row, int lastTextRow) {
+    return !hasName && row <= lastTextRow;
+}
+
 }  // namespace lomtrak
