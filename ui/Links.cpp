@@ -3,20 +3,22 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "lomtrak_version.h"
+
 namespace lomtrak::ui {
 
 namespace links {
 
-QString SiteUrl() { return QString::fromUtf8(kSiteUrl); }
-QString PortalUrl() { return QString::fromUtf8(kPortalUrl); }
-QString HomePageUrl() { return SiteUrl() + QStringLiteral("?soft;lomtrak"); }
-QString SupportAddress() { return QString::fromUtf8(kSupportAddress); }
+QString SiteUrl() { return QStringLiteral(LOMTRAK_SITE_URL); }
+QString PortalUrl() { return QStringLiteral(LOMTRAK_PORTAL_URL); }
+QString HomePageUrl() { return QStringLiteral(LOMTRAK_HOMEPAGE_URL); }
+QString SupportAddress() { return QStringLiteral(LOMTRAK_SUPPORT_ADDRESS); }
 QString SupportMailUrl() { return MailUrl(SupportAddress()); }
 QString MailUrl(const QString& address) {
     return QStringLiteral("mailto:") + address + QStringLiteral("?subject=Lomtrak");
 }
 QString CopyrightText() {
-    return QStringLiteral("Copyright © 2005 ") + QString::fromUtf8(kMakerName);
+    return QStringLiteral("Copyright © 2005 " LOMTRAK_MAKER);
 }
 
 }  // namespace links

@@ -7,18 +7,15 @@ class QWidget;
 
 namespace lomtrak::ui {
 
-// The maker's addresses, kept in one place so the about box, the Help menu and the e-mail link
-// can never disagree. The domains are the reserved example domains.
+// The maker's addresses, which the build writes into the generated header from the one place
+// that also gives them to the package, so the about box, the Help menu, the e-mail link and the
+// package can never disagree. The domains are the reserved example domains.
 namespace links {
-
-inline constexpr char kMakerName[] = "Vyk";
-inline constexpr char kSiteUrl[] = "https://www.example.com/";
-inline constexpr char kPortalUrl[] = "https://portal.example.org/";
-inline constexpr char kSupportAddress[] = "podpora@example.com";
 
 QString SiteUrl();
 QString PortalUrl();
-// The program's own page: the site address followed directly by "?soft;lomtrak".
+// The program's own page: the site address followed directly by "?soft;lomtrak" (the
+// project's home page).
 QString HomePageUrl();
 QString SupportAddress();
 // "mailto:" + the support address + "?subject=Lomtrak", so the message is addressed to
