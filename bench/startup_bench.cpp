@@ -65,7 +65,8 @@ bool BrowserEngineMapped() {
     QApplication app(argc, argv);
     lomtrak::ui::ProgramWindows windows;
     ShowAndWait(windows.main);
-    lomtrak::bench::EndProbe(windows.preview.HasBrowser() ? kBrowserCreated : 0,
+    const lomtrak::ui::TNahled* preview = windows.previewIfMade();
+    lomtrak::bench::EndProbe(preview && preview->HasBrowser() ? kBrowserCreated : 0,
                              BrowserEngineMapped());
 }
 

@@ -64,9 +64,9 @@ public:
                    const QString& startFile = QString());
     ~TMain() override;
 
-    // The preview window and the about box are created after the main window.
-    void SetCompanions(TAboutBox* aboutBox, TNahled* nahled);
-    TNahled* nahled() const { return nahled_; }
+    // The about box and the preview window, each made by its giver when first asked for.
+    void SetCompanions(std::function<TAboutBox*()> aboutBox, std::function<TNahled*()> nahled);
+    TNahled* nahled() const { return nahled_ ? nahled_() : nullptr; }
 
     EntryTable& table() { return table_; }
     const EntryTable& table() const { return table_; }
@@ -291,7 +291,6 @@ private:
     void createEditBar();
     void createCentralArea();
     void createStatusBar();
-    void createDialogs();
     void connectGrid();
     // Fills ComboBox1 and prepares the format panel's controls (Unit1Format.cpp).
     void setupFormatPanel();
@@ -362,8 +361,8 @@ private:
     QString dialogFolder_;  // the working directory at start-up
     EntryTableModel* model_ = nullptr;
     MenuKeyFilter* menuKeyFilter_ = nullptr;
-    TAboutBox* aboutBox_ = nullptr;
-    TNahled* nahled_ = nullptr;
+    std::function<TAboutBox*()> aboutBox_;
+    std::function<TNahled*()> nahled_;
     bool shown_ = false;
     TextView textView_;  // how the text view's file was read
     DataFileWatcher* fileWatcher_ = nullptr;

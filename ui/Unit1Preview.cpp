@@ -85,7 +85,7 @@ void TMain::Obsah1Click() { ShowHelp(this, QStringLiteral("lomtrak.html")); }
 void TMain::Rejstk1Click() { ShowHelp(this, QStringLiteral("lomtrako.html")); }
 
 void TMain::Oprogramu1Click() {
-    if (aboutBox_) aboutBox_->exec();
+    if (TAboutBox* box = aboutBox_ ? aboutBox_() : nullptr) box->exec();
 }
 
 void TMain::MultiportlVyk1Click() { OpenLink(this, links::PortalUrl()); }
