@@ -397,12 +397,14 @@ void TMain::createEditBar() {
 }
 
 void TMain::createCentralArea() {
-    // The grid lies in front of the text view; text mode hides the grid to uncover it.
+    // The grid and the text view share the area, one shown at a time; the text view stays
+    // hidden, and costs nothing to show, until text mode shows it.
     auto* area = new QWidget(this);
     auto* layout = new QGridLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     TextEdit = Named(new QPlainTextEdit(area), "TextEdit");
     TextView::SetUp(TextEdit);
+    TextEdit->hide();
     StringGrid1 = Named(new EntryGrid(area), "StringGrid1");
     StringGrid1->setEntryModel(model_);
     StringGrid1->setItemDelegate(new CellEditorDelegate(codec_, StringGrid1));
