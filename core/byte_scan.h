@@ -1,13 +1,17 @@
 #pragma once
 
-// Searches for line breaks and NUL bytes, eight bytes at a time. Loading and saving a list
-// look at every byte of the file and of every value, and a library search per line costs
-// more than the short lines themselves.
+// Searches for line breaks and NUL bytes, sixteen or eight bytes at a time. Loading and saving
+// a list look at every byte of the file and of every value, and a library search per line
+// costs more than the short lines themselves.
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lomtrak::bytes {
 
@@ -40,10 +44,36 @@ constexpr std::uint64_t LineBreaks(std::uint64_t word) {
     return BytesEqual(word, '\r') | BytesEqual(word, '\n');
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes at a time where the processor has SSE2 (every x86-64 does): the bits of the
+// bytes at most 0x0D, of CR or LF, and of NUL, one bit a byte.
+struct Block {
+    int controls;
+    int breaks;
+    int nuls;
+};
+inline Block Scan16(const char* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // An unsigned byte is at most 0x0D when the smaller of it and 0x0D is itself.
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x0D)), bytes);
+    const int controls = _mm_movemask_epi8(low);
+    if (controls == 0) return {0, 0, 0};
+    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    return {controls, _mm_movemask_epi8(breaks),
+            _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))};
+}
+#endif
+
 }  // namespace detail
 
 // The first CR or LF in [p, end), or end.
 inline const char* FindLineBreak(const char* p, const char* end) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        if (const int found = detail::Scan16(p).breaks) return p + std::countr_zero(unsigned(found));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; end - p >= 8; p += 8) {
             if (const std::uint64_t found = detail::LineBreaks(detail::Load(p))) {
@@ -59,6 +89,14 @@ inline const char* FindLineBreak(const char* p, const char* end) {
 // when they do, and may also when a NUL lies in the few bytes after the break. It is checked
 // only in words that hold a control byte anyway, so text without one costs nothing more.
 inline const char* FindLineBreak(const char* p, const char* end, bool& nul) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const detail::Block block = detail::Scan16(p);
+        if (block.controls == 0) continue;
+        nul |= block.nuls != 0;
+        if (block.breaks != 0) return p + std::countr_zero(unsigned(block.breaks));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; end - p >= 8; p += 8) {
             const std::uint64_t word = detail::Load(p);

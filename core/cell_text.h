@@ -103,10 +103,27 @@ private:
         std::memset(bytes_, 0, sizeof bytes_);  // in place, length 0
     }
     void SetInPlace(std::string_view text) {
-        // A loop: a call to memcpy costs more than these few bytes.
-        for (std::size_t i = 0; i < text.size(); ++i)
-            bytes_[i] = static_cast<unsigned char>(text[i]);
-        bytes_[kTagAt] = static_cast<unsigned char>(text.size());
+        // Two copies of a fixed size that may overlap, never reading past the text: a load
+        // writes most cells so, and a call to memcpy or a loop costs more than these few bytes.
+        const char* data = text.data();
+        const std::size_t size = text.size();
+        if (size >= 8) {
+            CopyFixed<8>(0, data);
+            CopyFixed<8>(size - 8, data + size - 8);
+        } else if (size >= 4) {
+            CopyFixed<4>(0, data);
+            CopyFixed<4>(size - 4, data + size - 4);
+        } else if (size >= 2) {
+            CopyFixed<2>(0, data);
+            CopyFixed<2>(size - 2, data + size - 2);
+        } else if (size == 1) {
+            bytes_[0] = static_cast<unsigned char>(data[0]);
+        }
+        bytes_[kTagAt] = static_cast<unsigned char>(size);
+    }
+    template <std::size_t N>
+    void CopyFixed(std::size_t at, const char* from) {
+        std::memcpy(bytes_ + at, from, N);
     }
     void SetFar(const char* data, std::size_t size, unsigned char tag) {
         const auto size32 = static_cast<std::uint32_t>(size);

@@ -97,8 +97,11 @@ std::optional<PlainEntryLine> ParsePlainEntryLine(std::string_view text) {
     std::size_t number = 0;
     std::size_t i = 0;
     // Nine digits at most, as ParseEntryKey allows; a longer number falls to the slow path.
-    for (; i < text.size() && i < 9 && text[i] >= '0' && text[i] <= '9'; ++i) {
-        number = number * 10 + static_cast<std::size_t>(text[i] - '0');
+    // One bound and one unsigned test a digit: this loop runs for every line of a list.
+    const std::size_t digitsEnd = std::min<std::size_t>(text.size(), 9);
+    for (unsigned digit; i < digitsEnd && (digit = static_cast<unsigned char>(text[i]) - '0') < 10;
+         ++i) {
+        number = number * 10 + digit;
     }
     if (i + 1 >= text.size() || text[i + 1] != '=') return std::nullopt;
     const char letter = static_cast<char>(text[i] & ~0x20);
@@ -107,6 +110,40 @@ std::optional<PlainEntryLine> ParsePlainEntryLine(std::string_view text) {
     }
     return std::nullopt;
 }
+
+// The decimal text of row numbers asked for mostly in order: the next number is the last one
+// counted up in place, which costs a load of 100,000 rows far less than a conversion per row.
+class RowNumber {
+public:
+    std::string_view Of(int row) {
+        if (row == last_ + 1 && last_ > 0) {
+            CountUp();
+        } else {
+            const char* end = std::to_chars(digits_, digits_ + sizeof digits_, row).ptr;
+            size_ = static_cast<std::size_t>(end - digits_);
+        }
+        last_ = row;
+        return {digits_, size_};
+    }
+
+private:
+    void CountUp() {
+        std::size_t i = size_;
+        while (i > 0 && digits_[i - 1] == '9') digits_[--i] = '0';
+        if (i > 0) {
+            ++digits_[i - 1];
+            return;
+        }
+        // All nines: one digit more, "10...0".
+        digits_[0] = '1';
+        digits_[size_] = '0';
+        ++size_;
+    }
+
+    char digits_[16] = {};
+    std::size_t size_ = 0;
+    int last_ = 0;
+};
 
 // The entry keys of the first block of section Main with their values, as IniFile::ScanSection
 // reports the keys; the lines a list usually holds skip the general parse.
@@ -390,11 +427,10 @@ LoadInfo Load(EntryTable& table, const std::string& path, bool stamp) {
         ListLength(fields.Count(), [&](std::size_t i) { return fields.HasName(i + 1); });
 
     // The texts of the row of entry `row`, the number written into `number`.
-    char number[16];
+    RowNumber number;
     const auto textsOf = [&](int row) {
-        const char* numberEnd = std::to_chars(number, number + sizeof number, row).ptr;
         std::array<std::string_view, EntryTable::kColumnCount> texts;
-        texts[kNumber] = std::string_view(number, static_cast<std::size_t>(numberEnd - number));
+        texts[kNumber] = number.Of(row);
         for (int col = kName; col <= kFormat; ++col) {
             texts[static_cast<std::size_t>(col)] =
                 fields.Stored(static_cast<std::size_t>(row), static_cast<std::size_t>(col - kName))
