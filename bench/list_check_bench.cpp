@@ -19,6 +19,7 @@
 #include "core/atomic_file.h"
 #include "core/whole_file.h"
 #include "core/data_file.h"
+#include "core/unread_keys.h"
 #include "core/entry_table.h"
 #include "core/format_settings.h"
 #include "core/list_check.h"

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "core/entry_table.h"
 #include "core/file_encoding.h"
@@ -27,12 +24,6 @@ struct LoadInfo {
     // LoadList only: the file as the load read it, for noticing a later change from outside.
     FileStamp stamp;
 };
-
-// The folder of the data file and the help pages below a working directory: `workingDir`
-// followed directly by "/Data".
-std::string DataFolder(const std::string& workingDir);
-// The default data file: DataFolder(workingDir) + "/vkl.ini".
-std::string DefaultDataFile(const std::string& workingDir);
 
 // Fills the table from section Main of `path`: entries 1, 2, ... up to the first missing or
 // empty name. Expects the row count at 2 (the caller sets it); changes only cells and the row
@@ -63,25 +54,5 @@ LoadInfo LoadList(EntryTable& table, const std::string& path);
 // encoding's text (ConvertCells).
 FileEncoding SaveEntries(const EntryTable& table, const FileEncoding& listEncoding,
                          const std::string& path, const SaveProgress& progress = {});
-
-// An entry key of section Main that a load never reads. It stays in the file untouched.
-struct UnreadKey {
-    enum class Reason {
-        kAfterListEnd,  // its entry comes after the first missing or empty name
-        kNotEntryKey,   // written like an entry key but is none, such as "01N"
-        kDuplicate,     // a later line of a key already read
-        kLaterSection,  // in a second block [Main], which is never read
-    };
-    std::size_t line;  // 1-based line number in the file
-    std::string key;   // as written
-    Reason reason;
-    // kAfterListEnd: how many entries the list holds; kDuplicate: the line that is read.
-    std::size_t detail = 0;
-};
-
-// The entry keys of `fileBytes` (a data file's content, in any encoding a load reads) that
-// LoadEntries does not read, in file order. Keys of other sections and keys that are no entry's
-// in any spelling are not listed.
-std::vector<UnreadKey> UnreadEntryKeys(std::string_view fileBytes);
 
 }  // namespace lomtrak

@@ -223,8 +223,10 @@ void IniFile::RewriteSection(
     SectionRewriter(bytes, section, edit, added, sink).Run();
 }
 
+bool IniFile::CanHoldValue(std::string_view value) { return !bytes::HasLineBreakOrNul(value); }
+
 void IniFile::CheckValue(std::string_view section, std::string_view key, std::string_view value) {
-    if (bytes::HasLineBreakOrNul(value)) {
+    if (!CanHoldValue(value)) {
         throw IniValueError("The value of key " + std::string(key) + " in section [" +
                             std::string(section) +
                             "] holds a line break or a NUL character and cannot be saved");

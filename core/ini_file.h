@@ -92,6 +92,8 @@ public:
         const std::function<KeyEdit(std::string_view key, std::string_view value)>& edit,
         const std::vector<NewKey>& added, const std::function<void(std::string_view)>& sink);
 
+    // Whether `value` can be a value of the file: it holds no CR, LF or NUL.
+    static bool CanHoldValue(std::string_view value);
     // Throws IniValueError naming the key when `value` holds CR, LF or NUL.
     static void CheckValue(std::string_view section, std::string_view key, std::string_view value);
 };

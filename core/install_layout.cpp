@@ -5,7 +5,7 @@
 
 #include "core/atomic_file.h"
 #include "core/whole_file.h"
-#include "core/data_file.h"
+#include "core/data_folder.h"
 #include "core/file_error.h"
 
 namespace lomtrak {

@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/data_file.h"
 #include "core/entry_table.h"
 #include "core/format_settings.h"
+#include "core/unread_keys.h"
 
 namespace lomtrak {
 

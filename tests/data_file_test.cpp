@@ -1,4 +1,5 @@
 #include "core/data_file.h"
+#include "core/data_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -270,6 +271,43 @@ TEST_F(DataFileTest, ValueWithLineBreakIsRefusedAndFileUnchanged) {
         EXPECT_NE(std::string(e.what()).find("2C"), std::string::npos) << e.what();
     }
     EXPECT_EQ(ReadBytes(path), before);
+}
+
+// The first refused value in row order is named, whether its key is in the file or new, and
+// nothing is written: not a new file, not the keys before it.
+TEST_F(DataFileTest, FirstRefusedValueInRowOrderIsNamedAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        bool newFile;
+        Entries entries;
+        const char* key;
+    };
+    const std::vector<Case> cases = {
+        {"format before a later name", false,
+         {{"a", "p", "", "x\ny"}, {std::string("b\0c", 3), "", "", ""}}, "1F"},
+        {"new key after changed ones", false, {{"new", "p2", "", ""}, {"b", "q", "c\rd", ""}}, "2T"},
+        {"into a new file", true, {{"a", "ok", "", ""}, {"b", "c\rd", "", ""}}, "2C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir_ / "refused.ini";
+        fs::remove(path);
+        if (!c.newFile) fs::copy_file(fs::path(LOMTRAK_TEST_DATA) / "gap.ini", path);
+        const std::string before = c.newFile ? std::string() : ReadBytes(path);
+        try {
+            SaveEntries(TableOf(c.entries), FileEncoding{}, path.string());
+            ADD_FAILURE() << "no error";
+        } catch (const IniValueError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("key ") + c.key + " "),
+                      std::string::npos)
+                << e.what();
+        }
+        if (c.newFile) {
+            EXPECT_FALSE(fs::exists(path));
+        } else {
+            EXPECT_EQ(ReadBytes(path), before);
+        }
+    }
 }
 
 TEST_F(DataFileTest, ProgressRunsOverTheRows) {

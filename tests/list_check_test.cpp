@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/data_file.h"
+#include "core/unread_keys.h"
 #include "core/file_encoding.h"
 #include "core/format_settings.h"
 #include "core/save_check.h"

@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "core/data_file.h"
+#include "core/data_folder.h"
 #include "core/file_error.h"
 #include "ui/CameraCheckWindow.h"
 #include "ui/EditField.h"

@@ -3,8 +3,8 @@
 
 #include "core/atomic_file.h"
 #include "core/whole_file.h"
-#include "core/data_file.h"
 #include "core/list_check.h"
+#include "core/unread_keys.h"
 #include "ui/EntryTableModel.h"
 #include "ui/ListCheckWindow.h"
 #include "ui/Unit1.h"
