@@ -159,8 +159,6 @@ public:
     // snapshot names the heading row or a row that no longer exists.
     void WriteSelectedRow(int col, std::string_view text);
 
-    // Grows whenever a cell's text or the row count changes.
-    std::uint64_t Revision() const { return revision_; }
     // Whether the list differs from what was last loaded or saved: MarkUnchanged records that
     // moment, MarkChanged says the list differs from its file although no cell changed (the
     // file went away). A new table counts as unchanged.
@@ -205,7 +203,7 @@ private:
     int lastCol_ = 0;
     int lastRow_ = 0;
     bool gridClicked_ = false;
-    std::uint64_t revision_ = 0;
+    std::uint64_t revision_ = 0;  // grows whenever a cell's text or the row count changes
     std::uint64_t unchangedRevision_ = 0;
     bool reportedChanged_ = false;
     int resetDepth_ = 0;

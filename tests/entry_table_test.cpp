@@ -265,7 +265,7 @@ TEST_P(MoveRowTest, SwapsWithTheNeighbourAndFollowsTheEntry) {
     EntryTable table = TableOf({"a", "b", "c", "d"});
     table.MoveCurrentCell(kPath, c.row);
     table.SetGridClicked(gridClicked);
-    const auto revision = table.Revision();
+    table.MarkUnchanged();
     ChangedRows listener;
     table.AddListener(&listener);
 
@@ -278,7 +278,7 @@ TEST_P(MoveRowTest, SwapsWithTheNeighbourAndFollowsTheEntry) {
     if (c.rowAfter == 0) {
         EXPECT_FALSE(moved);
         EXPECT_EQ(table.Row(), c.row);
-        EXPECT_EQ(table.Revision(), revision);
+        EXPECT_FALSE(table.IsChanged());
         EXPECT_TRUE(listener.selected.empty());
         EXPECT_TRUE(listener.changed.empty());
         return;
@@ -290,7 +290,7 @@ TEST_P(MoveRowTest, SwapsWithTheNeighbourAndFollowsTheEntry) {
     EXPECT_EQ(table.LastRow(), c.rowAfter);
     EXPECT_EQ(table.LastCol(), kPath);
     EXPECT_EQ(table.LastCellText(), table.Cell(kPath, c.rowAfter));
-    EXPECT_GT(table.Revision(), revision) << "the list counts as changed";
+    EXPECT_TRUE(table.IsChanged()) << "the list counts as changed";
     const int first = std::min(c.row, c.rowAfter);
     EXPECT_EQ(listener.changed, (std::vector<std::pair<int, int>>{{first, first + 1}}))
         << "only the two rows are repainted";
@@ -336,14 +336,14 @@ TEST(EntryTableTest, UndoAfterAMoveActsOnTheMovedEntry) {
     EXPECT_EQ(Names(table), (Strings{"a", "c", "typed before"}));
 }
 
-TEST(EntryTableTest, RevisionGrowsOnlyOnRealChanges) {
+TEST(EntryTableTest, OnlyRealChangesCount) {
     EntryTable table = TableOf({"a"});
-    const auto before = table.Revision();
+    table.MarkUnchanged();
     table.SetCell(kName, 1, "a");
     table.MoveCurrentCell(kPath, 1);
-    EXPECT_EQ(table.Revision(), before) << "rewriting a text or selecting is no change";
+    EXPECT_FALSE(table.IsChanged()) << "rewriting a text or selecting is no change";
     table.SetCell(kName, 1, "b");
-    EXPECT_GT(table.Revision(), before);
+    EXPECT_TRUE(table.IsChanged());
 }
 
 TEST(EntryTableTest, ChangedSinceTheLastLoadOrSave) {
