@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "core/atomic_file.h"
-#include "core/whole_file.h"
 #include "core/cell_conversion.h"
+#include "core/entry_keys.h"
 #include "core/file_error.h"
 #include "core/ini_file.h"
 #include "core/ini_syntax.h"
-#include "core/entry_keys.h"
 #include "core/prefetching_cells.h"
+#include "core/whole_file.h"
 
 namespace lomtrak {
 
@@ -45,7 +45,8 @@ std::optional<PlainEntryLine> ParsePlainEntryLine(std::string_view text) {
     if (i + 1 >= text.size() || text[i + 1] != '=') return std::nullopt;
     const char letter = static_cast<char>(text[i] & ~0x20);
     for (std::size_t field = 0; field < 4; ++field) {
-        if (kFieldLetters[field] == letter) return PlainEntryLine{{number, field}, text.substr(i + 2)};
+        if (kFieldLetters[field] == letter)
+            return PlainEntryLine{{number, field}, text.substr(i + 2)};
     }
     return std::nullopt;
 }
@@ -204,7 +205,8 @@ private:
         }
         if (!old) {
             modified_ = true;
-            added_.push_back({std::string(std::string_view(EntryKey(n, kFieldLetters[field]))), cell});
+            added_.push_back(
+                {std::string(std::string_view(EntryKey(n, kFieldLetters[field]))), cell});
         } else if (!modified_) {
             // Compared only as far as it takes to know whether the file changes. A value read
             // from the file is one it can hold.
@@ -282,8 +284,6 @@ LoadInfo LoadEntries(EntryTable& table, const std::string& path) {
 namespace {
 // LoadEntries, and with `stamp` the stamp of the bytes it reads.
 LoadInfo Load(EntryTable& table, const std::string& path, bool stamp) {
-    table.WriteHeadings();
-
     FileContent content = ReadWholeFile(path);
     LoadInfo info;
     if (stamp) info.stamp = StampOf(content);
@@ -293,6 +293,7 @@ LoadInfo Load(EntryTable& table, const std::string& path, bool stamp) {
     }
     const FileEncoding encoding = DetectEncoding(content.bytes);
     info.encoding = encoding;
+    table.SetEncoding(encoding);
     std::string converted;
     std::string_view bytes = TextOf(content.bytes, encoding, converted);
     if (bytes.size() > kMaxFileSize) bytes = {};

@@ -19,16 +19,19 @@ struct SaveProgress {
 
 // What a load learnt about the file beyond its entries.
 struct LoadInfo {
-    // How the file is read and written; with TextIsUtf8() the cells hold UTF-8, else CP1250.
+    // How the file is read and written, as the table now knows it (EntryTable::Encoding); with
+    // TextIsUtf8() the cells hold UTF-8, else CP1250.
     FileEncoding encoding;
     // LoadList only: the file as the load read it, for noticing a later change from outside.
     FileStamp stamp;
 };
 
 // Fills the table from section Main of `path`: entries 1, 2, ... up to the first missing or
-// empty name. Expects the row count at 2 (the caller sets it); changes only cells and the row
-// count, never the selection snapshot. A missing or unreadable file gives an empty list. A
-// UTF-16LE file is read as UTF-8; a file of an unwritable encoding is read as its bytes are.
+// empty name, and gives it the file's encoding (EntryTable::SetEncoding, which writes the
+// headings). Expects the row count at 2 (the caller sets it); changes only cells, the row
+// count and the encoding, never the selection snapshot. A missing or unreadable file gives an
+// empty list. A UTF-16LE file is read as UTF-8; a file of an unwritable encoding is read as
+// its bytes are.
 LoadInfo LoadEntries(EntryTable& table, const std::string& path);
 // The list becomes the file's: the row count goes to 2, LoadEntries runs, and the list counts
 // as unchanged. The result also holds the stamp of the file as read.
@@ -40,10 +43,10 @@ LoadInfo LoadList(EntryTable& table, const std::string& path);
 // a gap and all other keys stay. A file that already holds exactly this is not rewritten.
 // All or nothing: on failure it throws FileError("Unable to write to <path>") and the file
 // keeps its old content; that includes a file that exists but cannot be read. A changed cell
-// holding CR, LF or NUL throws IniValueError naming the first such key in row order, and the
-// file keeps its old content.
+// holding CR, LF or NUL throws IniValueError naming the first such key in row order, found
+// before anything is written, and the file keeps its old content.
 //
-// The cells are text of `listEncoding` (LoadInfo::encoding of the file they were read from);
+// The cells are text of `listEncoding` (the table's Encoding(), which a load sets);
 // each is written in the text of the file it goes into. An existing file keeps its encoding
 // (DetectEncoding on its bytes now, as a load decides): its UTF-16LE stays UTF-16LE, its
 // byte-order mark stays, and the cells are converted to its text exactly (ConvertText). A new

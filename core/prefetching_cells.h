@@ -31,7 +31,8 @@ private:
     void FetchAhead(int row) const {
         constexpr int kAhead = 16;
         if (row + kAhead >= rowCount_) return;
-        for (int col = kName; col <= kFormat; ++col) Prefetch(cells_.Cell(col, row + kAhead).data());
+        for (int col = kName; col <= kFormat; ++col)
+            Prefetch(cells_.Cell(col, row + kAhead).data());
     }
 
     const CellsInEncoding& cells_;

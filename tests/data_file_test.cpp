@@ -1,5 +1,4 @@
 #include "core/data_file.h"
-#include "core/data_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/data_folder.h"
 #include "core/file_encoding.h"
 #include "core/file_error.h"
 #include "core/ini_file.h"
@@ -283,9 +283,14 @@ TEST_F(DataFileTest, FirstRefusedValueInRowOrderIsNamedAndNothingIsWritten) {
         const char* key;
     };
     const std::vector<Case> cases = {
-        {"format before a later name", false,
-         {{"a", "p", "", "x\ny"}, {std::string("b\0c", 3), "", "", ""}}, "1F"},
-        {"new key after changed ones", false, {{"new", "p2", "", ""}, {"b", "q", "c\rd", ""}}, "2T"},
+        {"format before a later name",
+         false,
+         {{"a", "p", "", "x\ny"}, {std::string("b\0c", 3), "", "", ""}},
+         "1F"},
+        {"new key after changed ones",
+         false,
+         {{"new", "p2", "", ""}, {"b", "q", "c\rd", ""}},
+         "2T"},
         {"into a new file", true, {{"a", "ok", "", ""}, {"b", "c\rd", "", ""}}, "2C"},
     };
     for (const Case& c : cases) {
@@ -421,6 +426,8 @@ TEST_F(DataFileTest, Utf16FileIsLoadedEditedAndSavedInUtf16) {
     const LoadInfo info = LoadEntries(table, path.string());
     EXPECT_EQ(info.encoding.kind, FileEncoding::kUtf16Le);
     EXPECT_TRUE(info.encoding.TextIsUtf8());
+    EXPECT_EQ(table.Encoding(), info.encoding) << "the table knows its cells' encoding";
+    EXPECT_EQ(table.Cell(kFormat, 0), "Form\xC3\xA1t D/T") << "the heading in it too";
     EXPECT_EQ(EntriesOf(table),
               (Entries{{"N\xC3\xA1m\xC4\x9Bst\xC3\xAD", "http://kamera.cz/", "", ""},
                        {"Kamera \xC4\x8D.2", "\xF0\x9F\x93\xB7", "", ""}}));

@@ -184,6 +184,26 @@ TEST(EntryTableTest, DeletingTheOnlyRowSelectsTheHeading) {
     EXPECT_EQ(table.Cell(kFormat, 0), "Form\xE1t D/T");
 }
 
+// Every row is text of the table's encoding, the heading included, whatever came before.
+TEST(EntryTableTest, HeadingsAreWrittenInTheTablesEncoding) {
+    struct Case {
+        const char* start;  // of a file of the encoding
+        const char* format;
+    };
+    EntryTable table = TableOf({"a"});
+    EXPECT_EQ(table.Encoding(), FileEncoding{}) << "a new table's cells are CP1250";
+    for (const Case& c : {Case{"\xEF\xBB\xBF", "Form\xC3\xA1t D/T"},
+                          Case{"\xFF\xFE", "Form\xC3\xA1t D/T"}, Case{"", "Form\xE1t D/T"}}) {
+        const FileEncoding encoding = DetectEncoding(c.start);
+        SCOPED_TRACE(encoding.name);
+        table.SetEncoding(encoding);
+        EXPECT_EQ(table.Encoding(), encoding);
+        EXPECT_EQ(table.Cell(kFormat, 0), c.format);
+        EXPECT_EQ(table.Cell(kName, 0), "Nazev");
+        EXPECT_EQ(table.Cell(kName, 1), "a") << "the data cells are the caller's to convert";
+    }
+}
+
 TEST(EntryTableTest, InsertIntoAnEmptyTableAppendsRowOne) {
     EntryTable table = TableOf({});
     table.SetRowCount(1);
