@@ -334,8 +334,9 @@ LoadInfo Load(EntryTable& table, const std::string& path, bool stamp) {
 }
 }  // namespace
 
-FileEncoding SaveEntries(const EntryTable& table, const FileEncoding& listEncoding,
-                         const std::string& path, const SaveProgress& progress) {
+FileEncoding SaveEntries(const EntryTable& table, const std::string& path,
+                         const SaveProgress& progress) {
+    const FileEncoding& listEncoding = table.Encoding();
     const std::string failure = "Unable to write to " + path;
 
     // A file that is there but cannot be read would lose everything outside the entry list

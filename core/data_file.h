@@ -46,16 +46,15 @@ LoadInfo LoadList(EntryTable& table, const std::string& path);
 // holding CR, LF or NUL throws IniValueError naming the first such key in row order, found
 // before anything is written, and the file keeps its old content.
 //
-// The cells are text of `listEncoding` (the table's Encoding(), which a load sets);
-// each is written in the text of the file it goes into. An existing file keeps its encoding
-// (DetectEncoding on its bytes now, as a load decides): its UTF-16LE stays UTF-16LE, its
-// byte-order mark stays, and the cells are converted to its text exactly (ConvertText). A new
-// file gets the list's encoding (NewFileStart). A cell that has no exact counterpart there
-// throws UnwritableCharacterError naming the first such cell in row order, and a file of an
-// unwritable encoding throws EncodingError; both before anything is written.
-// Returns the file's encoding: the list reads as that file does once its cells are in that
-// encoding's text (ConvertCells).
-FileEncoding SaveEntries(const EntryTable& table, const FileEncoding& listEncoding,
-                         const std::string& path, const SaveProgress& progress = {});
+// The cells are text of the table's Encoding() (which a load sets); each is written in the text of
+// the file it goes into. An existing file keeps its encoding (DetectEncoding on its bytes now, as a
+// load decides): its UTF-16LE stays UTF-16LE, its byte-order mark stays, and the cells are
+// converted to its text exactly (ConvertText). A new file gets the list's encoding (NewFileStart).
+// A cell that has no exact counterpart there throws UnwritableCharacterError naming the first such
+// cell in row order, and a file of an unwritable encoding throws EncodingError; both before
+// anything is written. Returns the file's encoding: the list reads as that file does once its cells
+// are in that encoding's text (ConvertCells).
+FileEncoding SaveEntries(const EntryTable& table, const std::string& path,
+                         const SaveProgress& progress = {});
 
 }  // namespace lomtrak

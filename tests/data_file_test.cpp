@@ -163,8 +163,7 @@ TEST_F(DataFileTest, LoadReportsUtf8Bom) {
 
 TEST_F(DataFileTest, SaveCreatesNewFileWithSectionMainAndCrLf) {
     const fs::path path = dir_ / "new.ini";
-    SaveEntries(TableOf({{"a", "p", "", "yyyy"}, {"b", "", "c", ""}}), FileEncoding{},
-                path.string());
+    SaveEntries(TableOf({{"a", "p", "", "yyyy"}, {"b", "", "c", ""}}), path.string());
     EXPECT_EQ(ReadBytes(path), "[Main]\r\n1N=a\r\n1C=p\r\n1F=yyyy\r\n2N=b\r\n2C=\r\n2T=c\r\n");
 }
 
@@ -172,13 +171,13 @@ TEST_F(DataFileTest, SaveKeepsOtherLinesAndBom) {
     const fs::path path = FromFixture("comments.ini");
     const std::string before = ReadBytes(path);
     SaveEntries(TableOf({{"Kamera \xE8.1", "http://example.cz/a.jpg", "cam1", "hh"}}),
-                FileEncoding{}, path.string());
+                path.string());
     std::string expected = before;
     expected.insert(expected.find("1T=cam1\r\n") + 9, "1F=hh\r\n");
     EXPECT_EQ(ReadBytes(path), expected);
 
     const fs::path bom = FromFixture("bom.ini");
-    SaveEntries(TableOf({{"y", "", "", ""}}), FileEncoding{}, bom.string());
+    SaveEntries(TableOf({{"y", "", "", ""}}), bom.string());
     EXPECT_EQ(ReadBytes(bom), "\xEF\xBB\xBF[Main]\r\n1N=y\r\n1C=\r\n");
 }
 
@@ -188,7 +187,7 @@ TEST_F(DataFileTest, SavingWhatWasLoadedLeavesFileAsItWas) {
         const fs::path path = FromFixture(name);
         EntryTable table;
         const LoadInfo info = LoadEntries(table, path.string());
-        SaveEntries(table, info.encoding, path.string());
+        SaveEntries(table, path.string());
         EXPECT_EQ(ReadBytes(path), Fixture(name));
     }
 }
@@ -199,7 +198,7 @@ TEST_F(DataFileTest, SaveRemovesEntriesBeyondTheListOnly) {
     SaveEntries(TableOf({{"name1", "path1", "cam1", "yyyy1"},
                          {"name3", "path3", "cam3", "yyyy3"},
                          {"name4", "path4", "cam4", "yyyy4"}}),
-                FileEncoding{}, path.string());
+                path.string());
     const IniDocument ini(ReadBytes(path));
     for (const char* key : {"4N", "4C", "4T", "4F", "5N", "5C", "5T", "5F"}) {
         EXPECT_FALSE(ini.Find("Main", key)) << key;
@@ -212,7 +211,7 @@ TEST_F(DataFileTest, SaveRemovesEntriesBeyondTheListOnly) {
                                    {"name3", "path3", "cam3", "yyyy3"},
                                    {"name4", "path4", "cam4", "yyyy4"}}));
 
-    SaveEntries(TableOf({}), FileEncoding{}, path.string());
+    SaveEntries(TableOf({}), path.string());
     const IniDocument emptied(ReadBytes(path));
     EXPECT_FALSE(emptied.Find("Main", "1N"));
     EXPECT_FALSE(emptied.Find("Main", "3F"));
@@ -224,7 +223,7 @@ TEST_F(DataFileTest, SaveRemovesEntriesBeyondTheListOnly) {
 TEST_F(DataFileTest, EmptyCamOrFormatCellRemovesItsKey) {
     const fs::path path = FromFixture("cleared_fields.ini");
     const Entries entries = {{"a", "pa", "", ""}, {"b", "pb", "", ""}, {"c", "", "", ""}};
-    SaveEntries(TableOf(entries), FileEncoding{}, path.string());
+    SaveEntries(TableOf(entries), path.string());
     EXPECT_EQ(ReadBytes(path), "[Main]\r\n1N=a\r\n1C=pa\r\n2N=b\r\n2C=pb\r\n3N=c\r\n3C=\r\n");
     EXPECT_EQ(Load(path), entries);
 }
@@ -234,7 +233,7 @@ TEST_F(DataFileTest, LongValueSurvivesSaveAndLoad) {
     const fs::path path = dir_ / "long.ini";
     const std::string longPath = "http://example.cz/" + std::string(3000, 'x');
     const Entries entries = {{std::string(2047, 'n') + "N", longPath, "c", "f"}};
-    SaveEntries(TableOf(entries), FileEncoding{}, path.string());
+    SaveEntries(TableOf(entries), path.string());
     EXPECT_EQ(Load(path), entries);
 }
 
@@ -244,7 +243,7 @@ TEST_P(TrickyValueTest, EveryFieldRoundTrips) {
     const fs::path path = FromFixture("comments.ini");
     const std::string& v = GetParam();
     const Entries entries = {{"x" + v, v, v.empty() ? "c" : v, v}, {"second", v, "", v}};
-    SaveEntries(TableOf(entries), FileEncoding{}, path.string());
+    SaveEntries(TableOf(entries), path.string());
     EXPECT_EQ(Load(path), entries);
     EXPECT_EQ(IniDocument(ReadBytes(path)).Read("Other", "key"), "value");
 }
@@ -265,7 +264,7 @@ TEST_F(DataFileTest, ValueWithLineBreakIsRefusedAndFileUnchanged) {
     const std::string before = ReadBytes(path);
     try {
         SaveEntries(TableOf({{"a", "p", "", ""}, {"b", "line\r\n2N=injected", "", ""}}),
-                    FileEncoding{}, path.string());
+                    path.string());
         ADD_FAILURE() << "no error";
     } catch (const IniValueError& e) {
         EXPECT_NE(std::string(e.what()).find("2C"), std::string::npos) << e.what();
@@ -300,7 +299,7 @@ TEST_F(DataFileTest, FirstRefusedValueInRowOrderIsNamedAndNothingIsWritten) {
         if (!c.newFile) fs::copy_file(fs::path(LOMTRAK_TEST_DATA) / "gap.ini", path);
         const std::string before = c.newFile ? std::string() : ReadBytes(path);
         try {
-            SaveEntries(TableOf(c.entries), FileEncoding{}, path.string());
+            SaveEntries(TableOf(c.entries), path.string());
             ADD_FAILURE() << "no error";
         } catch (const IniValueError& e) {
             EXPECT_NE(std::string(e.what()).find(std::string("key ") + c.key + " "),
@@ -320,8 +319,8 @@ TEST_F(DataFileTest, ProgressRunsOverTheRows) {
     SaveProgress progress;
     progress.setMaximum = [&](int n) { calls.push_back("max " + std::to_string(n)); };
     progress.setPosition = [&](int n) { calls.push_back("pos " + std::to_string(n)); };
-    SaveEntries(TableOf({{"a", "", "", ""}, {"b", "", "", ""}}), FileEncoding{},
-                (dir_ / "p.ini").string(), progress);
+    SaveEntries(TableOf({{"a", "", "", ""}, {"b", "", "", ""}}), (dir_ / "p.ini").string(),
+                progress);
     EXPECT_EQ(calls, (std::vector<std::string>{"max 3", "pos 1", "pos 2"}));
 }
 
@@ -331,7 +330,7 @@ TEST_F(DataFileTest, SaveKeepsPermissionsAndSymbolicLink) {
     const fs::path link = dir_ / "link.ini";
     fs::create_symlink("gap.ini", link);
 
-    SaveEntries(TableOf({{"via link", "", "", ""}}), FileEncoding{}, link.string());
+    SaveEntries(TableOf({{"via link", "", "", ""}}), link.string());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(Load(target), (Entries{{"via link", "", "", ""}}));
     struct stat st;
@@ -371,7 +370,7 @@ TEST_F(DataFileTest, FailedSaveReportsFileAndChangesNothing) {
         const bool wasFile = fs::is_regular_file(c.path);
         const std::string before = wasFile ? ReadBytes(c.path) : "";
         try {
-            SaveEntries(table, FileEncoding{}, c.path.string());
+            SaveEntries(table, c.path.string());
             ADD_FAILURE() << "no error";
         } catch (const FileError& e) {
             EXPECT_EQ(std::string(e.what()), "Unable to write to " + c.path.string());
@@ -392,8 +391,7 @@ TEST_F(DataFileTest, FailedSaveIntoReadOnlyFolderChangesNothing) {
     const std::string before = ReadBytes(path);
     fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    EXPECT_THROW(SaveEntries(TableOf({{"new", "", "", ""}}), FileEncoding{}, path.string()),
-                 FileError);
+    EXPECT_THROW(SaveEntries(TableOf({{"new", "", "", ""}}), path.string()), FileError);
     EXPECT_EQ(ReadBytes(path), before);
 }
 
@@ -404,8 +402,7 @@ TEST_F(DataFileTest, UnreadableFileIsNotReplaced) {
     const fs::path path = FromFixture("gap.ini");
     ::chmod(path.c_str(), 0200);
     EXPECT_EQ(Load(path), Entries{});
-    EXPECT_THROW(SaveEntries(TableOf({{"new", "", "", ""}}), FileEncoding{}, path.string()),
-                 FileError);
+    EXPECT_THROW(SaveEntries(TableOf({{"new", "", "", ""}}), path.string()), FileError);
     ::chmod(path.c_str(), 0600);
     EXPECT_EQ(ReadBytes(path), Fixture("gap.ini"));
 }
@@ -434,7 +431,7 @@ TEST_F(DataFileTest, Utf16FileIsLoadedEditedAndSavedInUtf16) {
 
     table.SetCell(kName, 1, "\xC5\xBDi\xC5\xBEkov");
     table.SetCell(kCam, 1, "1");
-    SaveEntries(table, info.encoding, path.string());
+    SaveEntries(table, path.string());
     EXPECT_EQ(ReadBytes(path), Utf16(head + "1N=\xC5\xBDi\xC5\xBEkov\r\n1C=http://kamera.cz/\r\n" +
                                      second + "1T=1\r\n" + other));
     EXPECT_EQ(Load(path), EntriesOf(table));
@@ -443,7 +440,7 @@ TEST_F(DataFileTest, Utf16FileIsLoadedEditedAndSavedInUtf16) {
     const std::string saved = ReadBytes(path);
     table.SetCell(kPath, 2, "\xE8");
     try {
-        SaveEntries(table, info.encoding, path.string());
+        SaveEntries(table, path.string());
         ADD_FAILURE() << "no error";
     } catch (const UnwritableCharacterError& e) {
         EXPECT_EQ(e.row(), 2);
@@ -467,7 +464,7 @@ TEST_F(DataFileTest, FileOfAnUnwritableEncodingIsRefusedAndKept) {
         struct stat before {};
         ::stat(path.c_str(), &before);
         try {
-            SaveEntries(TableOf({{"a", "b", "", ""}}), FileEncoding{}, path.string());
+            SaveEntries(TableOf({{"a", "b", "", ""}}), path.string());
             ADD_FAILURE() << "no error";
         } catch (const EncodingError& e) {
             EXPECT_EQ(e.path(), path.string());
@@ -493,7 +490,7 @@ TEST_F(DataFileTest, BomBeforeCp1250BytesIsReadAndWrittenAsCp1250) {
     EXPECT_EQ(info.encoding.bomSize, 3u);
     EXPECT_EQ(EntriesOf(table), (Entries{{"Kamera \xE8.1", "p", "", ""}}));
     table.SetCell(kPath, 1, "\x9Akoda");
-    SaveEntries(table, info.encoding, path.string());
+    SaveEntries(table, path.string());
     EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF[Main]\r\n1N=Kamera \xE8.1\r\n1C=\x9Akoda\r\n");
 }
 

@@ -105,7 +105,7 @@ bool TMain::saveCurrentFile() {
     SaveProgress progress;
     progress.setMaximum = [this](int maximum) { ProgressBar1->setMaximum(maximum); };
     progress.setPosition = [this](int position) { ProgressBar1->setValue(position); };
-    takeOnFileEncoding(SaveEntries(table_, table_.Encoding(), path, progress));
+    takeOnFileEncoding(SaveEntries(table_, path, progress));
     table_.MarkUnchanged();
     trackCurrentFile();
     return true;
