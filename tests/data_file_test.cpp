@@ -186,7 +186,7 @@ TEST_F(DataFileTest, SavingWhatWasLoadedLeavesFileAsItWas) {
         SCOPED_TRACE(name);
         const fs::path path = FromFixture(name);
         EntryTable table;
-        const LoadInfo info = LoadEntries(table, path.string());
+        LoadEntries(table, path.string());
         SaveEntries(table, path.string());
         EXPECT_EQ(ReadBytes(path), Fixture(name));
     }
