@@ -265,7 +265,7 @@ void BM_SaveNewFile(benchmark::State& state) {
         state.PauseTiming();
         fs::remove(target);
         state.ResumeTiming();
-        lomtrak::SaveEntries(table, lomtrak::FileEncoding{}, target.string());
+        lomtrak::SaveEntries(table, target.string());
     }
 }
 BENCHMARK(BM_SaveNewFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -286,7 +286,7 @@ void BM_SaveEditedList(benchmark::State& state) {
         // The save flushes its own file to disk; the copy's unwritten pages are not its cost.
         ::sync();
         state.ResumeTiming();
-        lomtrak::SaveEntries(table, lomtrak::FileEncoding{}, target.string());
+        lomtrak::SaveEntries(table, target.string());
     }
 }
 BENCHMARK(BM_SaveEditedList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -295,7 +295,7 @@ BENCHMARK(BM_SaveEditedList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark
 void BM_SaveUnchangedList(benchmark::State& state) {
     const DataFile& file = FileWithEntries(static_cast<int>(state.range(0)));
     const auto table = LoadedTable(static_cast<int>(state.range(0)));
-    for (auto _ : state) lomtrak::SaveEntries(table, lomtrak::FileEncoding{}, file.path);
+    for (auto _ : state) lomtrak::SaveEntries(table, file.path);
 }
 BENCHMARK(BM_SaveUnchangedList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -322,7 +322,7 @@ void BM_SaveUnchangedUtf8List(benchmark::State& state) {
     lomtrak::EntryTable table;
     const lomtrak::FileEncoding encoding = lomtrak::LoadEntries(table, file.path).encoding;
     if (!encoding.TextIsUtf8()) state.SkipWithError("not read as UTF-8");
-    for (auto _ : state) lomtrak::SaveEntries(table, encoding, file.path);
+    for (auto _ : state) lomtrak::SaveEntries(table, file.path);
 }
 BENCHMARK(BM_SaveUnchangedUtf8List)
     ->Arg(1000)
@@ -335,7 +335,7 @@ BENCHMARK(BM_SaveUnchangedUtf8List)
 void BM_SaveCp1250ListIntoUtf8File(benchmark::State& state) {
     const DataFile& file = Utf8FileWithEntries(static_cast<int>(state.range(0)));
     const auto table = LoadedTable(static_cast<int>(state.range(0)));
-    for (auto _ : state) lomtrak::SaveEntries(table, lomtrak::FileEncoding{}, file.path);
+    for (auto _ : state) lomtrak::SaveEntries(table, file.path);
 }
 BENCHMARK(BM_SaveCp1250ListIntoUtf8File)
     ->Arg(1000)

@@ -17,11 +17,12 @@
 
 #include "bench/data_file_generator.h"
 #include "core/atomic_file.h"
-#include "core/whole_file.h"
 #include "core/data_file.h"
 #include "core/entry_table.h"
 #include "core/format_settings.h"
 #include "core/list_check.h"
+#include "core/unread_keys.h"
+#include "core/whole_file.h"
 
 namespace {
 

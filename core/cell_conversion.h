@@ -20,7 +20,8 @@ struct UnconvertibleCell {
 
 // The data cells of a table (rows 1 on, columns kName to kFormat) as they read in another text
 // encoding: every one converted exactly (ConvertText), or the first one in row order that cannot
-// be. The heading row and the numbers are the program's own ASCII and stay out of it. Between
+// be. The heading row and the numbers are the program's own texts and stay out of it (the table
+// writes its headings in its encoding itself, EntryTable::SetEncoding). Between
 // equal encodings nothing is copied: CP1250 cells are taken as they are and UTF-8 cells are
 // only checked. Holds a reference to the table, which must outlive it and stay unchanged.
 class CellsInEncoding {

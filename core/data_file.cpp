@@ -11,80 +11,22 @@
 #include <vector>
 
 #include "core/atomic_file.h"
-#include "core/whole_file.h"
 #include "core/cell_conversion.h"
+#include "core/entry_keys.h"
 #include "core/file_error.h"
 #include "core/ini_file.h"
 #include "core/ini_syntax.h"
-#include "core/prefetch.h"
+#include "core/prefetching_cells.h"
+#include "core/whole_file.h"
 
 namespace lomtrak {
 
 namespace {
 
-constexpr std::string_view kSection = "Main";
+constexpr std::string_view kSection = kEntrySection;
 // Offsets into the file are kept in 32 bits, as the INI codec keeps them.
 constexpr std::size_t kMaxFileSize = 0xFFFFFFFEu;
 constexpr std::uint32_t kNoSpan = 0xFFFFFFFFu;
-
-// The key of one field of entry n: the number without leading zeros, then the field letter.
-class EntryKey {
-public:
-    EntryKey(int n, char letter) {
-        char* end = std::to_chars(buf_, buf_ + sizeof buf_ - 1, n).ptr;
-        *end = letter;
-        size_ = static_cast<std::size_t>(end - buf_) + 1;
-    }
-    operator std::string_view() const { return std::string_view(buf_, size_); }
-
-private:
-    char buf_[16];
-    std::size_t size_ = 0;
-};
-
-constexpr char kLetters[] = {'N', 'C', 'T', 'F'};  // columns 1 to 4
-
-struct EntryField {
-    std::size_t number;  // 0 when the key is no entry's key
-    std::size_t field;   // 0 to 3 for N, C, T, F
-};
-
-// "<n><letter>" with n in decimal without leading zeros, the letter in either case; keys such
-// as "01N" or "1 N" belong to no entry.
-EntryField ParseEntryKey(std::string_view key) {
-    if (key.size() < 2 || key.size() > 10 || key.front() < '1' || key.front() > '9') return {0, 0};
-    std::size_t number = 0;
-    for (char c : key.substr(0, key.size() - 1)) {
-        if (c < '0' || c > '9') return {0, 0};
-        number = number * 10 + static_cast<std::size_t>(c - '0');
-    }
-    const char letter = static_cast<char>(key.back() & ~0x20);
-    for (std::size_t field = 0; field < 4; ++field) {
-        if (kLetters[field] == letter) return {number, field};
-    }
-    return {0, 0};
-}
-
-// Digits, blanks at most, then one field letter: meant as an entry key even when it is none.
-bool LooksLikeEntryKey(std::string_view key) {
-    std::size_t digits = 0;
-    while (digits < key.size() && key[digits] >= '0' && key[digits] <= '9') ++digits;
-    if (digits == 0 || digits + 1 > key.size()) return false;
-    for (std::size_t i = digits; i + 1 < key.size(); ++i) {
-        if (key[i] != ' ' && key[i] != '\t') return false;
-    }
-    const char letter = static_cast<char>(key.back() & ~0x20);
-    return letter == 'N' || letter == 'C' || letter == 'T' || letter == 'F';
-}
-
-// The list is the run of entries 1, 2, ... up to the first whose name is missing or empty;
-// hasName(i) tells whether entry i + 1 has one, for i below `known`.
-template <class HasName>
-std::size_t ListLength(std::size_t known, const HasName& hasName) {
-    std::size_t count = 0;
-    while (count < known && hasName(count)) ++count;
-    return count;
-}
 
 // A key line as a list writes it, "<n><letter>=value" with nothing around the key, taken apart
 // in one step: what ParseLine and ParseEntryKey would make of it, or nullopt for any other line.
@@ -106,7 +48,8 @@ std::optional<PlainEntryLine> ParsePlainEntryLine(std::string_view text) {
     if (i + 1 >= text.size() || text[i + 1] != '=') return std::nullopt;
     const char letter = static_cast<char>(text[i] & ~0x20);
     for (std::size_t field = 0; field < 4; ++field) {
-        if (kLetters[field] == letter) return PlainEntryLine{{number, field}, text.substr(i + 2)};
+        if (kFieldLetters[field] == letter)
+            return PlainEntryLine{{number, field}, text.substr(i + 2)};
     }
     return std::nullopt;
 }
@@ -224,33 +167,8 @@ std::string_view KeepTextFor(EntryTable& table, std::string_view text, std::stri
     return kept.substr(offset, size);
 }
 
-// The texts of a row some rows ahead of one about to be read.
-void PrefetchAhead(const CellsInEncoding& cells, int row) {
-    constexpr int kAhead = 16;
-    if (row + kAhead >= cells.Table().RowCount()) return;
-    for (int col = kName; col <= kFormat; ++col) Prefetch(cells.Cell(col, row + kAhead).data());
-}
-
 void Call(const std::function<void(int)>& f, int value) {
     if (f) f(value);
-}
-
-// Walks the rows as the save reports them and throws the IniValueError of the first value
-// that the file could not hold; `stored` gives the value a key already has, which is fine
-// as it is. Returns when every value passes.
-template <class Stored>
-void ThrowFirstRefusedValue(const CellsInEncoding& cells, const Stored& stored,
-                            const SaveProgress& progress) {
-    for (int n = 1; n < cells.Table().RowCount(); ++n) {
-        Call(progress.setPosition, n);
-        for (std::size_t field = 0; field < 4; ++field) {
-            const std::string_view cell = cells.Cell(kName + static_cast<int>(field), n);
-            if (field >= 2 && cell.empty()) continue;
-            if (stored(static_cast<std::size_t>(n), field) != cell) {
-                IniFile::CheckValue(kSection, EntryKey(n, kLetters[field]), cell);
-            }
-        }
-    }
 }
 
 // Reports every row of the table as saved.
@@ -261,40 +179,34 @@ void ReportRows(const EntryTable& table, const SaveProgress& progress) {
 // What a save changes in section Main, decided from the table and the entry keys the file
 // holds before a byte is written: the keys that get a cell's value, those that go, and those
 // that are added. The result is what a Write of every field and a Remove of every dropped key
-// would leave. Holds references to the cells and the fields, which must outlive it.
+// would leave. The same walk finds the first value in row order that the file cannot hold, so
+// that it is refused before anything is written. Holds references to the cells and the
+// fields, which must outlive it.
 class SavePlan {
 public:
-    SavePlan(const CellsInEncoding& cells, const EntryFields& fields)
+    SavePlan(PrefetchingCells& cells, const EntryFields& fields)
         : cells_(cells),
           fields_(fields),
-          rows_(static_cast<std::size_t>(cells.Table().RowCount())) {
+          rows_(static_cast<std::size_t>(cells.Cells().Table().RowCount())) {
         // Entries beyond the list that a load would still read back go; keys after a gap are
         // not entries and stay, as does everything else.
         staleEnd_ = rows_;
         while (!fields.Stored(staleEnd_, 0).value_or("").empty()) ++staleEnd_;
         modified_ = staleEnd_ > rows_;
-
-        // Cells are compared only as far as it takes to know whether the file changes: the
-        // rewrite reads the changed ones anyway, and checks each value as it writes it.
-        for (int n = 1; n < static_cast<int>(rows_); ++n) {
-            if (!modified_) PrefetchAhead(cells, n);
-            for (std::size_t field = 0; field < 4; ++field) {
-                const std::string_view cell = cells.Cell(kName + static_cast<int>(field), n);
-                const auto old = fields.Stored(static_cast<std::size_t>(n), field);
-                // An empty Cam or format cell must not let an old value of the key come back.
-                if (field >= 2 && cell.empty()) {
-                    modified_ |= old.has_value();
-                } else if (!old) {
-                    modified_ = true;
-                    added_.push_back(
-                        {std::string(std::string_view(EntryKey(n, kLetters[field]))), cell});
-                } else if (!modified_ && *old != cell) {
-                    modified_ = true;
-                }
-            }
+        for (int n = 1; n < static_cast<int>(rows_) && !refused_; ++n) {
+            for (std::size_t field = 0; field < 4 && !refused_; ++field) PlanField(n, field);
         }
         if (modified_) seen_.resize(fields.Count());
     }
+
+    // A cell whose value the file cannot hold (CR, LF or NUL), the first in row order.
+    struct RefusedValue {
+        int row;
+        std::size_t field;
+        std::string_view value;
+    };
+    // The first refused value; a plan with one is not to be written.
+    const std::optional<RefusedValue>& Refused() const { return refused_; }
 
     // Whether the file changes at all; when not, it already holds what would be written.
     bool ChangesFile() const { return modified_; }
@@ -308,7 +220,6 @@ public:
         if (n == 0 || n > fields_.Count()) return {};
         const auto bit = static_cast<std::uint8_t>(1u << field);
         const bool first = (seen_[n - 1] & bit) == 0;
-        if (seen_[n - 1] == 0) PrefetchAhead(cells_, static_cast<int>(n));
         seen_[n - 1] |= bit;
         if (n >= rows_)
             return {n < staleEnd_ ? IniFile::KeyEdit::kRemove : IniFile::KeyEdit::kKeep, {}};
@@ -318,17 +229,38 @@ public:
         return {IniFile::KeyEdit::kSet, cell};
     }
 
-    const CellsInEncoding& Cells() const { return cells_; }
-    const EntryFields& Fields() const { return fields_; }
-
 private:
-    const CellsInEncoding& cells_;
+    // One field of entry n: whether it changes the file, whether its key is added, and
+    // whether the file can hold its value.
+    void PlanField(int n, std::size_t field) {
+        const std::string_view cell = cells_.Cell(kName + static_cast<int>(field), n);
+        const auto old = fields_.Stored(static_cast<std::size_t>(n), field);
+        // An empty Cam or format cell must not let an old value of the key come back.
+        if (field >= 2 && cell.empty()) {
+            modified_ |= old.has_value();
+            return;
+        }
+        if (!old) {
+            modified_ = true;
+            added_.push_back(
+                {std::string(std::string_view(EntryKey(n, kFieldLetters[field]))), cell});
+        } else if (!modified_) {
+            // Compared only as far as it takes to know whether the file changes. A value read
+            // from the file is one it can hold.
+            if (*old == cell) return;
+            modified_ = true;
+        }
+        if (!IniFile::CanHoldValue(cell)) refused_ = RefusedValue{n, field, cell};
+    }
+
+    PrefetchingCells& cells_;
     const EntryFields& fields_;
     std::size_t rows_;
     std::size_t staleEnd_ = 0;  // entries from rows_ up to this one go
     bool modified_ = false;
     std::vector<IniFile::NewKey> added_;
     std::vector<std::uint8_t> seen_;  // per entry, a bit for each field whose key line came by
+    std::optional<RefusedValue> refused_;
 };
 
 // The file a save rewrites, as it was read before the plan was made.
@@ -340,49 +272,33 @@ struct SaveTarget {
     std::string_view text;  // as the INI engine reads it: a UTF-16LE file's text in UTF-8
 };
 
-// Rewrites the file as `plan` says, all or nothing, and reports every row as saved. A value
-// the file cannot hold throws IniValueError naming the first refused cell in row order (as
-// checking every value ahead of the writing would), and the file keeps its old content.
-void WriteSavePlan(SavePlan& plan, const SaveTarget& target, const SaveProgress& progress) {
-    const EntryTable& table = plan.Cells().Table();
+// Rewrites the file as `plan` says, all or nothing, and reports every row of `table` as saved.
+void WriteSavePlan(SavePlan& plan, const EntryTable& table, const SaveTarget& target,
+                   const SaveProgress& progress) {
     const auto edit = [&plan](std::string_view key, std::string_view) { return plan.Edit(key); };
-    try {
-        WriteFileAtomically(
-            target.path,
-            [&](const ByteSink& sink) {
-                if (target.encoding.kind != FileEncoding::kUtf16Le) {
-                    IniFile::RewriteSection(target.text, kSection, edit, plan.Added(), sink);
-                } else {
-                    // The text is rewritten as UTF-8 and converted back as a whole; since the
-                    // conversion is exact both ways, every line left alone keeps its bytes. The
-                    // cells are valid UTF-8 by now, so the text converts.
-                    std::string text;
-                    IniFile::RewriteSection(target.text, kSection, edit, plan.Added(),
-                                            [&text](std::string_view piece) { text += piece; });
-                    const std::optional<std::string> wide = Utf8ToUtf16Le(text);
-                    if (!wide) throw FileError(target.failure);
-                    sink(target.fileBytes.substr(0, target.encoding.bomSize));
-                    sink(*wide);
-                }
-                ReportRows(table, progress);
-            },
-            target.failure);
-    } catch (const IniValueError&) {
-        const EntryFields& fields = plan.Fields();
-        ThrowFirstRefusedValue(
-            plan.Cells(), [&](std::size_t n, std::size_t field) { return fields.Stored(n, field); },
-            progress);
-        throw;
-    }
+    WriteFileAtomically(
+        target.path,
+        [&](const ByteSink& sink) {
+            if (target.encoding.kind != FileEncoding::kUtf16Le) {
+                IniFile::RewriteSection(target.text, kSection, edit, plan.Added(), sink);
+            } else {
+                // The text is rewritten as UTF-8 and converted back as a whole; since the
+                // conversion is exact both ways, every line left alone keeps its bytes. The
+                // cells are valid UTF-8 by now, so the text converts.
+                std::string text;
+                IniFile::RewriteSection(target.text, kSection, edit, plan.Added(),
+                                        [&text](std::string_view piece) { text += piece; });
+                const std::optional<std::string> wide = Utf8ToUtf16Le(text);
+                if (!wide) throw FileError(target.failure);
+                sink(target.fileBytes.substr(0, target.encoding.bomSize));
+                sink(*wide);
+            }
+            ReportRows(table, progress);
+        },
+        target.failure);
 }
 
 }  // namespace
-
-std::string DataFolder(const std::string& workingDir) { return workingDir + "/Data"; }
-
-std::string DefaultDataFile(const std::string& workingDir) {
-    return DataFolder(workingDir) + "/vkl.ini";
-}
 
 namespace {
 LoadInfo Load(EntryTable& table, const std::string& path, bool stamp);
@@ -405,8 +321,6 @@ LoadInfo LoadEntries(EntryTable& table, const std::string& path) {
 namespace {
 // LoadEntries, and with `stamp` the stamp of the bytes it reads.
 LoadInfo Load(EntryTable& table, const std::string& path, bool stamp) {
-    table.WriteHeadings();
-
     FileContent content = ReadWholeFile(path);
     LoadInfo info;
     if (stamp) info.stamp = StampOf(content);
@@ -416,6 +330,7 @@ LoadInfo Load(EntryTable& table, const std::string& path, bool stamp) {
     }
     const FileEncoding encoding = DetectEncoding(content.bytes);
     info.encoding = encoding;
+    table.SetEncoding(encoding);
     std::string converted;
     std::string_view bytes = TextOf(content.bytes, encoding, converted);
     if (bytes.size() > kMaxFileSize) bytes = {};
@@ -455,8 +370,9 @@ LoadInfo Load(EntryTable& table, const std::string& path, bool stamp) {
 }
 }  // namespace
 
-FileEncoding SaveEntries(const EntryTable& table, const FileEncoding& listEncoding,
-                         const std::string& path, const SaveProgress& progress) {
+FileEncoding SaveEntries(const EntryTable& table, const std::string& path,
+                         const SaveProgress& progress) {
+    const FileEncoding& listEncoding = table.Encoding();
     const std::string failure = "Unable to write to " + path;
 
     // A file that is there but cannot be read would lose everything outside the entry list
@@ -486,74 +402,23 @@ FileEncoding SaveEntries(const EntryTable& table, const FileEncoding& listEncodi
     const std::size_t limit = static_cast<std::size_t>(table.RowCount()) + bytes.size() / 4 + 2;
     const EntryFields fields(bytes, limit);
     Call(progress.setMaximum, table.RowCount());
-    SavePlan plan(cells, fields);
+    PrefetchingCells reader(cells);
+    SavePlan plan(reader, fields);
+    if (const auto& refused = plan.Refused()) {
+        // The rows up to the refused one are reported as gone through, as a save that wrote
+        // row by row would have; CheckValue throws the IniValueError naming the key.
+        for (int n = 1; n <= refused->row; ++n) Call(progress.setPosition, n);
+        IniFile::CheckValue(kSection, EntryKey(refused->row, kFieldLetters[refused->field]),
+                            refused->value);
+    }
     // An unchanged file already holds what would be written.
     if (plan.ChangesFile()) {
-        WriteSavePlan(plan, SaveTarget{path, failure, content.bytes, encoding, bytes}, progress);
+        WriteSavePlan(plan, table, SaveTarget{path, failure, content.bytes, encoding, bytes},
+                      progress);
     } else {
         ReportRows(table, progress);
     }
     return encoding;
-}
-
-std::vector<UnreadKey> UnreadEntryKeys(std::string_view fileBytes) {
-    // Read as a load reads it: a UTF-16LE file's lines are those of its text.
-    std::string converted;
-    const std::string_view bytes = TextOf(fileBytes, DetectEncoding(fileBytes), converted);
-    struct KeyLine {
-        std::size_t line;
-        std::string_view key;
-        EntryField entry;
-        bool firstBlock;
-        bool emptyValue;
-    };
-    std::vector<KeyLine> keys;
-    IniFile::ScanSectionBlocks(bytes, kSection, [&](const IniFile::KeyLine& line) {
-        if (!LooksLikeEntryKey(line.key)) return;
-        keys.push_back({line.lineNumber, line.key, ParseEntryKey(line.key), line.firstBlock,
-                        line.value.empty()});
-    });
-
-    // Where each key of the first block is read, as a lookup finds it: its first line.
-    std::vector<std::array<std::size_t, 4>> readAt;
-    for (const KeyLine& k : keys) {
-        if (!k.firstBlock || k.entry.number == 0) continue;
-        if (k.entry.number > readAt.size()) {
-            if (k.entry.number > keys.size()) continue;  // far beyond any list this file holds
-            readAt.resize(k.entry.number);
-        }
-        std::size_t& at = readAt[k.entry.number - 1][k.entry.field];
-        if (at == 0) at = k.line;
-    }
-    const auto nameRead = [&](std::size_t i) {
-        const std::size_t at = readAt[i][0];
-        if (at == 0) return false;
-        // `keys` is in line order; find the line's value.
-        const auto it =
-            std::lower_bound(keys.begin(), keys.end(), at,
-                             [](const KeyLine& k, std::size_t l) { return k.line < l; });
-        return !it->emptyValue;
-    };
-    const std::size_t count = ListLength(readAt.size(), nameRead);
-
-    std::vector<UnreadKey> unread;
-    for (const KeyLine& k : keys) {
-        const auto add = [&](UnreadKey::Reason reason, std::size_t detail = 0) {
-            unread.push_back({k.line, std::string(k.key), reason, detail});
-        };
-        const std::size_t n = k.entry.number;
-        if (!k.firstBlock) {
-            add(UnreadKey::Reason::kLaterSection);
-        } else if (n == 0) {
-            add(UnreadKey::Reason::kNotEntryKey);
-        } else if (n <= readAt.size() && readAt[n - 1][k.entry.field] != k.line) {
-            add(UnreadKey::Reason::kDuplicate, readAt[n - 1][k.entry.field]);
-        } else if (n > count + 1 || (n == count + 1 && k.entry.field != 0)) {
-            // The name of entry count + 1 is read: it is what ends the list.
-            add(UnreadKey::Reason::kAfterListEnd, count);
-        }
-    }
-    return unread;
 }
 
 }  // namespace lomtrak

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "core/entry_table.h"
 #include "core/file_encoding.h"
@@ -22,22 +19,19 @@ struct SaveProgress {
 
 // What a load learnt about the file beyond its entries.
 struct LoadInfo {
-    // How the file is read and written; with TextIsUtf8() the cells hold UTF-8, else CP1250.
+    // How the file is read and written, as the table now knows it (EntryTable::Encoding); with
+    // TextIsUtf8() the cells hold UTF-8, else CP1250.
     FileEncoding encoding;
     // LoadList only: the file as the load read it, for noticing a later change from outside.
     FileStamp stamp;
 };
 
-// The folder of the data file and the help pages below a working directory: `workingDir`
-// followed directly by "/Data".
-std::string DataFolder(const std::string& workingDir);
-// The default data file: DataFolder(workingDir) + "/vkl.ini".
-std::string DefaultDataFile(const std::string& workingDir);
-
 // Fills the table from section Main of `path`: entries 1, 2, ... up to the first missing or
-// empty name. Expects the row count at 2 (the caller sets it); changes only cells and the row
-// count, never the selection snapshot. A missing or unreadable file gives an empty list. A
-// UTF-16LE file is read as UTF-8; a file of an unwritable encoding is read as its bytes are.
+// empty name, and gives it the file's encoding (EntryTable::SetEncoding, which writes the
+// headings). Expects the row count at 2 (the caller sets it); changes only cells, the row
+// count and the encoding, never the selection snapshot. A missing or unreadable file gives an
+// empty list. A UTF-16LE file is read as UTF-8; a file of an unwritable encoding is read as
+// its bytes are.
 LoadInfo LoadEntries(EntryTable& table, const std::string& path);
 // The list becomes the file's: the row count goes to 2, LoadEntries runs, and the list counts
 // as unchanged. The result also holds the stamp of the file as read.
@@ -49,39 +43,18 @@ LoadInfo LoadList(EntryTable& table, const std::string& path);
 // a gap and all other keys stay. A file that already holds exactly this is not rewritten.
 // All or nothing: on failure it throws FileError("Unable to write to <path>") and the file
 // keeps its old content; that includes a file that exists but cannot be read. A changed cell
-// holding CR, LF or NUL throws IniValueError naming the first such key in row order, and the
-// file keeps its old content.
+// holding CR, LF or NUL throws IniValueError naming the first such key in row order, found
+// before anything is written, and the file keeps its old content.
 //
-// The cells are text of `listEncoding` (LoadInfo::encoding of the file they were read from);
-// each is written in the text of the file it goes into. An existing file keeps its encoding
-// (DetectEncoding on its bytes now, as a load decides): its UTF-16LE stays UTF-16LE, its
-// byte-order mark stays, and the cells are converted to its text exactly (ConvertText). A new
-// file gets the list's encoding (NewFileStart). A cell that has no exact counterpart there
-// throws UnwritableCharacterError naming the first such cell in row order, and a file of an
-// unwritable encoding throws EncodingError; both before anything is written.
-// Returns the file's encoding: the list reads as that file does once its cells are in that
-// encoding's text (ConvertCells).
-FileEncoding SaveEntries(const EntryTable& table, const FileEncoding& listEncoding,
-                         const std::string& path, const SaveProgress& progress = {});
-
-// An entry key of section Main that a load never reads. It stays in the file untouched.
-struct UnreadKey {
-    enum class Reason {
-        kAfterListEnd,  // its entry comes after the first missing or empty name
-        kNotEntryKey,   // written like an entry key but is none, such as "01N"
-        kDuplicate,     // a later line of a key already read
-        kLaterSection,  // in a second block [Main], which is never read
-    };
-    std::size_t line;  // 1-based line number in the file
-    std::string key;   // as written
-    Reason reason;
-    // kAfterListEnd: how many entries the list holds; kDuplicate: the line that is read.
-    std::size_t detail = 0;
-};
-
-// The entry keys of `fileBytes` (a data file's content, in any encoding a load reads) that
-// LoadEntries does not read, in file order. Keys of other sections and keys that are no entry's
-// in any spelling are not listed.
-std::vector<UnreadKey> UnreadEntryKeys(std::string_view fileBytes);
+// The cells are text of the table's Encoding() (which a load sets); each is written in the text of
+// the file it goes into. An existing file keeps its encoding (DetectEncoding on its bytes now, as a
+// load decides): its UTF-16LE stays UTF-16LE, its byte-order mark stays, and the cells are
+// converted to its text exactly (ConvertText). A new file gets the list's encoding (NewFileStart).
+// A cell that has no exact counterpart there throws UnwritableCharacterError naming the first such
+// cell in row order, and a file of an unwritable encoding throws EncodingError; both before
+// anything is written. Returns the file's encoding: the list reads as that file does once its cells
+// are in that encoding's text (ConvertCells).
+FileEncoding SaveEntries(const EntryTable& table, const std::string& path,
+                         const SaveProgress& progress = {});
 
 }  // namespace lomtrak

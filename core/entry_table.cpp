@@ -130,7 +130,13 @@ void EntryTable::WriteHeadings() {
     SetCell(kName, 0, "Nazev");
     SetCell(kPath, 0, "Cesta");
     SetCell(kCam, 0, "Cam");
-    SetCell(kFormat, 0, "Form\xE1t D/T");  // "Formát D/T" in CP1250
+    // "Formát D/T"
+    SetCell(kFormat, 0, encoding_.TextIsUtf8() ? "Form\xC3\xA1t D/T" : "Form\xE1t D/T");
+}
+
+void EntryTable::SetEncoding(const FileEncoding& encoding) {
+    encoding_ = encoding;
+    WriteHeadings();
 }
 
 bool EntryTable::MoveCurrentCell(int col, int row) {

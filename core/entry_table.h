@@ -9,16 +9,18 @@
 #include <vector>
 
 #include "core/cell_text.h"
+#include "core/file_encoding.h"
 
 namespace lomtrak {
 
 // Column indexes of the entry table. Column 0 holds the entry number.
 enum Column : int { kNumber = 0, kName = 1, kPath = 2, kCam = 3, kFormat = 4 };
 
-// The in-memory entry list: a grid of CP1250 byte strings, five columns wide, with the
-// heading in row 0 and entry n in row n. It also holds the grid's current cell, the
-// selection snapshot (LastCellText, LastCol, LastRow) and GridClicked, which decides whether
-// the row commands act at the current row or at the end.
+// The in-memory entry list: a grid of byte strings, five columns wide, with the heading in
+// row 0 and entry n in row n. Every cell, the headings included, is text of one encoding,
+// which the table knows (Encoding), so that a reader decodes all rows alike. It also holds the
+// grid's current cell, the selection snapshot (LastCellText, LastCol, LastRow) and GridClicked,
+// which decides whether the row commands act at the current row or at the end.
 //
 // The table never shrinks below one row (the heading). Cells exist only for rows below the
 // row count: reading beyond it gives "" and writing beyond it is ignored, so a dropped row
@@ -129,8 +131,16 @@ public:
         Touch();
         if (old == 1) SetCurrent(kName, 1);
     }
-    // Writes the four header texts into row 0 (column 0 stays empty).
+    // Writes the four header texts into row 0 in the text of Encoding() (column 0 stays empty).
     void WriteHeadings();
+
+    // The encoding of the file the list was read from or last saved into: its Text() is the
+    // encoding of every cell, and a new file the list is saved into gets it. CP1250 for a new
+    // table.
+    const FileEncoding& Encoding() const { return encoding_; }
+    // Takes on `encoding` and writes the headings in its text. The data cells are the caller's
+    // to convert (ConvertCells) before.
+    void SetEncoding(const FileEncoding& encoding);
 
     // Current cell. With data rows it is always a data cell; without, Row() is 0.
     int Col() const { return col_; }
@@ -165,8 +175,6 @@ public:
     // snapshot names the heading row or a row that no longer exists.
     void WriteSelectedRow(int col, std::string_view text);
 
-    // Grows whenever a cell's text or the row count changes.
-    std::uint64_t Revision() const { return revision_; }
     // Whether the list differs from what was last loaded or saved: MarkUnchanged records that
     // moment, MarkChanged says the list differs from its file although no cell changed (the
     // file went away). A new table counts as unchanged.
@@ -209,6 +217,7 @@ private:
     void SetCurrent(int col, int row);
 
     std::vector<Row_> rows_;
+    FileEncoding encoding_;
     // Texts that cells may refer to; shared with copies of the table, never changed.
     std::vector<std::shared_ptr<const std::string>> keptTexts_;
     int col_ = kName;
@@ -217,7 +226,7 @@ private:
     int lastCol_ = 0;
     int lastRow_ = 0;
     bool gridClicked_ = false;
-    std::uint64_t revision_ = 0;
+    std::uint64_t revision_ = 0;  // grows whenever a cell's text or the row count changes
     std::uint64_t unchangedRevision_ = 0;
     bool reportedChanged_ = false;
     int resetDepth_ = 0;

@@ -1,5 +1,7 @@
 #include "core/ini_file.h"
 
+#include <cassert>
+
 #include "core/ini_syntax.h"
 #include "core/prefetch.h"
 
@@ -75,11 +77,10 @@ private:
     std::string out_;
 };
 
-// A value as Write stores it: quoted when it would not read back as it is otherwise. It is
-// checked here, where its bytes are read anyway, rather than in a pass of its own.
-void PutValue(PieceWriter& out, std::string_view section, std::string_view key,
-              std::string_view value) {
-    IniFile::CheckValue(section, key, value);
+// A value as Write stores it: quoted when it would not read back as it is otherwise. The
+// caller has checked it (RewriteSection).
+void PutValue(PieceWriter& out, std::string_view value) {
+    assert(IniFile::CanHoldValue(value));
     const bool quote = NeedsQuotes(value);
     if (quote) out.Put('"');
     out.Append(value);
@@ -126,7 +127,7 @@ private:
                 return true;
             }
             if (change.kind == IniFile::KeyEdit::kSet && change.value != old) {
-                ReplaceValue(raw, parsed.name, change.value);
+                ReplaceValue(raw, change.value);
             }
             MoveAnchor(raw);
         }
@@ -156,12 +157,12 @@ private:
     }
 
     // Keeps the key and the blanks around '=' as they were spelled, and the line's break.
-    void ReplaceValue(const RawLine& raw, std::string_view key, std::string_view value) {
+    void ReplaceValue(const RawLine& raw, std::string_view value) {
         const std::optional<std::size_t> valueStart = ValueStart(raw.text);
         CopyUpTo(raw.begin);
         out_.Append(raw.text.substr(0, valueStart.value_or(raw.text.size())));
         if (!valueStart) out_.Put('=');
-        PutValue(out_, section_, key, value);
+        PutValue(out_, value);
         out_.Append(bytes_.substr(raw.begin + raw.text.size(), raw.eol));
         copied_ = EndOf(raw);
     }
@@ -192,7 +193,7 @@ private:
             const IniFile::NewKey& key = added_[i];
             out_.Append(key.key);
             out_.Put('=');
-            PutValue(out_, section_, key.key, key.value);
+            PutValue(out_, key.value);
             out_.Append(kCrLf);
         }
     }
@@ -223,8 +224,10 @@ void IniFile::RewriteSection(
     SectionRewriter(bytes, section, edit, added, sink).Run();
 }
 
+bool IniFile::CanHoldValue(std::string_view value) { return !bytes::HasLineBreakOrNul(value); }
+
 void IniFile::CheckValue(std::string_view section, std::string_view key, std::string_view value) {
-    if (bytes::HasLineBreakOrNul(value)) {
+    if (!CanHoldValue(value)) {
         throw IniValueError("The value of key " + std::string(key) + " in section [" +
                             std::string(section) +
                             "] holds a line break or a NUL character and cannot be saved");

@@ -84,14 +84,17 @@ public:
     // new section at the end of the file. The bytes go to `sink` in pieces.
     //
     // The section and the added names are checked before the first piece goes out
-    // (std::invalid_argument for a name that the file could not hold). A new value is checked
-    // as its line is written, so a value that CheckValue refuses ends the rewrite halfway with
-    // IniValueError; a caller that must not fail so checks its values beforehand.
+    // (std::invalid_argument for a name that the file could not hold). The new values are the
+    // caller's to check (CanHoldValue) before: it knows them all before the first piece goes
+    // out, and a save must refuse a value before it writes anything. A second look here would
+    // cost a pass over every value the save writes.
     static void RewriteSection(
         std::string_view bytes, std::string_view section,
         const std::function<KeyEdit(std::string_view key, std::string_view value)>& edit,
         const std::vector<NewKey>& added, const std::function<void(std::string_view)>& sink);
 
+    // Whether `value` can be a value of the file: it holds no CR, LF or NUL.
+    static bool CanHoldValue(std::string_view value);
     // Throws IniValueError naming the key when `value` holds CR, LF or NUL.
     static void CheckValue(std::string_view section, std::string_view key, std::string_view value);
 };

@@ -4,9 +4,9 @@
 #include <system_error>
 
 #include "core/atomic_file.h"
-#include "core/whole_file.h"
-#include "core/data_file.h"
+#include "core/data_folder.h"
 #include "core/file_error.h"
+#include "core/whole_file.h"
 
 namespace lomtrak {
 

@@ -8,23 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/data_file.h"
 #include "core/entry_table.h"
+#include "core/field_rules.h"
 #include "core/format_settings.h"
 
 namespace lomtrak {
-
-// What is wrong with one cell of the list. A cell has at most one problem.
-enum class ProblemKind : std::uint8_t {
-    kNone,
-    kNameEndsList,       // no name where a later row holds text: the next load stops here
-    kNameRepeated,       // another row has the same name (compared as Find without match case)
-    kPathNotAbsolute,    // neither a web address nor an absolute path
-    kPathWithoutHost,    // http, https or ftp address without a server
-    kPathBadCharacter,   // a character that a path cannot hold
-    kFormatStrayLetter,  // an unquoted letter that no specifier uses: copied as it stands
-    kFormatEmpty,        // the format gives an empty text
-};
 
 struct CellProblem {
     int row = 0;
@@ -34,21 +22,6 @@ struct CellProblem {
     std::string detail;
     int count = 0;  // kNameRepeated: how many rows hold the name
 };
-
-// The rules for one field alone; kNone when the text is fine. An empty path or format is no
-// problem: every field may be empty.
-struct FieldVerdict {
-    ProblemKind kind = ProblemKind::kNone;
-    std::string detail;
-};
-// A web address (http, https, ftp with a server; file) or an absolute path: a drive
-// (C:\...), a share (\\server\share\...) or a root (/...). Control characters are refused
-// everywhere; a path also refuses < > " | ? * and a colon other than the drive's. "§t" is an
-// ordinary part of a path.
-FieldVerdict CheckPath(std::string_view path);
-// Reads the format with the engine's own rules, U standing for the Unix time as it does when a
-// format is evaluated.
-FieldVerdict CheckFormat(std::string_view format, const FormatSettings& settings);
 
 // The problems of a list, kept row by row while the list changes, so that a change costs about
 // the same whatever the length of the list: a changed row is checked alone, and the rules
@@ -153,12 +126,5 @@ private:
     int uncheckedRows_ = 0;
     int passRow_ = 1;  // where the pass goes on
 };
-
-// The texts the user reads, in code page 1250 like the program's other texts. The cell line
-// takes the column's heading from row 0 of `table`: "Řádek <n>, <heading>: <problem>".
-std::string DescribeProblem(const CellProblem& problem);
-std::string DescribeProblemLine(const CellProblem& problem, const EntryTable& table);
-// "Soubor, řádek <n>: <why the key is not read>".
-std::string DescribeUnreadKeyLine(const UnreadKey& key);
 
 }  // namespace lomtrak

@@ -11,8 +11,7 @@ namespace lomtrak {
 // stopped and wrapping to row 1 at most once per call.
 class NameSearch {
 public:
-    // FindRow: the row the next search starts at. The find command restarts it at 1.
-    int FindRow() const { return findRow_; }
+    // The next search starts at row 1 again; the find command does this.
     void Restart() { findRow_ = 1; }
 
     // Searches column 1 for `text` (byte for byte with matchCase, else folding only A-Z).
@@ -28,7 +27,7 @@ public:
     static std::string Folded(std::string_view name);
 
 private:
-    int findRow_ = 0;
+    int findRow_ = 0;  // the row the next search starts at
 };
 
 }  // namespace lomtrak

@@ -33,8 +33,6 @@ std::string ReadOrThrow(const std::string& path) {
 }
 }  // namespace
 
-std::string ReadTextFile(const std::string& path) { return ToCrLf(ReadOrThrow(path)); }
-
 void WriteTextFile(const std::string& path, std::string_view bytes) {
     WriteFileAtomically(path, bytes, "Cannot create file " + path);
 }

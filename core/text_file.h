@@ -15,11 +15,6 @@ namespace lomtrak {
 // a break at the very end, and text without one there gets none.
 std::string ToCrLf(std::string_view bytes);
 
-// Reads the whole file at `path` with its line breaks made CR LF (ToCrLf). Throws
-// FileError("Cannot open file <path>") when the file cannot be opened or read, including
-// when `path` names a folder.
-std::string ReadTextFile(const std::string& path);
-
 // Replaces the file at `path` with exactly `bytes` (no break is added at the end). The bytes go
 // to a new file in the same folder that is then renamed over the old one, so a failure leaves
 // the old file as it was. Throws FileError("Cannot create file <path>") on failure.
@@ -34,7 +29,9 @@ struct TextFileContent {
     std::string text;
 };
 
-// Reads and decides the encoding in one go. Throws as ReadTextFile does.
+// Reads the whole file at `path` and decides its encoding in one go. Throws
+// FileError("Cannot open file <path>") when the file cannot be opened or read, including
+// when `path` names a folder.
 TextFileContent ReadTextFileContent(const std::string& path);
 
 // The bytes of a file holding `text` in the encoding of `content` (whose `text` is ignored):

@@ -237,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     try {
-        CHECK(SaveEntries(table, loaded, path.string()) == loaded);
+        CHECK(SaveEntries(table, path.string()) == loaded);
         CHECK(writable);
         CHECK(!cellRefused);
         CHECK(!expectedError);

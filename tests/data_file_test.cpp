@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/data_folder.h"
 #include "core/file_encoding.h"
 #include "core/file_error.h"
 #include "core/ini_file.h"
@@ -162,8 +163,7 @@ TEST_F(DataFileTest, LoadReportsUtf8Bom) {
 
 TEST_F(DataFileTest, SaveCreatesNewFileWithSectionMainAndCrLf) {
     const fs::path path = dir_ / "new.ini";
-    SaveEntries(TableOf({{"a", "p", "", "yyyy"}, {"b", "", "c", ""}}), FileEncoding{},
-                path.string());
+    SaveEntries(TableOf({{"a", "p", "", "yyyy"}, {"b", "", "c", ""}}), path.string());
     EXPECT_EQ(ReadBytes(path), "[Main]\r\n1N=a\r\n1C=p\r\n1F=yyyy\r\n2N=b\r\n2C=\r\n2T=c\r\n");
 }
 
@@ -171,13 +171,13 @@ TEST_F(DataFileTest, SaveKeepsOtherLinesAndBom) {
     const fs::path path = FromFixture("comments.ini");
     const std::string before = ReadBytes(path);
     SaveEntries(TableOf({{"Kamera \xE8.1", "http://example.cz/a.jpg", "cam1", "hh"}}),
-                FileEncoding{}, path.string());
+                path.string());
     std::string expected = before;
     expected.insert(expected.find("1T=cam1\r\n") + 9, "1F=hh\r\n");
     EXPECT_EQ(ReadBytes(path), expected);
 
     const fs::path bom = FromFixture("bom.ini");
-    SaveEntries(TableOf({{"y", "", "", ""}}), FileEncoding{}, bom.string());
+    SaveEntries(TableOf({{"y", "", "", ""}}), bom.string());
     EXPECT_EQ(ReadBytes(bom), "\xEF\xBB\xBF[Main]\r\n1N=y\r\n1C=\r\n");
 }
 
@@ -186,8 +186,8 @@ TEST_F(DataFileTest, SavingWhatWasLoadedLeavesFileAsItWas) {
         SCOPED_TRACE(name);
         const fs::path path = FromFixture(name);
         EntryTable table;
-        const LoadInfo info = LoadEntries(table, path.string());
-        SaveEntries(table, info.encoding, path.string());
+        LoadEntries(table, path.string());
+        SaveEntries(table, path.string());
         EXPECT_EQ(ReadBytes(path), Fixture(name));
     }
 }
@@ -198,7 +198,7 @@ TEST_F(DataFileTest, SaveRemovesEntriesBeyondTheListOnly) {
     SaveEntries(TableOf({{"name1", "path1", "cam1", "yyyy1"},
                          {"name3", "path3", "cam3", "yyyy3"},
                          {"name4", "path4", "cam4", "yyyy4"}}),
-                FileEncoding{}, path.string());
+                path.string());
     const IniDocument ini(ReadBytes(path));
     for (const char* key : {"4N", "4C", "4T", "4F", "5N", "5C", "5T", "5F"}) {
         EXPECT_FALSE(ini.Find("Main", key)) << key;
@@ -211,7 +211,7 @@ TEST_F(DataFileTest, SaveRemovesEntriesBeyondTheListOnly) {
                                    {"name3", "path3", "cam3", "yyyy3"},
                                    {"name4", "path4", "cam4", "yyyy4"}}));
 
-    SaveEntries(TableOf({}), FileEncoding{}, path.string());
+    SaveEntries(TableOf({}), path.string());
     const IniDocument emptied(ReadBytes(path));
     EXPECT_FALSE(emptied.Find("Main", "1N"));
     EXPECT_FALSE(emptied.Find("Main", "3F"));
@@ -223,7 +223,7 @@ TEST_F(DataFileTest, SaveRemovesEntriesBeyondTheListOnly) {
 TEST_F(DataFileTest, EmptyCamOrFormatCellRemovesItsKey) {
     const fs::path path = FromFixture("cleared_fields.ini");
     const Entries entries = {{"a", "pa", "", ""}, {"b", "pb", "", ""}, {"c", "", "", ""}};
-    SaveEntries(TableOf(entries), FileEncoding{}, path.string());
+    SaveEntries(TableOf(entries), path.string());
     EXPECT_EQ(ReadBytes(path), "[Main]\r\n1N=a\r\n1C=pa\r\n2N=b\r\n2C=pb\r\n3N=c\r\n3C=\r\n");
     EXPECT_EQ(Load(path), entries);
 }
@@ -233,7 +233,7 @@ TEST_F(DataFileTest, LongValueSurvivesSaveAndLoad) {
     const fs::path path = dir_ / "long.ini";
     const std::string longPath = "http://example.cz/" + std::string(3000, 'x');
     const Entries entries = {{std::string(2047, 'n') + "N", longPath, "c", "f"}};
-    SaveEntries(TableOf(entries), FileEncoding{}, path.string());
+    SaveEntries(TableOf(entries), path.string());
     EXPECT_EQ(Load(path), entries);
 }
 
@@ -243,7 +243,7 @@ TEST_P(TrickyValueTest, EveryFieldRoundTrips) {
     const fs::path path = FromFixture("comments.ini");
     const std::string& v = GetParam();
     const Entries entries = {{"x" + v, v, v.empty() ? "c" : v, v}, {"second", v, "", v}};
-    SaveEntries(TableOf(entries), FileEncoding{}, path.string());
+    SaveEntries(TableOf(entries), path.string());
     EXPECT_EQ(Load(path), entries);
     EXPECT_EQ(IniDocument(ReadBytes(path)).Read("Other", "key"), "value");
 }
@@ -264,7 +264,7 @@ TEST_F(DataFileTest, ValueWithLineBreakIsRefusedAndFileUnchanged) {
     const std::string before = ReadBytes(path);
     try {
         SaveEntries(TableOf({{"a", "p", "", ""}, {"b", "line\r\n2N=injected", "", ""}}),
-                    FileEncoding{}, path.string());
+                    path.string());
         ADD_FAILURE() << "no error";
     } catch (const IniValueError& e) {
         EXPECT_NE(std::string(e.what()).find("2C"), std::string::npos) << e.what();
@@ -272,13 +272,55 @@ TEST_F(DataFileTest, ValueWithLineBreakIsRefusedAndFileUnchanged) {
     EXPECT_EQ(ReadBytes(path), before);
 }
 
+// The first refused value in row order is named, whether its key is in the file or new, and
+// nothing is written: not a new file, not the keys before it.
+TEST_F(DataFileTest, FirstRefusedValueInRowOrderIsNamedAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        bool newFile;
+        Entries entries;
+        const char* key;
+    };
+    const std::vector<Case> cases = {
+        {"format before a later name",
+         false,
+         {{"a", "p", "", "x\ny"}, {std::string("b\0c", 3), "", "", ""}},
+         "1F"},
+        {"new key after changed ones",
+         false,
+         {{"new", "p2", "", ""}, {"b", "q", "c\rd", ""}},
+         "2T"},
+        {"into a new file", true, {{"a", "ok", "", ""}, {"b", "c\rd", "", ""}}, "2C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir_ / "refused.ini";
+        fs::remove(path);
+        if (!c.newFile) fs::copy_file(fs::path(LOMTRAK_TEST_DATA) / "gap.ini", path);
+        const std::string before = c.newFile ? std::string() : ReadBytes(path);
+        try {
+            SaveEntries(TableOf(c.entries), path.string());
+            ADD_FAILURE() << "no error";
+        } catch (const IniValueError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("key ") + c.key + " "),
+                      std::string::npos)
+                << e.what();
+        }
+        if (c.newFile) {
+            EXPECT_FALSE(fs::exists(path));
+        } else {
+            EXPECT_EQ(ReadBytes(path), before);
+        }
+    }
+}
+
 TEST_F(DataFileTest, ProgressRunsOverTheRows) {
     std::vector<std::string> calls;
     SaveProgress progress;
     progress.setMaximum = [&](int n) { calls.push_back("max " + std::to_string(n)); };
     progress.setPosition = [&](int n) { calls.push_back("pos " + std::to_string(n)); };
-    SaveEntries(TableOf({{"a", "", "", ""}, {"b", "", "", ""}}), FileEncoding{},
-                (dir_ / "p.ini").string(), progress);
+    SaveEntries(TableOf({{"a", "", "", ""}, {"b", "", "", ""}}), (dir_ / "p.ini").string(),
+                progress);
     EXPECT_EQ(calls, (std::vector<std::string>{"max 3", "pos 1", "pos 2"}));
 }
 
@@ -288,7 +330,7 @@ TEST_F(DataFileTest, SaveKeepsPermissionsAndSymbolicLink) {
     const fs::path link = dir_ / "link.ini";
     fs::create_symlink("gap.ini", link);
 
-    SaveEntries(TableOf({{"via link", "", "", ""}}), FileEncoding{}, link.string());
+    SaveEntries(TableOf({{"via link", "", "", ""}}), link.string());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(Load(target), (Entries{{"via link", "", "", ""}}));
     struct stat st;
@@ -328,7 +370,7 @@ TEST_F(DataFileTest, FailedSaveReportsFileAndChangesNothing) {
         const bool wasFile = fs::is_regular_file(c.path);
         const std::string before = wasFile ? ReadBytes(c.path) : "";
         try {
-            SaveEntries(table, FileEncoding{}, c.path.string());
+            SaveEntries(table, c.path.string());
             ADD_FAILURE() << "no error";
         } catch (const FileError& e) {
             EXPECT_EQ(std::string(e.what()), "Unable to write to " + c.path.string());
@@ -349,8 +391,7 @@ TEST_F(DataFileTest, FailedSaveIntoReadOnlyFolderChangesNothing) {
     const std::string before = ReadBytes(path);
     fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    EXPECT_THROW(SaveEntries(TableOf({{"new", "", "", ""}}), FileEncoding{}, path.string()),
-                 FileError);
+    EXPECT_THROW(SaveEntries(TableOf({{"new", "", "", ""}}), path.string()), FileError);
     EXPECT_EQ(ReadBytes(path), before);
 }
 
@@ -361,8 +402,7 @@ TEST_F(DataFileTest, UnreadableFileIsNotReplaced) {
     const fs::path path = FromFixture("gap.ini");
     ::chmod(path.c_str(), 0200);
     EXPECT_EQ(Load(path), Entries{});
-    EXPECT_THROW(SaveEntries(TableOf({{"new", "", "", ""}}), FileEncoding{}, path.string()),
-                 FileError);
+    EXPECT_THROW(SaveEntries(TableOf({{"new", "", "", ""}}), path.string()), FileError);
     ::chmod(path.c_str(), 0600);
     EXPECT_EQ(ReadBytes(path), Fixture("gap.ini"));
 }
@@ -383,13 +423,15 @@ TEST_F(DataFileTest, Utf16FileIsLoadedEditedAndSavedInUtf16) {
     const LoadInfo info = LoadEntries(table, path.string());
     EXPECT_EQ(info.encoding.kind, FileEncoding::kUtf16Le);
     EXPECT_TRUE(info.encoding.TextIsUtf8());
+    EXPECT_EQ(table.Encoding(), info.encoding) << "the table knows its cells' encoding";
+    EXPECT_EQ(table.Cell(kFormat, 0), "Form\xC3\xA1t D/T") << "the heading in it too";
     EXPECT_EQ(EntriesOf(table),
               (Entries{{"N\xC3\xA1m\xC4\x9Bst\xC3\xAD", "http://kamera.cz/", "", ""},
                        {"Kamera \xC4\x8D.2", "\xF0\x9F\x93\xB7", "", ""}}));
 
     table.SetCell(kName, 1, "\xC5\xBDi\xC5\xBEkov");
     table.SetCell(kCam, 1, "1");
-    SaveEntries(table, info.encoding, path.string());
+    SaveEntries(table, path.string());
     EXPECT_EQ(ReadBytes(path), Utf16(head + "1N=\xC5\xBDi\xC5\xBEkov\r\n1C=http://kamera.cz/\r\n" +
                                      second + "1T=1\r\n" + other));
     EXPECT_EQ(Load(path), EntriesOf(table));
@@ -398,7 +440,7 @@ TEST_F(DataFileTest, Utf16FileIsLoadedEditedAndSavedInUtf16) {
     const std::string saved = ReadBytes(path);
     table.SetCell(kPath, 2, "\xE8");
     try {
-        SaveEntries(table, info.encoding, path.string());
+        SaveEntries(table, path.string());
         ADD_FAILURE() << "no error";
     } catch (const UnwritableCharacterError& e) {
         EXPECT_EQ(e.row(), 2);
@@ -422,7 +464,7 @@ TEST_F(DataFileTest, FileOfAnUnwritableEncodingIsRefusedAndKept) {
         struct stat before {};
         ::stat(path.c_str(), &before);
         try {
-            SaveEntries(TableOf({{"a", "b", "", ""}}), FileEncoding{}, path.string());
+            SaveEntries(TableOf({{"a", "b", "", ""}}), path.string());
             ADD_FAILURE() << "no error";
         } catch (const EncodingError& e) {
             EXPECT_EQ(e.path(), path.string());
@@ -448,7 +490,7 @@ TEST_F(DataFileTest, BomBeforeCp1250BytesIsReadAndWrittenAsCp1250) {
     EXPECT_EQ(info.encoding.bomSize, 3u);
     EXPECT_EQ(EntriesOf(table), (Entries{{"Kamera \xE8.1", "p", "", ""}}));
     table.SetCell(kPath, 1, "\x9Akoda");
-    SaveEntries(table, info.encoding, path.string());
+    SaveEntries(table, path.string());
     EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF[Main]\r\n1N=Kamera \xE8.1\r\n1C=\x9Akoda\r\n");
 }
 

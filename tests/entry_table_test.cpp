@@ -184,6 +184,26 @@ TEST(EntryTableTest, DeletingTheOnlyRowSelectsTheHeading) {
     EXPECT_EQ(table.Cell(kFormat, 0), "Form\xE1t D/T");
 }
 
+// Every row is text of the table's encoding, the heading included, whatever came before.
+TEST(EntryTableTest, HeadingsAreWrittenInTheTablesEncoding) {
+    struct Case {
+        const char* start;  // of a file of the encoding
+        const char* format;
+    };
+    EntryTable table = TableOf({"a"});
+    EXPECT_EQ(table.Encoding(), FileEncoding{}) << "a new table's cells are CP1250";
+    for (const Case& c : {Case{"\xEF\xBB\xBF", "Form\xC3\xA1t D/T"},
+                          Case{"\xFF\xFE", "Form\xC3\xA1t D/T"}, Case{"", "Form\xE1t D/T"}}) {
+        const FileEncoding encoding = DetectEncoding(c.start);
+        SCOPED_TRACE(encoding.name);
+        table.SetEncoding(encoding);
+        EXPECT_EQ(table.Encoding(), encoding);
+        EXPECT_EQ(table.Cell(kFormat, 0), c.format);
+        EXPECT_EQ(table.Cell(kName, 0), "Nazev");
+        EXPECT_EQ(table.Cell(kName, 1), "a") << "the data cells are the caller's to convert";
+    }
+}
+
 TEST(EntryTableTest, InsertIntoAnEmptyTableAppendsRowOne) {
     EntryTable table = TableOf({});
     table.SetRowCount(1);
@@ -265,7 +285,7 @@ TEST_P(MoveRowTest, SwapsWithTheNeighbourAndFollowsTheEntry) {
     EntryTable table = TableOf({"a", "b", "c", "d"});
     table.MoveCurrentCell(kPath, c.row);
     table.SetGridClicked(gridClicked);
-    const auto revision = table.Revision();
+    table.MarkUnchanged();
     ChangedRows listener;
     table.AddListener(&listener);
 
@@ -278,7 +298,7 @@ TEST_P(MoveRowTest, SwapsWithTheNeighbourAndFollowsTheEntry) {
     if (c.rowAfter == 0) {
         EXPECT_FALSE(moved);
         EXPECT_EQ(table.Row(), c.row);
-        EXPECT_EQ(table.Revision(), revision);
+        EXPECT_FALSE(table.IsChanged());
         EXPECT_TRUE(listener.selected.empty());
         EXPECT_TRUE(listener.changed.empty());
         return;
@@ -290,7 +310,7 @@ TEST_P(MoveRowTest, SwapsWithTheNeighbourAndFollowsTheEntry) {
     EXPECT_EQ(table.LastRow(), c.rowAfter);
     EXPECT_EQ(table.LastCol(), kPath);
     EXPECT_EQ(table.LastCellText(), table.Cell(kPath, c.rowAfter));
-    EXPECT_GT(table.Revision(), revision) << "the list counts as changed";
+    EXPECT_TRUE(table.IsChanged()) << "the list counts as changed";
     const int first = std::min(c.row, c.rowAfter);
     EXPECT_EQ(listener.changed, (std::vector<std::pair<int, int>>{{first, first + 1}}))
         << "only the two rows are repainted";
@@ -336,14 +356,14 @@ TEST(EntryTableTest, UndoAfterAMoveActsOnTheMovedEntry) {
     EXPECT_EQ(Names(table), (Strings{"a", "c", "typed before"}));
 }
 
-TEST(EntryTableTest, RevisionGrowsOnlyOnRealChanges) {
+TEST(EntryTableTest, OnlyRealChangesCount) {
     EntryTable table = TableOf({"a"});
-    const auto before = table.Revision();
+    table.MarkUnchanged();
     table.SetCell(kName, 1, "a");
     table.MoveCurrentCell(kPath, 1);
-    EXPECT_EQ(table.Revision(), before) << "rewriting a text or selecting is no change";
+    EXPECT_FALSE(table.IsChanged()) << "rewriting a text or selecting is no change";
     table.SetCell(kName, 1, "b");
-    EXPECT_GT(table.Revision(), before);
+    EXPECT_TRUE(table.IsChanged());
 }
 
 TEST(EntryTableTest, ChangedSinceTheLastLoadOrSave) {

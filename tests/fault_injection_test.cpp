@@ -153,7 +153,7 @@ TEST_P(FaultTest, SaveFailsWithFileNameAndLeavesFolderAsItWas) {
     const std::string report = RunInChild([&]() -> std::string {
         if (std::string skip = GetParam().inject(path); !skip.empty()) return skip;
         std::string failures;
-        if (auto r = ExpectFileError([&] { SaveEntries(table, FileEncoding{}, path.string()); },
+        if (auto r = ExpectFileError([&] { SaveEntries(table, path.string()); },
                                      "Unable to write to " + path.string());
             !r.empty()) {
             failures += "SaveEntries: " + r + "; ";
@@ -250,10 +250,10 @@ TEST(KilledSaveTest, FileHoldsOldOrNewListNeverAMix) {
     const EntryTable listB = TaggedList(20000, "B");
 
     // The bytes each list gives; with the same keys, saving one over the other gives these too.
-    SaveEntries(listB, FileEncoding{}, path.string());
+    SaveEntries(listB, path.string());
     const std::string bytesB = ReadBytes(path);
     const auto start = std::chrono::steady_clock::now();
-    SaveEntries(listA, FileEncoding{}, path.string());
+    SaveEntries(listA, path.string());
     const auto saveTime = std::chrono::steady_clock::now() - start;
     const std::string bytesA = ReadBytes(path);
     ASSERT_NE(bytesA, bytesB);
@@ -279,8 +279,8 @@ TEST(KilledSaveTest, FileHoldsOldOrNewListNeverAMix) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             for (;;) {
-                SaveEntries(listB, FileEncoding{}, path.string());
-                SaveEntries(listA, FileEncoding{}, path.string());
+                SaveEntries(listB, path.string());
+                SaveEntries(listA, path.string());
             }
         }
         if (atTemporaryFile && watching) {
@@ -318,7 +318,7 @@ TEST(KilledSaveTest, FileHoldsOldOrNewListNeverAMix) {
     }
 
     // The leftovers do not get in the way of the next save.
-    SaveEntries(listB, FileEncoding{}, path.string());
+    SaveEntries(listB, path.string());
     EXPECT_EQ(ReadBytes(path), bytesB);
 }
 

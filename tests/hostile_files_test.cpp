@@ -259,7 +259,7 @@ TEST_P(HostileFileTest, LoadsAndSavesBackTouchingOnlyEntryKeys) {
                                             "dd.mm.yyyy"};
     for (int col = kName; col <= kFormat; ++col) table.SetCell(col, last, added[col - kName]);
 
-    SaveEntries(table, encoding, path_.string());
+    SaveEntries(table, path_.string());
     const std::string after = ReadBytes(path_);
     ExpectOnlyEntryKeysChanged(before, after);
 

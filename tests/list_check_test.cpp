@@ -10,7 +10,9 @@
 #include "core/data_file.h"
 #include "core/file_encoding.h"
 #include "core/format_settings.h"
+#include "core/problem_texts.h"
 #include "core/save_check.h"
+#include "core/unread_keys.h"
 #include "tests/test_files.h"
 
 namespace lomtrak {
@@ -216,7 +218,8 @@ std::vector<std::vector<std::string>> Verdicts(const ListCheck& check) {
     for (int r = 1; r < check.RowCount(); ++r) {
         for (int c = kName; c <= kFormat; ++c) {
             const auto p = check.ProblemAt(c, r);
-            rows[static_cast<std::size_t>(r)].push_back(p ? DescribeProblem(*p) : "");
+            rows[static_cast<std::size_t>(r)].push_back(
+                p ? DescribeProblem(*p, TextEncoding::kCp1250) : "");
         }
     }
     return rows;
@@ -384,23 +387,20 @@ TEST(ListCheckTest, AShortListIsCheckedWithinTheReset) {
 
 // ---- Texts ---------------------------------------------------------------------------------
 
+// The texts are UTF-8 whatever the list's encoding; the heading is taken over from the table's.
 TEST(ListCheckTest, LinesNameRowAndColumnHeading) {
-    const EntryTable table = TableOf({{"a", "", "", ""}, {"b", "x", "", "dd v"}});
-    const std::vector<CellProblem> problems = CheckAll(table);
-    ASSERT_EQ(problems.size(), 2u);
-    // "Řádek 2, Cesta: " in CP1250.
-    EXPECT_EQ(DescribeProblemLine(problems[0], table)
-                  .rfind("\xD8\xE1"
-                         "dek 2, Cesta: ",
-                         0),
-              0u);
-    EXPECT_EQ(DescribeProblemLine(problems[1], table)
-                  .rfind("\xD8\xE1"
-                         "dek 2, Form\xE1t D/T: ",
-                         0),
-              0u);
-    EXPECT_NE(DescribeProblem(problems[1]).find("\x84v\x93"), std::string::npos)
-        << "the stray letter in Czech quotes";
+    for (const std::string_view start : {"", "\xEF\xBB\xBF"}) {
+        const FileEncoding encoding = DetectEncoding(start);
+        SCOPED_TRACE(encoding.name);
+        EntryTable table = TableOf({{"a", "", "", ""}, {"b", "x", "", "dd v"}});
+        table.SetEncoding(encoding);
+        const std::vector<CellProblem> problems = CheckAll(table);
+        ASSERT_EQ(problems.size(), 2u);
+        EXPECT_EQ(DescribeProblemLine(problems[0], table).rfind("Řádek 2, Cesta: ", 0), 0u);
+        EXPECT_EQ(DescribeProblemLine(problems[1], table).rfind("Řádek 2, Formát D/T: ", 0), 0u);
+        EXPECT_NE(DescribeProblem(problems[1], encoding.Text()).find("„v“"), std::string::npos)
+            << "the stray letter in Czech quotes";
+    }
 }
 
 TEST(ListCheckTest, EveryKindHasAText) {
@@ -408,12 +408,12 @@ TEST(ListCheckTest, EveryKindHasAText) {
          {ProblemKind::kNameEndsList, ProblemKind::kNameRepeated, ProblemKind::kPathNotAbsolute,
           ProblemKind::kPathWithoutHost, ProblemKind::kPathBadCharacter,
           ProblemKind::kFormatStrayLetter, ProblemKind::kFormatEmpty}) {
-        EXPECT_FALSE(DescribeProblem({1, kName, kind, "x", 2}).empty());
+        EXPECT_FALSE(DescribeProblem({1, kName, kind, "x", 2}, TextEncoding::kCp1250).empty());
     }
-    EXPECT_NE(DescribeProblem({1, kPath, ProblemKind::kPathBadCharacter, "\t", 0})
-                  .find("(k\xF3"
-                        "d 9)"),
-              std::string::npos);
+    EXPECT_NE(
+        DescribeProblem({1, kPath, ProblemKind::kPathBadCharacter, "\t", 0}, TextEncoding::kCp1250)
+            .find("(kód 9)"),
+        std::string::npos);
 }
 
 // ---- Keys in the file that a load never reads ---------------------------------------------
@@ -449,10 +449,8 @@ TEST(UnreadKeysTest, ListsEveryKeyALoadSkipsWithItsLine) {
     EXPECT_EQ(table.Cell(kName, 2), "Brno");
 
     EXPECT_EQ(DescribeUnreadKeyLine(UnreadEntryKeys(bytes)[2]),
-              "Soubor, \xF8\xE1"
-              "dek 9: kl\xED\xE8 3C se nena\xE8te, seznam kon\xE8\xED p\xF8"
-              "ed "
-              "polo\x9Ekou 3 (chyb\xED jej\xED n\xE1zev).");
+              "Soubor, řádek 9: klíč 3C se nenačte, seznam končí před položkou 3 (chybí její "
+              "název).");
 }
 
 TEST(UnreadKeysTest, NothingToReportInAWellKeptFile) {

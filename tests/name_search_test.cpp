@@ -56,7 +56,8 @@ TEST(NameSearchTest, HitMovesTheCurrentRowAsAClick) {
     EXPECT_EQ(table.Col(), kPath) << "the current column stays";
     EXPECT_EQ(table.LastRow(), 3);
     EXPECT_TRUE(table.GridClicked());
-    EXPECT_EQ(search.FindRow(), 4);
+    EXPECT_EQ(search.FindNext(table, "a", false), 1)
+        << "the next search starts below the hit and wraps, passing over Ostrava";
 }
 
 TEST(NameSearchTest, HitOnTheCurrentRowRaisesNothing) {

@@ -124,6 +124,12 @@ protected:
 
     Kind list() const { return std::get<0>(GetParam()); }
     const std::optional<Kind>& target() const { return std::get<1>(GetParam()); }
+    // The list of `cells`, read from a file of the list's encoding.
+    EntryTable ListOf(const Entries& cells) const {
+        EntryTable table = TableOf(cells);
+        table.SetEncoding(EncodingOf(list()));
+        return table;
+    }
     // The encoding the target is written in: its own, or the list's for a new file, where a
     // CP1250 list gets no mark.
     Kind written() const {
@@ -137,14 +143,14 @@ protected:
 
 TEST_P(SaveEncodingTest, TargetReadsBackAsSavedAndKeepsItsOtherBytes) {
     const std::string before = target() ? ReadBytes(path_) : "";
-    const EntryTable table = TableOf(CellsFor(kCzech, list()));
+    const EntryTable table = ListOf(CellsFor(kCzech, list()));
     if (written() == Kind::kUtf16Be) {
-        EXPECT_THROW(SaveEntries(table, EncodingOf(list()), path_.string()), EncodingError);
+        EXPECT_THROW(SaveEntries(table, path_.string()), EncodingError);
         EXPECT_EQ(ReadBytes(path_), before);
         return;
     }
 
-    const FileEncoding encoding = SaveEntries(table, EncodingOf(list()), path_.string());
+    const FileEncoding encoding = SaveEntries(table, path_.string());
     EXPECT_EQ(encoding, EncodingOf(written()));
     EntryTable loaded;
     const LoadInfo info = LoadEntries(loaded, path_.string());
@@ -188,15 +194,15 @@ TEST_P(SaveEncodingTest, CharacterTheTargetCannotHoldRefusesTheSaveUntouched) {
     Entries cells = CellsFor(kCzech, list());
     cells[1][kCam - kName] = "a" + character + "b" + later;
     cells[1][kFormat - kName] = later;
-    const EntryTable table = TableOf(cells);
+    const EntryTable table = ListOf(cells);
     const std::string before = target() ? ReadBytes(path_) : "";
 
     const bool unicodeTarget =
         written() == Kind::kUtf8 || written() == Kind::kUtf16Le || written() == Kind::kUtf16Be;
     if (written() == Kind::kUtf16Be) {
-        EXPECT_THROW(SaveEntries(table, EncodingOf(list()), path_.string()), EncodingError);
+        EXPECT_THROW(SaveEntries(table, path_.string()), EncodingError);
     } else if (unicodeList == unicodeTarget) {
-        SaveEntries(table, EncodingOf(list()), path_.string());
+        SaveEntries(table, path_.string());
         EntryTable loaded;
         LoadEntries(loaded, path_.string());
         EXPECT_EQ(loaded.Cell(kCam, 2), cells[1][kCam - kName]);
@@ -204,7 +210,7 @@ TEST_P(SaveEncodingTest, CharacterTheTargetCannotHoldRefusesTheSaveUntouched) {
         return;
     } else {
         try {
-            SaveEntries(table, EncodingOf(list()), path_.string());
+            SaveEntries(table, path_.string());
             ADD_FAILURE() << "no error";
         } catch (const UnwritableCharacterError& e) {
             EXPECT_EQ(e.path(), path_.string());

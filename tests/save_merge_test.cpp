@@ -140,8 +140,9 @@ protected:
 
         Outcome actual;
         try {
-            const FileEncoding list = file ? DetectEncoding(*file) : FileEncoding{};
-            SaveEntries(TableOf(entries), list, path.string(), Recorder(actual.progress));
+            EntryTable table = TableOf(entries);
+            table.SetEncoding(file ? DetectEncoding(*file) : FileEncoding{});
+            SaveEntries(table, path.string(), Recorder(actual.progress));
         } catch (const IniValueError& e) {
             actual.error = e.what();
         } catch (const EncodingError&) {

@@ -73,8 +73,8 @@ protected:
 TEST_F(TextFileTest, ReadGivesCrLfAndKeepsTheFinalBreakAsItWas) {
     Put(PathOf("with.ini"), "[Main]\n1N=a\n");
     Put(PathOf("without.ini"), "[Main]\n1N=a");
-    EXPECT_EQ(ReadTextFile(PathOf("with.ini")), "[Main]\r\n1N=a\r\n");
-    EXPECT_EQ(ReadTextFile(PathOf("without.ini")), "[Main]\r\n1N=a");
+    EXPECT_EQ(ReadTextFileContent(PathOf("with.ini")).text, "[Main]\r\n1N=a\r\n");
+    EXPECT_EQ(ReadTextFileContent(PathOf("without.ini")).text, "[Main]\r\n1N=a");
 }
 
 TEST_F(TextFileTest, RoundTripOfAnLfOnlyFileChangesOnlyItsBreaks) {
@@ -83,9 +83,9 @@ TEST_F(TextFileTest, RoundTripOfAnLfOnlyFileChangesOnlyItsBreaks) {
         "[Main]\n1N=\xC8"
         "esk\xE1 \xA0 Kamera\n1C=x\n";
     Put(path, bytes);
-    WriteTextFile(path, ReadTextFile(path));
+    WriteTextFile(path, ReadTextFileContent(path).text);
     EXPECT_EQ(Get(path), ToCrLf(bytes));
-    EXPECT_EQ(ReadTextFile(path), Get(path));
+    EXPECT_EQ(ReadTextFileContent(path).text, Get(path));
 }
 
 TEST_F(TextFileTest, ReadFailuresNameTheFile) {
@@ -93,7 +93,7 @@ TEST_F(TextFileTest, ReadFailuresNameTheFile) {
     for (const std::string& path : {PathOf("missing.ini"), PathOf("folder")}) {
         SCOPED_TRACE(path);
         try {
-            ReadTextFile(path);
+            ReadTextFileContent(path);
             ADD_FAILURE() << "no error";
         } catch (const FileError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot open file " + path);

@@ -6,12 +6,12 @@
 #include <QPalette>
 #include <algorithm>
 
+#include "core/problem_texts.h"
 #include "ui/TextCodec.h"
 
 namespace lomtrak::ui {
 
 namespace {
-const TextCodec kCp1250(TextCodec::Encoding::Cp1250);
 
 // A warm red laid over the palette's base colour, so that the cell's text, drawn in the
 // palette's text colour, stays as readable as elsewhere in light and in dark themes.
@@ -24,11 +24,6 @@ QBrush ProblemTint() {
                   mix(base.blue(), red.blue()));
 }
 }  // namespace
-
-QString HeadingText(const EntryTable& table, int col) {
-    // The headings are the program's own CP1250 texts, whatever encoding the file uses.
-    return kCp1250.Decode(table.Cell(col, 0));
-}
 
 EntryTableModel::EntryTableModel(EntryTable& table, ListCheck& check, const TextCodec& codec,
                                  QObject* parent)
@@ -62,7 +57,6 @@ QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
         return col == kPath && pathMarks_ ? pathMarks_->pathTint(row) : QVariant();
     }
     if (role == Qt::ToolTipRole) {
-        // The problem texts are the program's own, in CP1250 whatever the file uses.
         QStringList lines;
         if (col == kPath && pathMarks_) {
             if (QString status = pathMarks_->pathStatus(row); !status.isEmpty()) {
@@ -70,7 +64,7 @@ QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
             }
         }
         if (const auto problem = check_.ProblemAt(col, row)) {
-            lines.append(kCp1250.Decode(DescribeProblemLine(*problem, table_)));
+            lines.append(QString::fromUtf8(DescribeProblemLine(*problem, table_)));
         }
         if (col == kPath && pathToolTip_) lines.append(pathToolTip_(row));
         return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
@@ -92,7 +86,7 @@ QVariant EntryTableModel::headerData(int section, Qt::Orientation orientation, i
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal) {
         if (section < 0 || section >= columnCount()) return {};
-        return HeadingText(table_, section + 1);
+        return codec_.Decode(table_.Cell(section + 1, 0));
     }
     if (section < 0 || section >= rowCount()) return {};
     return codec_.Decode(table_.Cell(kNumber, section + 1));

@@ -12,9 +12,6 @@ namespace lomtrak::ui {
 
 class TextCodec;
 
-// A text of the heading row: always CP1250, the program writes it itself.
-QString HeadingText(const EntryTable& table, int col);
-
 // Shows an EntryTable to a QTableView without copying it: model row r is table row r + 1 and
 // model column c is table column c + 1. The heading row 0 is the horizontal header and the
 // number column 0 the vertical header, so neither can be selected, edited or scrolled away.

@@ -13,7 +13,6 @@ QString SiteUrl() { return QStringLiteral(LOMTRAK_SITE_URL); }
 QString PortalUrl() { return QStringLiteral(LOMTRAK_PORTAL_URL); }
 QString HomePageUrl() { return QStringLiteral(LOMTRAK_HOMEPAGE_URL); }
 QString SupportAddress() { return QStringLiteral(LOMTRAK_SUPPORT_ADDRESS); }
-QString SupportMailUrl() { return MailUrl(SupportAddress()); }
 QString MailUrl(const QString& address) {
     return QStringLiteral("mailto:") + address + QStringLiteral("?subject=Lomtrak");
 }

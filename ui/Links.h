@@ -18,10 +18,8 @@ QString PortalUrl();
 // project's home page).
 QString HomePageUrl();
 QString SupportAddress();
-// "mailto:" + the support address + "?subject=Lomtrak", so the message is addressed to
-// exactly the address the about box shows.
-QString SupportMailUrl();
-// The e-mail link for an address shown to the user, with the subject "Lomtrak".
+// The e-mail link for an address shown to the user: "mailto:" + the address +
+// "?subject=Lomtrak", so the message is addressed to exactly the address shown.
 QString MailUrl(const QString& address);
 // The wording of the about box's copyright label.
 QString CopyrightText();

@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "core/data_file.h"
+#include "core/data_folder.h"
 #include "core/file_error.h"
 #include "ui/CameraCheckWindow.h"
 #include "ui/EditField.h"
@@ -106,8 +107,7 @@ void TMain::NaplnStringGrid() {
     // the old one.
     table_.ResetAround([this] {
         const LoadInfo info = LoadList(table_, currentFilePath());
-        listEncoding_ = info.encoding;
-        codec_ = TextCodec(TextCodec::For(info.encoding));
+        codec_ = TextCodec(TextCodec::For(table_.Encoding()));
         // The file is tracked as the load read it, when the reset ends, without reading it again.
         loadedStamp_ = info.stamp;
     });
@@ -125,12 +125,13 @@ void TMain::runGuarded(const std::function<void()>& body) {
                 .arg(QString::fromLocal8Bit(e.path()), QString::fromLatin1(e.encoding())));
     } catch (const UnwritableCharacterError& e) {
         // Also refused before anything was written; the character is shown as the list holds it.
-        dialogs_->Message(this, Dialogs::Kind::Warning,
-                          QStringLiteral("Soubor %1 je v kódování %2, do kterého nelze zapsat znak "
-                                         "„%3“ (řádek %4, %5). Soubor nebyl změněn.")
-                              .arg(QString::fromLocal8Bit(e.path()),
-                                   QString::fromLatin1(e.encoding()), codec_.Decode(e.character()),
-                                   QString::number(e.row()), HeadingText(table_, e.column())));
+        dialogs_->Message(
+            this, Dialogs::Kind::Warning,
+            QStringLiteral("Soubor %1 je v kódování %2, do kterého nelze zapsat znak "
+                           "„%3“ (řádek %4, %5). Soubor nebyl změněn.")
+                .arg(QString::fromLocal8Bit(e.path()), QString::fromLatin1(e.encoding()),
+                     codec_.Decode(e.character()), QString::number(e.row()),
+                     codec_.Decode(table_.Cell(e.column(), 0))));
     } catch (const std::exception& e) {
         dialogs_->Message(this, Dialogs::Kind::Error, QString::fromLocal8Bit(e.what()));
     } catch (...) {
@@ -501,9 +502,7 @@ void TMain::PanelTS1Click() {
 // ---- Grid events ---------------------------------------------------------------------------
 
 void TMain::StringGrid1SelectCell(int /*col*/, int row) {
-    const auto text = [this, row](int col) {
-        return row == 0 ? HeadingText(table_, col) : codec_.Decode(table_.Cell(col, row));
-    };
+    const auto text = [this, row](int col) { return codec_.Decode(table_.Cell(col, row)); };
     // Order matters: each field's change writes into row `row`, which the snapshot has set.
     Edit5->setText(text(kName));
     Edit4->setText(text(kPath));
@@ -560,7 +559,7 @@ void TMain::Posunoutnahoru1Click() { table_.MoveCurrentRow(-1); }
 void TMain::Posunoutdolu1Click() { table_.MoveCurrentRow(+1); }
 
 void TMain::Timestamp1Click() {
-    Edit4->setText(Edit4->text() + codec_.Decode(TimestampMark(listEncoding_.Text())));
+    Edit4->setText(Edit4->text() + codec_.Decode(TimestampMark(table_.Encoding().Text())));
 }
 
 void TMain::Kamera1Click() { Edit5->setText(Edit5->text() + QStringLiteral("Kamera ")); }

@@ -353,10 +353,8 @@ private:
     // The stamp of the file as the last load read it, until the file is tracked with it.
     std::optional<FileStamp> loadedStamp_;
     NameSearch search_;
+    // Decodes and encodes the cells: follows table_.Encoding(), set anew whenever that changes.
     TextCodec codec_;
-    // The encoding of the file the list was last loaded from or saved into: its cells are
-    // that file's text, and a new file the list is saved into gets it.
-    FileEncoding listEncoding_;
     QString currentFile_;
     QString dialogFolder_;  // the working directory at start-up
     EntryTableModel* model_ = nullptr;

@@ -2,9 +2,10 @@
 #include <QList>
 
 #include "core/atomic_file.h"
-#include "core/whole_file.h"
-#include "core/data_file.h"
 #include "core/list_check.h"
+#include "core/problem_texts.h"
+#include "core/unread_keys.h"
+#include "core/whole_file.h"
 #include "ui/EntryTableModel.h"
 #include "ui/ListCheckWindow.h"
 #include "ui/Unit1.h"
@@ -22,19 +23,17 @@ void TMain::Zkontrolovatseznam1Click() {
             StringGrid1Click();
         });
     }
-    // The problem texts are the program's own, in CP1250 whatever the list's file uses.
-    const TextCodec cp1250(TextCodec::Encoding::Cp1250);
     QList<ListCheckWindow::Line> lines;
     model_->finishListCheck();
     for (const CellProblem& problem : listCheck_.Problems()) {
         lines.append(
-            {cp1250.Decode(DescribeProblemLine(problem, table_)), problem.col, problem.row});
+            {QString::fromUtf8(DescribeProblemLine(problem, table_)), problem.col, problem.row});
     }
     // The file as saved last: keys in it that a load passes over stay there untouched.
     const FileContent file = ReadWholeFile(currentFilePath());
     if (file.status == FileContent::Status::kRead) {
         for (const UnreadKey& key : UnreadEntryKeys(file.bytes)) {
-            lines.append({cp1250.Decode(DescribeUnreadKeyLine(key)), 0, 0});
+            lines.append({QString::fromUtf8(DescribeUnreadKeyLine(key)), 0, 0});
         }
     }
     KontrolaSeznamu->showLines(lines);

@@ -107,25 +107,27 @@ bool TMain::saveCurrentFile() {
     SaveProgress progress;
     progress.setMaximum = [this](int maximum) { ProgressBar1->setMaximum(maximum); };
     progress.setPosition = [this](int position) { ProgressBar1->setValue(position); };
-    takeOnFileEncoding(SaveEntries(table_, listEncoding_, path, progress));
+    takeOnFileEncoding(SaveEntries(table_, path, progress));
     table_.MarkUnchanged();
     trackCurrentFile();
     return true;
 }
 
 void TMain::takeOnFileEncoding(const FileEncoding& file) {
-    if (file.Text() != listEncoding_.Text()) {
-        table_.ResetAround([&] {
-            // Cannot refuse: the save has just converted every one of these cells.
-            ConvertCells(table_, listEncoding_.Text(), file.Text());
-            codec_ = TextCodec(TextCodec::For(file));
-        });
-        // The undo text and the edit bar are taken again from the converted cells; the undo
-        // text of before is in the old encoding and cannot come back.
-        if (table_.IsDataRow(table_.LastRow()))
-            table_.SelectCell(table_.LastCol(), table_.LastRow());
+    const TextEncoding cells = table_.Encoding().Text();
+    if (file.Text() == cells) {
+        table_.SetEncoding(file);  // the same text: no cell changes, the headings included
+        return;
     }
-    listEncoding_ = file;
+    table_.ResetAround([&] {
+        // Cannot refuse: the save has just converted every one of these cells.
+        ConvertCells(table_, cells, file.Text());
+        table_.SetEncoding(file);
+        codec_ = TextCodec(TextCodec::For(file));
+    });
+    // The undo text and the edit bar are taken again from the converted cells; the undo
+    // text of before is in the old encoding and cannot come back.
+    if (table_.IsDataRow(table_.LastRow())) table_.SelectCell(table_.LastCol(), table_.LastRow());
 }
 
 void TMain::Textoveditor1Click() {

@@ -119,7 +119,7 @@ void TMain::setClock(Clock clock, std::unique_ptr<SecondTicks> ticks) {
 
 QString TMain::pathSample(int row) const {
     return codec_.Decode(ExpandTimestampMarks(table_.Cell(kPath, row), table_.Cell(kFormat, row),
-                                              formatSettings_, clock_, listEncoding_.Text()));
+                                              formatSettings_, clock_, table_.Encoding().Text()));
 }
 
 void TMain::refreshFormatSample() {

@@ -16,7 +16,7 @@ void TMain::setupRecovery() {
     source.textMode = [this] { return textMode(); };
     source.textModified = [this] { return TextEdit->document()->isModified(); };
     source.text = [this] { return textView_.Recorded(TextEdit); };
-    source.cellsUtf8 = [this] { return codec_.encoding() == TextCodec::Encoding::Utf8; };
+    source.cellsUtf8 = [this] { return table_.Encoding().TextIsUtf8(); };
     source.fileStamp = [this] { return fileWatcher_->trackedStamp(); };
     recovery_ = new RecoveryKeeper(table_, dialogs_, this, std::move(source));
 
@@ -46,8 +46,14 @@ bool TMain::offerRecovery() {
     // A load's reset, with the recorded list in place of the file's and its text encoding.
     table_.ResetAround([&] {
         FillTable(table_, std::move(work->rows));
-        codec_ =
-            TextCodec(work->cellsUtf8 ? TextCodec::Encoding::Utf8 : TextCodec::Encoding::Cp1250);
+        // The list takes on the recorded cells' encoding (a file that is there keeps its own
+        // when saved into), and the headings, the program's own, are written in it.
+        if (table_.Encoding().TextIsUtf8() != work->cellsUtf8) {
+            table_.SetEncoding(work->cellsUtf8 ? DetectEncoding("\xEF\xBB\xBF") : FileEncoding{});
+        } else {
+            table_.WriteHeadings();
+        }
+        codec_ = TextCodec(TextCodec::For(table_.Encoding()));
     });
     table_.MarkChanged();
     return true;

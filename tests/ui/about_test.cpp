@@ -211,7 +211,8 @@ private slots:
         QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
         QCOMPARE(mail.path(), about_->Label3->text());
         QCOMPARE(mail.query(), QStringLiteral("subject=Lomtrak"));
-        QCOMPARE(opened_[0].link, links::SupportMailUrl());
+        QCOMPARE(opened_[0].link, QStringLiteral("mailto:") + links::SupportAddress() +
+                                      QStringLiteral("?subject=Lomtrak"));
         // The home page is the site the copyright label opens, with the program's query.
         QCOMPARE(links::HomePageUrl(), links::SiteUrl() + QStringLiteral("?soft;lomtrak"));
     }

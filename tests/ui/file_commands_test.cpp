@@ -442,7 +442,7 @@ private slots:
         QCOMPARE(dialogs_->shown[0].text,
                  QStringLiteral("Soubor %1 je v kódování CP1250, do kterého nelze zapsat znak „Ж“ "
                                 "(řádek 2, %2). Soubor nebyl změněn.")
-                     .arg(path("cp1250.ini"), lomtrak::ui::HeadingText(w.table(), kCam)));
+                     .arg(path("cp1250.ini"), w.codec().Decode(w.table().Cell(kCam, 0))));
         QCOMPARE(ReadBytes(path("cp1250.ini")), content);
         QCOMPARE(w.currentFile(), QDir::toNativeSeparators(path("list.ini")));
         QCOMPARE(w.codec().encoding(), TextCodec::Encoding::Utf8);

@@ -358,7 +358,7 @@ private slots:
             focus = window_->Edit5;
         }
         QCOMPARE(table().GridClicked(), gridClicked);
-        const auto revision = table().Revision();
+        QVERIFY(!table().IsChanged());
         const Entry moved = kCameras[row - 1];
 
         QTest::keyClick(focus, up ? Qt::Key_Up : Qt::Key_Down, Qt::AltModifier);
@@ -379,7 +379,7 @@ private slots:
         QCOMPARE(window_->Edit4->text(), moved.path);
         QCOMPARE(window_->Edit2->text(), moved.format);
         QCOMPARE(cell(kCam, now), moved.cam);
-        QCOMPARE(table().Revision() > revision, rowAfter != 0);
+        QCOMPARE(table().IsChanged(), rowAfter != 0);
         QCOMPARE(QApplication::focusWidget(), focus);
 
         // Zpět works on the moved entry.

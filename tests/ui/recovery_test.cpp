@@ -22,7 +22,9 @@
 #include "core/file_stamp.h"
 #include "core/recovery_record.h"
 #include "core/recovery_recorder.h"
+#include "ui/EntryTableModel.h"
 #include "ui/RecoveryKeeper.h"
+#include "ui/TextCodec.h"
 #include "ui/Unit1.h"
 
 using lomtrak::EntryRow;
@@ -189,6 +191,40 @@ private slots:
         EntryTable saved;
         lomtrak::LoadList(saved, Bytes(file_));
         QVERIFY(RowsOf(saved) == left.rows);
+    }
+
+    // Fault mended: a list recovered at start took its cells' text from the record but the
+    // save took the list for CP1250, so a UTF-8 list came back into its file garbled.
+    void recoveredUtf8ListIsSavedInItsOwnText() {
+        QVERIFY(
+            !WriteIni(file_, {{"Praha", "http://127.0.0.1/praha.jpg", "", ""}}, true).isEmpty());
+        const std::string absolute = Bytes(QFileInfo(file_).absoluteFilePath());
+        const std::string recordPath =
+            Bytes(RecoveryKeeper::RecordFolder() + "/" +
+                  QString::fromStdString(lomtrak::RecordFileName(absolute, "4247-dead")));
+        {
+            EntryTable table;
+            lomtrak::LoadList(table, absolute);
+            QVERIFY(table.Encoding().TextIsUtf8());
+            RecoveryRecorder recorder(table);
+            RecordFile record(recordPath);
+            table.SetCell(kName, 1, "\xC5\xBD\xC4\x8F\xC3\xA1r");  // "Žďár"
+            record.Do(recorder.TakeWork(
+                RecordBase{absolute, lomtrak::StampOf(absolute), true, 1'700'000'000'000}));
+        }
+        FakeDialogs dialogs;
+        dialogs.answers = {Dialogs::Answer::Yes};
+        TMain window(&dialogs, nullptr, file_);
+        QCOMPARE(window.codec().Decode(window.table().Cell(kName, 1)), QStringLiteral("Žďár"));
+        QCOMPARE(window.model()->headerData(3, Qt::Horizontal).toString(),
+                 QStringLiteral("Formát D/T"));
+        window.Uloit1Click();
+        QCOMPARE(dialogs.shown.size(), 1);  // the offer alone, no error
+        EntryTable saved;
+        const lomtrak::LoadInfo info = lomtrak::LoadList(saved, absolute);
+        QVERIFY(info.encoding.TextIsUtf8());
+        QCOMPARE(std::string(saved.Cell(kName, 1)), std::string("\xC5\xBD\xC4\x8F\xC3\xA1r"));
+        QCOMPARE(window.codec().Decode(window.table().Cell(kName, 1)), QStringLiteral("Žďár"));
     }
 
     void textViewWorkComesBackInTheTextView() {

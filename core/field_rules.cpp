@@ -1,0 +1,109 @@
+#include "core/field_rules.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/ascii.h"
+#include "core/date_time_format.h"
+#include "core/format_tool.h"
+#include "core/url_scheme.h"
+
+namespace lomtrak {
+
+namespace {
+
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
+
+bool EqualsLower(std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() &&
+           std::equal(text.begin(), text.end(), lower.begin(),
+                      [](char a, char b) { return FoldAscii(a) == b; });
+}
+
+// The server of "//[user@]host[:port]/...", empty when there is none.
+std::string_view HostOf(std::string_view afterScheme) {
+    if (afterScheme.substr(0, 2) != "//") return {};
+    std::string_view authority = afterScheme.substr(2);
+    authority = authority.substr(0, authority.find_first_of("/\\?#"));
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        authority.remove_prefix(at + 1);
+    }
+    if (!authority.empty() && authority.front() == '[') {  // [IPv6]
+        return authority.substr(1, authority.find(']') - 1);
+    }
+    return authority.substr(0, authority.find(':'));
+}
+
+FieldVerdict CheckWebAddress(std::string_view scheme, std::string_view rest) {
+    for (std::string_view network : {"http", "https", "ftp"}) {
+        if (EqualsLower(scheme, network)) {
+            if (HostOf(rest).empty()) return {ProblemKind::kPathWithoutHost, {}};
+            return {};
+        }
+    }
+    if (EqualsLower(scheme, "file") && !rest.empty()) return {};
+    return {ProblemKind::kPathNotAbsolute, {}};
+}
+
+// Where the part of an absolute path that names folders and files begins, or npos when the
+// path is not absolute.
+std::size_t NamesStartOf(std::string_view path) {
+    const auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+    if (path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == ':' && isSeparator(path[2])) {
+        return 2;
+    }
+    if (path.substr(0, 2) == "\\\\") {
+        // \\server\share: both named.
+        const std::size_t shareAt = path.find_first_of("\\/", 2);
+        if (shareAt == std::string_view::npos || shareAt == 2) return std::string_view::npos;
+        const std::size_t shareEnd = path.find_first_of("\\/", shareAt + 1);
+        if (shareEnd == shareAt + 1 || shareAt + 1 == path.size()) return std::string_view::npos;
+        return 2;
+    }
+    if (!path.empty() && path.front() == '/') return 0;
+    return std::string_view::npos;
+}
+
+FieldVerdict BadCharacter(char c) { return {ProblemKind::kPathBadCharacter, std::string(1, c)}; }
+
+// Any fixed moment will do: which letters a format copies and whether it gives nothing at all
+// do not depend on the time of day or the date. Not midnight, where c drops its time part.
+constexpr Moment kCheckMoment{2005, 1, 9, 12, 34, 56, 789, 1105270496};
+
+}  // namespace
+
+FieldVerdict CheckPath(std::string_view path) {
+    if (path.empty()) return {};
+    const auto control = std::find_if(path.begin(), path.end(), IsControl);
+    if (const std::string_view scheme = SchemeOf(path); !scheme.empty()) {
+        FieldVerdict verdict = CheckWebAddress(scheme, path.substr(scheme.size() + 1));
+        if (verdict.kind == ProblemKind::kNone && control != path.end()) {
+            return BadCharacter(*control);
+        }
+        return verdict;
+    }
+    const std::size_t names = NamesStartOf(path);
+    if (names == std::string_view::npos) return {ProblemKind::kPathNotAbsolute, {}};
+    for (char c : path.substr(names)) {
+        if (IsControl(c) || std::string_view("<>\"|?*:").find(c) != std::string_view::npos) {
+            return BadCharacter(c);
+        }
+    }
+    return {};
+}
+
+FieldVerdict CheckFormat(std::string_view format, const FormatSettings& settings) {
+    if (format.empty()) return {};
+    const std::string evaluated = ReplaceUnixTime(format, kCheckMoment.unixTime);
+    std::string letters;
+    for (char c : CopiedLetters(evaluated)) {
+        if (letters.find(c) == std::string::npos) letters.push_back(c);
+    }
+    if (!letters.empty()) return {ProblemKind::kFormatStrayLetter, std::move(letters)};
+    if (FormatDateTime(evaluated, kCheckMoment, settings).empty()) {
+        return {ProblemKind::kFormatEmpty, {}};
+    }
+    return {};
+}
+
+}  // namespace lomtrak
