@@ -47,9 +47,8 @@ public:
     // The web view, created on first use; nullptr when the browser module cannot be loaded.
     BrowserView* CppWebBrowser1();
     bool HasBrowser() const { return browser_ != nullptr; }
-
-    // White cover with "Připojuji se..." / "Stahuji...", lying over the browser while visible.
-    QLabel* Panel1 = nullptr;
+    // An entry's preview starts behind the cover Panel1; a help page shows without it.
+    void SetCoverVisible(bool visible);
 
 public slots:
     void CppWebBrowser1DownloadBegin();
@@ -64,6 +63,9 @@ protected:
 
 private:
     void LayOut();
+
+    // White cover with "Připojuji se..." / "Stahuji...", lying over the browser while visible.
+    QLabel* Panel1 = nullptr;
 
     BrowserView* browser_ = nullptr;
     QString moduleFile_;
