@@ -17,6 +17,7 @@
 
 #include "Control.h"
 #include "FakeDialogs.h"
+#include "GridGestures.h"
 #include "IniFixture.h"
 #include "core/entry_table.h"
 #include "ui/BrowserView.h"
@@ -26,7 +27,6 @@
 
 using lomtrak::ui::BrowserView;
 using lomtrak::ui::Dialogs;
-using lomtrak::ui::EntryGrid;
 using lomtrak::ui::ProgramWindows;
 using lomtrak::ui::TMain;
 using lomtrak::ui::TNahled;
@@ -73,13 +73,7 @@ private:
     }
 
     // The user double-clicks the path of the only entry: its preview.
-    void doubleClickThePath() {
-        const QPoint cell = Control<EntryGrid>(*main_, "StringGrid1")
-                                ->visualRect(main_->model()->indexOfCell(lomtrak::kPath, 1))
-                                .center();
-        QTest::mouseDClick(Control<EntryGrid>(*main_, "StringGrid1")->viewport(), Qt::LeftButton,
-                           {}, cell);
-    }
+    void doubleClickThePath() { lomtrak::ui::test::DoubleClickCell(*main_, lomtrak::kPath, 1); }
 
 private slots:
     void initTestCase() {

@@ -24,6 +24,7 @@
 
 #include "Control.h"
 #include "FakeDialogs.h"
+#include "GridGestures.h"
 #include "IniFixture.h"
 #include "OpenWindow.h"
 #include "core/entry_table.h"
@@ -72,16 +73,16 @@ private:
     }
 
     lomtrak::EntryTable& table() { return window_->table(); }
-    EntryGrid* grid() { return Control<EntryGrid>(*window_, "StringGrid1"); }
+    EntryGrid* grid() { return lomtrak::ui::test::Grid(*window_); }
 
     QString cell(int col, int row) { return window_->codec().Decode(table().Cell(col, row)); }
 
     QPoint cellCenter(int col, int row) {
-        return grid()->visualRect(window_->model()->indexOfCell(col, row)).center();
+        return lomtrak::ui::test::CellCenter(*window_, col, row);
     }
 
     void click(int col, int row, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(grid()->viewport(), button, {}, cellCenter(col, row));
+        lomtrak::ui::test::ClickCell(*window_, col, row, button);
     }
 
     QWidget* cellEditor() {

@@ -15,6 +15,7 @@
 
 #include "Control.h"
 #include "FakeDialogs.h"
+#include "GridGestures.h"
 #include "IniFixture.h"
 #include "OpenWindow.h"
 #include "core/entry_table.h"
@@ -109,24 +110,13 @@ private:
         return done;
     }
 
-    QPoint cellCenter(int col, int row) {
-        return Control<EntryGrid>(*main_, "StringGrid1")
-            ->visualRect(main_->model()->indexOfCell(col, row))
-            .center();
-    }
-    void click(int col, int row) {
-        QTest::mouseClick(Control<EntryGrid>(*main_, "StringGrid1")->viewport(), Qt::LeftButton, {},
-                          cellCenter(col, row));
-    }
-    void doubleClick(int col, int row) {
-        QTest::mouseDClick(Control<EntryGrid>(*main_, "StringGrid1")->viewport(), Qt::LeftButton,
-                           {}, cellCenter(col, row));
-    }
+    void click(int col, int row) { lomtrak::ui::test::ClickCell(*main_, col, row); }
+    void doubleClick(int col, int row) { lomtrak::ui::test::DoubleClickCell(*main_, col, row); }
     // The user closes the editor a double-click on the current cell may have opened.
     void settle() {
         QWidget* focus = QApplication::focusWidget();
-        if (focus && Control<EntryGrid>(*main_, "StringGrid1")->isAncestorOf(focus) &&
-            focus != Control<EntryGrid>(*main_, "StringGrid1")->viewport())
+        EntryGrid* grid = lomtrak::ui::test::Grid(*main_);
+        if (focus && grid->isAncestorOf(focus) && focus != grid->viewport())
             QTest::keyClick(focus, Qt::Key_Escape);
     }
 
@@ -256,9 +246,8 @@ private slots:
         QFETCH(bool, numberColumn);
         start();
         click(kPath, 3);
-        QHeaderView* header = numberColumn
-                                  ? Control<EntryGrid>(*main_, "StringGrid1")->verticalHeader()
-                                  : Control<EntryGrid>(*main_, "StringGrid1")->horizontalHeader();
+        EntryGrid* grid = lomtrak::ui::test::Grid(*main_);
+        QHeaderView* header = numberColumn ? grid->verticalHeader() : grid->horizontalHeader();
         const QPoint where =
             numberColumn ? QPoint(header->width() / 2, header->sectionViewportPosition(1) + 4)
                          : QPoint(header->sectionViewportPosition(kName) + 8, header->height() / 2);
