@@ -98,6 +98,7 @@ public:
     void runGuarded(const std::function<void()>& body);
 
 public slots:
+    // The commands of the menus and the button bar.
     // Program and file commands, text view (Unit1Files.cpp).
     void Textoveditor1Click();
     void Konec1Click();
@@ -114,7 +115,6 @@ public slots:
     void Vloit1Click();
     void Smazat1Click();
     void Najt1Click();
-    void FindDialog1Find();
     void dek1Click();
     void Nakonec1Click();
     void Odebratdek2Click();
@@ -133,32 +133,13 @@ public slots:
     void PanelTS1Click();
     void Stavovdek1Click();
 
-    // Format panel (Unit1Format.cpp).
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-
     // Preview, help, about and links (Unit1Preview.cpp).
     void Nhled1Click();
-    void StringGrid1DblClick();
     void Obsah1Click();
     void Rejstk1Click();
     void Oprogramu1Click();
     void MultiportlVyk1Click();
     void Domovskstrnka1Click();
-
-    // Grid events (Unit1.cpp).
-    // Selection event: the table has taken its snapshot of (col, row); fill the edit bar.
-    void StringGrid1SelectCell(int col, int row);
-    void StringGrid1Click();
-    void StringGrid1Exit();
-
-    // Edit bar: each field writes its whole text into row LastRow.
-    void Edit5Change(const QString& text);
-    void Edit4Change(const QString& text);
-    void Edit3Change(const QString& text);
-    void Edit2Change(const QString& text);
 
 protected:
     void FormCreate(const QString& startFile);
@@ -169,6 +150,30 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // Closing the main window (Unit1Files.cpp).
     void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    // Events of the window's own controls; the commands above are what the menus run.
+    // "Najít další" in FindDialog1 (Unit1.cpp).
+    void FindDialog1Find();
+
+    // Format panel (Unit1Format.cpp).
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+
+    // Grid events (Unit1.cpp; the double click in Unit1Preview.cpp).
+    // Selection event: the table has taken its snapshot of (col, row); fill the edit bar.
+    void StringGrid1SelectCell(int col, int row);
+    void StringGrid1Click();
+    void StringGrid1Exit();
+    void StringGrid1DblClick();
+
+    // Edit bar: each field writes its whole text into row LastRow.
+    void Edit5Change(const QString& text);
+    void Edit4Change(const QString& text);
+    void Edit3Change(const QString& text);
+    void Edit2Change(const QString& text);
 
 private:
     // The menus' entries (Unit1.cpp); each names the member that keeps its action.
