@@ -29,12 +29,12 @@ class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
 
-public slots:
-    void CopyrightClick();
-    void Label3Click();
-
 protected:
     void showEvent(QShowEvent* event) override;
+
+private slots:
+    void CopyrightClick();
+    void Label3Click();
 
 private:
     // Controls, named as in the box's layout; objectName carries the same name.

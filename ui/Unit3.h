@@ -50,18 +50,18 @@ public:
     // An entry's preview starts behind the cover Panel1; a help page shows without it.
     void SetCoverVisible(bool visible);
 
-public slots:
-    void CppWebBrowser1DownloadBegin();
-    void CppWebBrowser1DownloadComplete();
-    // Runs on every close, by the user or by a command; closing is always allowed.
-    bool FormCloseQuery();
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
+private slots:
+    void CppWebBrowser1DownloadBegin();
+    void CppWebBrowser1DownloadComplete();
+
 private:
+    // Runs on every close, by the user or by a command; closing is always allowed.
+    bool FormCloseQuery();
     void LayOut();
 
     // White cover with "Připojuji se..." / "Stahuji...", lying over the browser while visible.
