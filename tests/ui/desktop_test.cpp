@@ -569,26 +569,21 @@ private slots:
     void outsideChangeReloadsTheTextView() {
         TMain& w = start(kThree);
         Control<QAction>(w, "Textoveditor1")->trigger();
-        QTextCursor cursor(
-            Control<QPlainTextEdit>(w, "TextEdit")->document()->findBlockByNumber(3));
-        Control<QPlainTextEdit>(w, "TextEdit")->setTextCursor(cursor);
+        QPlainTextEdit* view = Control<QPlainTextEdit>(w, "TextEdit");
+        view->setTextCursor(QTextCursor(view->document()->findBlockByNumber(3)));
         WriteIni(dataFile(), kChanged);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            Control<QPlainTextEdit>(w, "TextEdit")->toPlainText().contains(QStringLiteral("Zlín")),
-            kNoticeMs);
-        QVERIFY(!Control<QPlainTextEdit>(w, "TextEdit")->document()->isModified());
-        QCOMPARE(Control<QPlainTextEdit>(w, "TextEdit")->textCursor().blockNumber(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains(QStringLiteral("Zlín")), kNoticeMs);
+        QVERIFY(!view->document()->isModified());
+        QCOMPARE(view->textCursor().blockNumber(), 3);
         QVERIFY(dialogs_->shown.isEmpty());
 
         // With hand edits it asks; No keeps them.
-        Control<QPlainTextEdit>(w, "TextEdit")->appendPlainText(QStringLiteral("9N=ruční"));
+        view->appendPlainText(QStringLiteral("9N=ruční"));
         dialogs_->answers = {Dialogs::Answer::No};
         WriteIni(dataFile(), kThree);
         QTRY_COMPARE_WITH_TIMEOUT(dialogs_->shown.size(), 1, kNoticeMs);
-        QVERIFY(Control<QPlainTextEdit>(w, "TextEdit")
-                    ->toPlainText()
-                    .contains(QStringLiteral("9N=ruční")));
-        QVERIFY(Control<QPlainTextEdit>(w, "TextEdit")->document()->isModified());
+        QVERIFY(view->toPlainText().contains(QStringLiteral("9N=ruční")));
+        QVERIFY(view->document()->isModified());
     }
 
     void deletedFileKeepsTheListAsUnsaved() {

@@ -553,31 +553,31 @@ private slots:
 
     void textViewLooksFixedAndTogglesTheCommands() {
         TMain& w = start(kThree);
-        QVERIFY(!Control<QAction>(w, "Tisk1")->isVisible());
+        QAction* print = Control<QAction>(w, "Tisk1");
+        EntryGrid* grid = Control<EntryGrid>(w, "StringGrid1");
+        QVERIFY(!print->isVisible());
         w.table().MoveCurrentCell(kPath, 3);
-        Control<EntryGrid>(w, "StringGrid1")->setFocus();
+        grid->setFocus();
         toTextMode(w);
-        QVERIFY(Control<QAction>(w, "Tisk1")->isVisible());
-        QVERIFY(!Control<EntryGrid>(w, "StringGrid1")->isVisible());
-        QVERIFY(Control<QPlainTextEdit>(w, "TextEdit")->isVisible());
-        QCOMPARE(Control<QPlainTextEdit>(w, "TextEdit")->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QCOMPARE(Control<QPlainTextEdit>(w, "TextEdit")->horizontalScrollBarPolicy(),
-                 Qt::ScrollBarAlwaysOn);
-        QCOMPARE(Control<QPlainTextEdit>(w, "TextEdit")->verticalScrollBarPolicy(),
-                 Qt::ScrollBarAlwaysOn);
-        QVERIFY2(AdvancesAlike(Control<QPlainTextEdit>(w, "TextEdit")->font()),
-                 qPrintable(QFontInfo(Control<QPlainTextEdit>(w, "TextEdit")->font()).family()));
+        QPlainTextEdit* view = Control<QPlainTextEdit>(w, "TextEdit");
+        QVERIFY(print->isVisible());
+        QVERIFY(!grid->isVisible());
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY2(AdvancesAlike(view->font()), qPrintable(QFontInfo(view->font()).family()));
         // The program's own measure tells a proportional face apart.
         QVERIFY(!lomtrak::ui::TextView::IsMonospaced(QFont(QStringLiteral("sans-serif"))));
-        QCOMPARE(Control<QPlainTextEdit>(w, "TextEdit")->font().pixelSize(), 13);
+        QCOMPARE(view->font().pixelSize(), 13);
         // Hiding the grid did not move its current cell.
         QCOMPARE(w.table().Row(), 3);
         QCOMPARE(w.table().Col(), kPath);
 
         Control<QAction>(w, "Textoveditor1")->trigger();
         QVERIFY(!Control<QAction>(w, "Textoveditor1")->isChecked());
-        QVERIFY(!Control<QAction>(w, "Tisk1")->isVisible());
-        QVERIFY(Control<EntryGrid>(w, "StringGrid1")->isVisible());
+        QVERIFY(!print->isVisible());
+        QVERIFY(grid->isVisible());
     }
 
     void textRoundTripMakesBreaksCrLf_data() {

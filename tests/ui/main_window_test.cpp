@@ -272,23 +272,24 @@ private slots:
 
     void rowCommandsActWhereGridClickedSays() {
         open(kCameras);
+        QLineEdit* nameField = Control<QLineEdit>(*window_, "Edit5");
         click(kName, 2);
         QTest::keyClick(grid(), Qt::Key_Insert);
         QCOMPARE(table().RowCount(), 7);
         QCOMPARE(cell(kName, 2), QString());
         QCOMPARE(cell(kName, 3), QStringLiteral("Brno"));
         QCOMPARE(cell(lomtrak::kNumber, 6), QStringLiteral("6"));
-        QCOMPARE(Control<QLineEdit>(*window_, "Edit5")->text(), QString());
+        QCOMPARE(nameField->text(), QString());
 
         // Focus in the edit bar: the grid was left, rows come and go at the end.
-        QTest::mouseClick(Control<QLineEdit>(*window_, "Edit5"), Qt::LeftButton);
+        QTest::mouseClick(nameField, Qt::LeftButton);
         QVERIFY(!table().GridClicked());
-        QTest::keyClick(Control<QLineEdit>(*window_, "Edit5"), Qt::Key_Insert);
+        QTest::keyClick(nameField, Qt::Key_Insert);
         QCOMPARE(table().RowCount(), 8);
         QCOMPARE(cell(kName, 3), QStringLiteral("Brno"));
         QCOMPARE(cell(kName, 7), QString());
-        QTest::keyClick(Control<QLineEdit>(*window_, "Edit5"), Qt::Key_Delete, Qt::ControlModifier);
-        QTest::keyClick(Control<QLineEdit>(*window_, "Edit5"), Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(nameField, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(nameField, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(table().RowCount(), 6);
         QCOMPARE(cell(kName, 6), QString());  // the row gone was the last entry, Plzeň
         QCOMPARE(cell(kName, 5), QStringLiteral("Ostrava"));
@@ -303,7 +304,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
         window_->Odebratdek2Click();
         QCOMPARE(cell(kName, 3), QStringLiteral("praha 2"));
-        QCOMPARE(Control<QLineEdit>(*window_, "Edit5")->text(), QStringLiteral("praha 2"));
+        QCOMPARE(nameField->text(), QStringLiteral("praha 2"));
 
         // Dropping the current last row moves the current cell up without a click.
         QCOMPARE(table().RowCount(), 5);
@@ -313,7 +314,7 @@ private slots:
         QCOMPARE(table().Row(), 3);
         QCOMPARE(table().Col(), kPath);
         QCOMPARE(grid()->currentIndex(), window_->model()->indexOfCell(kPath, 3));
-        QCOMPARE(Control<QLineEdit>(*window_, "Edit5")->text(), QStringLiteral("praha 2"));
+        QCOMPARE(nameField->text(), QStringLiteral("praha 2"));
 
         // "Na konec" appends and clears the flag.
         click(kName, 1);
@@ -437,33 +438,34 @@ private slots:
 
     void clipboardCommandsActOnTheFieldOfLastCol() {
         open(kCameras);
+        QLineEdit* pathField = Control<QLineEdit>(*window_, "Edit4");
+        QLineEdit* formatField = Control<QLineEdit>(*window_, "Edit2");
+        QPlainTextEdit* textView = Control<QPlainTextEdit>(*window_, "TextEdit");
         QClipboard* clipboard = QGuiApplication::clipboard();
         click(kPath, 2);
-        Control<QLineEdit>(*window_, "Edit4")->setSelection(0, 4);
+        pathField->setSelection(0, 4);
         QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QStringLiteral("http"));
 
         // Paste from the text view goes into the path field and the list, not the text view.
         clipboard->setText(QStringLiteral("ftp"));
-        Control<QPlainTextEdit>(*window_, "TextEdit")->setFocus();
-        QTest::keyClick(Control<QPlainTextEdit>(*window_, "TextEdit"), Qt::Key_V,
-                        Qt::ControlModifier);
-        QCOMPARE(Control<QLineEdit>(*window_, "Edit4")->text(),
-                 QStringLiteral("ftp://kamery.example.com/brno.jpg"));
+        textView->setFocus();
+        QTest::keyClick(textView, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(pathField->text(), QStringLiteral("ftp://kamery.example.com/brno.jpg"));
         QCOMPARE(cell(kPath, 2), QStringLiteral("ftp://kamery.example.com/brno.jpg"));
-        QVERIFY(Control<QPlainTextEdit>(*window_, "TextEdit")->toPlainText().isEmpty());
+        QVERIFY(textView->toPlainText().isEmpty());
 
         // The field keeps its selection when the focus moves on.
-        Control<QLineEdit>(*window_, "Edit4")->setFocus();
-        Control<QLineEdit>(*window_, "Edit4")->setSelection(0, 3);
-        QTest::mouseClick(Control<QLineEdit>(*window_, "Edit2"), Qt::LeftButton);
-        QTest::keyClick(Control<QLineEdit>(*window_, "Edit2"), Qt::Key_X, Qt::ControlModifier);
+        pathField->setFocus();
+        pathField->setSelection(0, 3);
+        QTest::mouseClick(formatField, Qt::LeftButton);
+        QTest::keyClick(formatField, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QStringLiteral("ftp"));
         QCOMPARE(cell(kPath, 2), QStringLiteral("://kamery.example.com/brno.jpg"));
-        QCOMPARE(Control<QLineEdit>(*window_, "Edit2")->text(), QString());
+        QCOMPARE(formatField->text(), QString());
 
-        Control<QLineEdit>(*window_, "Edit4")->setSelection(0, 3);
-        QTest::keyClick(Control<QLineEdit>(*window_, "Edit2"), Qt::Key_Delete, Qt::ShiftModifier);
+        pathField->setSelection(0, 3);
+        QTest::keyClick(formatField, Qt::Key_Delete, Qt::ShiftModifier);
         QCOMPARE(cell(kPath, 2), QStringLiteral("kamery.example.com/brno.jpg"));
         QCOMPARE(clipboard->text(), QStringLiteral("ftp"));
         window_->Smazat1Click();  // nothing selected: nothing deleted

@@ -354,59 +354,61 @@ private slots:
 
     void tickRules() {
         start();
+        QAction* previewCommand = Control<QAction>(*main_, "Nhled1");
         // From start: "Náhled" shows the (empty) window and ticks; again closes and clears.
-        Control<QAction>(*main_, "Nhled1")->trigger();
+        previewCommand->trigger();
         QVERIFY(nahled_->isVisible());
-        QVERIFY(Control<QAction>(*main_, "Nhled1")->isChecked());
+        QVERIFY(previewCommand->isChecked());
         QVERIFY(!Control<QLabel>(*nahled_, "Panel1")->isVisible());
-        Control<QAction>(*main_, "Nhled1")->trigger();
+        previewCommand->trigger();
         QVERIFY(!nahled_->isVisible());
-        QVERIFY(!Control<QAction>(*main_, "Nhled1")->isChecked());
+        QVERIFY(!previewCommand->isChecked());
 
         // After a preview the window is visible with the tick clear: the first "Náhled" only
         // ticks, the second closes and clears the caption.
         doubleClick(kPath, 1);
         recordDownloads();
         QVERIFY(waitLoaded(previewOf(1)));
-        QVERIFY(!Control<QAction>(*main_, "Nhled1")->isChecked());
-        Control<QAction>(*main_, "Nhled1")->trigger();
+        QVERIFY(!previewCommand->isChecked());
+        previewCommand->trigger();
         QVERIFY(nahled_->isVisible());
-        QVERIFY(Control<QAction>(*main_, "Nhled1")->isChecked());
+        QVERIFY(previewCommand->isChecked());
         QCOMPARE(browser()->url(), previewOf(1));  // no navigation
         QCOMPARE(nahled_->windowTitle(), QStringLiteral("Kamera Náměstí"));
 
         // A preview while ticked closes the window first: new caption, tick cleared.
         settle();
         doubleClick(kPath, 2);
-        QVERIFY(!Control<QAction>(*main_, "Nhled1")->isChecked());
+        QVERIFY(!previewCommand->isChecked());
         QVERIFY(waitLoaded(previewOf(2)));
         QCOMPARE(nahled_->windowTitle(), QStringLiteral("Kamera Nádraží"));
 
-        Control<QAction>(*main_, "Nhled1")->trigger();
-        Control<QAction>(*main_, "Nhled1")->trigger();
+        previewCommand->trigger();
+        previewCommand->trigger();
         QVERIFY(!nahled_->isVisible());
         QCOMPARE(nahled_->windowTitle(), QString());
 
         // "Náhled" shows again the page the browser showed last.
-        Control<QAction>(*main_, "Nhled1")->trigger();
+        previewCommand->trigger();
         QCOMPARE(browser()->url(), previewOf(2));
     }
 
     void closeQueryRunsOnEveryClose() {
         start();
-        Control<QAction>(*main_, "Nhled1")->trigger();
+        QAction* previewCommand = Control<QAction>(*main_, "Nhled1");
+        previewCommand->trigger();
         nahled_->setWindowTitle(QStringLiteral("Kamera"));
         Control<QLabel>(*nahled_, "Panel1")->show();
         // The user's close button.
         QVERIFY(nahled_->close());
         QVERIFY(!nahled_->isVisible());
         QVERIFY(!Control<QLabel>(*nahled_, "Panel1")->isVisible());
-        QVERIFY(!Control<QAction>(*main_, "Nhled1")->isChecked());
+        QVERIFY(!previewCommand->isChecked());
         QCOMPARE(nahled_->windowTitle(), QString());
         // The window lives on and opens again.
-        Control<QAction>(*main_, "Nhled1")->trigger();
+        previewCommand->trigger();
         QVERIFY(nahled_->isVisible());
-        QVERIFY(Control<QAction>(*main_, "Nhled1")->isChecked());
+        QVERIFY(previewCommand->isChecked());
     }
 
     void centredFirstThenWhereLeft() {
