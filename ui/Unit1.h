@@ -97,84 +97,6 @@ public:
     // error box. The program keeps running.
     void runGuarded(const std::function<void()>& body);
 
-public slots:
-    // The commands of the menus and the button bar.
-    // Program and file commands, text view (Unit1Files.cpp).
-    void Textoveditor1Click();
-    void Konec1Click();
-    void Nov1Click();
-    void Otevt1Click();
-    void Uloit1Click();
-    void Uloitjako1Click();
-    void Tisk1Click();
-
-    // List editing (Unit1.cpp).
-    void Zpt1Click();
-    void Vyjmout1Click();
-    void Koprovat1Click();
-    void Vloit1Click();
-    void Smazat1Click();
-    void Najt1Click();
-    void dek1Click();
-    void Nakonec1Click();
-    void Odebratdek2Click();
-    void Posunoutnahoru1Click();
-    void Posunoutdolu1Click();
-    void Timestamp1Click();
-    void Kamera1Click();
-
-    // The list check (Unit1Check.cpp).
-    void Zkontrolovatseznam1Click();
-    // The camera check (Unit1Cameras.cpp).
-    void Zkontrolovatkamery1Click();
-
-    // View toggles (Unit1.cpp).
-    void Paneltlatek1Click();
-    void PanelTS1Click();
-    void Stavovdek1Click();
-
-    // Preview, help, about and links (Unit1Preview.cpp).
-    void Nhled1Click();
-    void Obsah1Click();
-    void Rejstk1Click();
-    void Oprogramu1Click();
-    void MultiportlVyk1Click();
-    void Domovskstrnka1Click();
-
-protected:
-    void FormCreate(const QString& startFile);
-    void FormShow();
-    void FormResize();
-
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    // Closing the main window (Unit1Files.cpp).
-    void closeEvent(QCloseEvent* event) override;
-
-private slots:
-    // Events of the window's own controls; the commands above are what the menus run.
-    // "Najít další" in FindDialog1 (Unit1.cpp).
-    void FindDialog1Find();
-
-    // Format panel (Unit1Format.cpp).
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-
-    // Grid events (Unit1.cpp; the double click in Unit1Preview.cpp).
-    // Selection event: the table has taken its snapshot of (col, row); fill the edit bar.
-    void StringGrid1SelectCell(int col, int row);
-    void StringGrid1Click();
-    void StringGrid1Exit();
-    void StringGrid1DblClick();
-
-    // Edit bar: each field writes its whole text into row LastRow.
-    void Edit5Change(const QString& text);
-    void Edit4Change(const QString& text);
-    void Edit3Change(const QString& text);
-    void Edit2Change(const QString& text);
-
 private:
     // The menus' entries (Unit1.cpp); each names the member that keeps its action.
     struct MenuEntry;
@@ -275,6 +197,85 @@ private:
     QAction* Koprovat2 = nullptr;
     QAction* Vloit3 = nullptr;
 
+public slots:
+    // The commands of the menus and the button bar.
+    // Program and file commands, text view (Unit1Files.cpp).
+    void Textoveditor1Click();
+    void Konec1Click();
+    void Nov1Click();
+    void Otevt1Click();
+    void Uloit1Click();
+    void Uloitjako1Click();
+    void Tisk1Click();
+
+    // List editing (Unit1.cpp).
+    void Zpt1Click();
+    void Vyjmout1Click();
+    void Koprovat1Click();
+    void Vloit1Click();
+    void Smazat1Click();
+    void Najt1Click();
+    void dek1Click();
+    void Nakonec1Click();
+    void Odebratdek2Click();
+    void Posunoutnahoru1Click();
+    void Posunoutdolu1Click();
+    void Timestamp1Click();
+    void Kamera1Click();
+
+    // The list check (Unit1Check.cpp).
+    void Zkontrolovatseznam1Click();
+    // The camera check (Unit1Cameras.cpp).
+    void Zkontrolovatkamery1Click();
+
+    // View toggles (Unit1.cpp).
+    void Paneltlatek1Click();
+    void PanelTS1Click();
+    void Stavovdek1Click();
+
+    // Preview, help, about and links (Unit1Preview.cpp).
+    void Nhled1Click();
+    void Obsah1Click();
+    void Rejstk1Click();
+    void Oprogramu1Click();
+    void MultiportlVyk1Click();
+    void Domovskstrnka1Click();
+
+private slots:
+    // Events of the window's own controls; the commands above are what the menus run.
+    // "Najít další" in FindDialog1 (Unit1.cpp).
+    void FindDialog1Find();
+
+    // Format panel (Unit1Format.cpp).
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+
+    // Grid events (Unit1.cpp; the double click in Unit1Preview.cpp).
+    // Selection event: the table has taken its snapshot of (col, row); fill the edit bar.
+    void StringGrid1SelectCell(int col, int row);
+    void StringGrid1Click();
+    void StringGrid1Exit();
+    void StringGrid1DblClick();
+
+    // Edit bar: each field writes its whole text into row LastRow.
+    void Edit5Change(const QString& text);
+    void Edit4Change(const QString& text);
+    void Edit3Change(const QString& text);
+    void Edit2Change(const QString& text);
+
+protected:
+    void FormCreate(const QString& startFile);
+    void FormShow();
+    void FormResize();
+
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Closing the main window (Unit1Files.cpp).
+    void closeEvent(QCloseEvent* event) override;
+
+private:
     void createActions();
     void createMenus();
     void createGridPopupMenu();
