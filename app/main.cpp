@@ -24,6 +24,14 @@ void NameTheApplication() {
     QCoreApplication::setApplicationVersion(QStringLiteral(LOMTRAK_VERSION));
 }
 
+// The program icon as rendered at build time: a start needs no SVG engine for it.
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/lomtrak-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 lomtrak::ui::CommandLine ReadCommandLine() {
     return lomtrak::ui::ParseCommandLine(QCoreApplication::arguments(), QDir::currentPath());
 }
@@ -71,7 +79,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     NameTheApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral(LOMTRAK_DESKTOP_NAME));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/lomtrak.svg")));
+    QApplication::setWindowIcon(ProgramIcon());
     const lomtrak::ui::CommandLine commandLine = ReadCommandLine();
     if (const auto exitCode = Answer(commandLine)) return *exitCode;
     try {

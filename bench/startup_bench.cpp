@@ -5,8 +5,10 @@
 // including loading and relocating the libraries and creating the application, and the
 // resident memory at that moment. The benchmark alternates child processes, so a busy machine
 // slows them alike: startup_bare_probe (a bare main window with a menu, linking Qt Widgets
-// only) and this executable in probe mode, which starts the program's windows in the program's
-// order. Each ends the moment its window is exposed and prints its resident memory.
+// only) and startup_lomtrak_probe, which links what the program links and starts the
+// program's windows in the program's order; the latter also shows the bare window, which
+// tells the libraries' share apart from the windows'. Each ends the moment its window is
+// exposed and prints its resident memory.
 // The medians of the runs and their ratios are checked against the targets at the end.
 //
 // The in-process figures (windows only, on a warm application) show what the windows
@@ -46,38 +48,8 @@ constexpr double kTimeTarget = 1.25;
 constexpr double kMemoryTarget = 1.5;
 constexpr int kDefaultRuns = 11;
 constexpr int kMinimumRuns = 5;
-constexpr char kProbeLomtrak[] = "--probe-lomtrak";
-constexpr char kProbeBareHere[] = "--probe-bare";
+constexpr char kProbeBare[] = "--bare";
 constexpr char kRunsOption[] = "--startup_runs=";
-
-// The Lomtrak probe's exit code when the web view was made at start-up.
-constexpr int kBrowserCreated = 3;
-
-// Whether this process has mapped the browser module or any Qt WebEngine library.
-bool BrowserEngineMapped() {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly)) return false;
-    const QByteArray text = maps.readAll();
-    return text.contains("lomtrak_browser") || text.contains("libQt6WebEngine");
-}
-
-[[noreturn]] void ProbeLomtrak(int argc, char** argv) {
-    QApplication app(argc, argv);
-    lomtrak::ui::ProgramWindows windows;
-    ShowAndWait(windows.main);
-    lomtrak::bench::EndProbe(windows.preview.HasBrowser() ? kBrowserCreated : 0,
-                             BrowserEngineMapped());
-}
-
-// The bare window again, in this executable, which links all that lomtrak_ui links: the
-// reference this benchmark used before the bare window had an executable of its own. Shown for
-// comparison only.
-[[noreturn]] void ProbeBareHere(int argc, char** argv) {
-    QApplication app(argc, argv);
-    BareWindow window;
-    ShowAndWait(window.main());
-    lomtrak::bench::EndProbe(0);
-}
 
 struct ProbeRun {
     double seconds = 0;
@@ -120,7 +92,7 @@ ProbeRun RunProbe(const char* program, const char* mode) {
     if (std::sscanf(printed.c_str(), "%ld %d", &run.residentKb, &mapped) != 2) run.residentKb = 0;
     run.engineMapped = mapped != 0;
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code == kBrowserCreated && mode)
+    if (code == lomtrak::bench::kBrowserCreated)
         run.failure = "the web view was created at start-up";
     else if (code != 0 || run.residentKb <= 0)
         run.failure = std::string(program) + (mode ? std::string(" ") + mode : "") + " failed";
@@ -144,17 +116,16 @@ bool Report(const char* what, const char* unit, double lomtrak, double bare, dou
 
 // The whole-process comparison; returns whether both targets are met.
 bool CompareProcesses(int runs) {
-    const std::string selfPath = QFile::encodeName(QCoreApplication::applicationFilePath()).data();
     // The first start of each fills the page cache; it is not counted.
     RunProbe(LOMTRAK_BARE_PROBE, nullptr);
-    RunProbe(selfPath.c_str(), kProbeLomtrak);
-    RunProbe(selfPath.c_str(), kProbeBareHere);
+    RunProbe(LOMTRAK_PROBE, nullptr);
+    RunProbe(LOMTRAK_PROBE, kProbeBare);
     std::vector<double> bareTime, lomtrakTime, bareMemory, lomtrakMemory, bareHereTime;
     bool engineMapped = false;
     for (int i = 0; i < runs; ++i) {
         const ProbeRun bare = RunProbe(LOMTRAK_BARE_PROBE, nullptr);
-        const ProbeRun lomtrak = RunProbe(selfPath.c_str(), kProbeLomtrak);
-        const ProbeRun bareHere = RunProbe(selfPath.c_str(), kProbeBareHere);
+        const ProbeRun lomtrak = RunProbe(LOMTRAK_PROBE, nullptr);
+        const ProbeRun bareHere = RunProbe(LOMTRAK_PROBE, kProbeBare);
         for (const ProbeRun* run : {&bare, &lomtrak, &bareHere}) {
             if (!run->failure.empty()) {
                 std::printf("start-up probe: %s\n", run->failure.c_str());
@@ -174,9 +145,10 @@ bool CompareProcesses(int runs) {
                                 Median(bareTime), kTimeTarget);
     const bool memoryMet = Report("resident memory then:", "MB", Median(lomtrakMemory),
                                   Median(bareMemory), kMemoryTarget);
-    std::printf("  (for comparison: the bare window started from this executable %.1f ms, Lomtrak "
-                "%.2f times that)\n",
-                Median(bareHereTime), Median(lomtrakTime) / Median(bareHereTime));
+    std::printf("  (for comparison: the bare window with the libraries Lomtrak links %.1f ms, "
+                "%.2f times the bare window; Lomtrak %.2f times that)\n",
+                Median(bareHereTime), Median(bareHereTime) / Median(bareTime),
+                Median(lomtrakTime) / Median(bareHereTime));
     std::printf("  browser engine mapped at start-up: %s (target: no)\n",
                 engineMapped ? "yes" : "no");
     return timeMet && memoryMet && !engineMapped;
@@ -229,8 +201,6 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Start-up reads Data/vkl.ini below the working directory: use the project's sample list.
     QDir::setCurrent(QStringLiteral(LOMTRAK_SOURCE_DIR));
-    if (argc > 1 && std::strcmp(argv[1], kProbeLomtrak) == 0) ProbeLomtrak(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], kProbeBareHere) == 0) ProbeBareHere(argc, argv);
     const int runs = TakeRuns(argc, argv);
 
     QApplication app(argc, argv);

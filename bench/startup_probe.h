@@ -14,6 +14,9 @@
 
 namespace lomtrak::bench {
 
+// The Lomtrak probe's exit code when the web view was made at start-up.
+constexpr int kBrowserCreated = 3;
+
 // Shows the window and runs the event loop until the window system has exposed it.
 inline void ShowAndWait(QWidget& window) {
     window.show();

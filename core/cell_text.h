@@ -55,11 +55,7 @@ public:
     // Refers to `text` without copying it, or holds it in place when it fits.
     static CellText View(std::string_view text) {
         CellText cell;
-        if (text.size() <= kInPlace) {
-            cell.SetInPlace(text);
-        } else {
-            cell.SetFar(text.data(), text.size(), kView);
-        }
+        cell.AssignView(text);
         return cell;
     }
 
@@ -73,6 +69,16 @@ public:
         return {data, size};
     }
     bool IsView() const { return bytes_[kTagAt] == kView; }
+
+    // Refers to `text` as View does, without a temporary cell: a load fills every cell so.
+    void AssignView(std::string_view text) {
+        Release();
+        if (text.size() <= kInPlace) {
+            SetInPlace(text);
+        } else {
+            SetFar(text.data(), text.size(), kView);
+        }
+    }
 
     void Assign(std::string_view text) {
         CellText next;

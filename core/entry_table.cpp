@@ -107,13 +107,7 @@ void EntryTable::WriteCell(int col, int row, std::string_view text, bool mayRefe
 }
 
 CellText EntryTable::KeptOrCopied(std::string_view text) const {
-    if (!keptTexts_.empty()) {
-        const std::string& kept = *keptTexts_.back();
-        if (text.data() >= kept.data() && text.data() + text.size() <= kept.data() + kept.size()) {
-            return CellText::View(text);
-        }
-    }
-    return CellText::Copy(text);
+    return IsKept(text) ? CellText::View(text) : CellText::Copy(text);
 }
 
 std::string_view EntryTable::KeepText(std::string text) {

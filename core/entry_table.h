@@ -117,7 +117,13 @@ public:
         for (int row = old; row < old + count; ++row) {
             const std::array<std::string_view, kColumnCount> texts = textsOf(row);
             Row_& cells = rows_.emplace_back();
-            for (int col = 0; col < kColumnCount; ++col) cells[col] = KeptOrCopied(texts[col]);
+            for (int col = 0; col < kColumnCount; ++col) {
+                if (IsKept(texts[col])) {
+                    cells[col].AssignView(texts[col]);
+                } else {
+                    cells[col].Assign(texts[col]);
+                }
+            }
         }
         Notify(&Listener::RowCountChanged, old, old + count);
         Touch();
@@ -175,6 +181,12 @@ private:
     using Row_ = std::array<CellText, kColumnCount>;
 
     void WriteCell(int col, int row, std::string_view text, bool mayRefer);
+    // Whether `text` lies within the text last kept, which a cell may refer to.
+    bool IsKept(std::string_view text) const {
+        if (keptTexts_.empty()) return false;
+        const std::string& kept = *keptTexts_.back();
+        return text.data() >= kept.data() && text.data() + text.size() <= kept.data() + kept.size();
+    }
     // A view when `text` lies within the text last kept, else a copy.
     CellText KeptOrCopied(std::string_view text) const;
     // Cells that refer to kept texts get copies of their own; the texts are let go.

@@ -6,7 +6,8 @@ namespace lomtrak::ui {
 
 QIcon ImageList::Picture(int index) {
     if (index < 0 || index >= kCount) return {};
-    const QString path = QStringLiteral(":/icons/%1.svg").arg(index, 2, 10, QLatin1Char('0'));
+    // QIcon adds the "@2x" form by itself for high-density screens.
+    const QString path = QStringLiteral(":/icons/%1.png").arg(index, 2, 10, QLatin1Char('0'));
     if (!QFile::exists(path)) return {};
     return QIcon(path);
 }

@@ -7,7 +7,7 @@ namespace lomtrak::ui {
 // ImageList1: the 16 x 16 pictures of the menus and the button bar, numbered 0 to 17.
 class ImageList {
 public:
-    // Picture `index` from the resource ":/icons/NN.svg"; an empty icon when it is missing.
+    // Picture `index` from the resource ":/icons/NN.png"; an empty icon when it is missing.
     static QIcon Picture(int index);
 
 private:

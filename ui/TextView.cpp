@@ -1,11 +1,36 @@
 #include "ui/TextView.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
 namespace lomtrak::ui {
+
+namespace {
+
+// Finding the fixed font loads and measures font files; most starts never show the text
+// view, so the view gets its font when it is first shown.
+class FixedFontOnFirstShow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* view = static_cast<QPlainTextEdit*>(watched);
+            QFont font = TextView::MonospacedFont();
+            font.setPixelSize(13);
+            view->setFont(font);
+            view->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 bool TextView::IsMonospaced(const QFont& font) {
     // A narrow letter, a wide letter, a digit and a Czech letter; a proportional face, or a
@@ -38,9 +63,7 @@ QFont TextView::MonospacedFont() {
 }
 
 void TextView::SetUp(QPlainTextEdit* view) {
-    QFont font = MonospacedFont();
-    font.setPixelSize(13);
-    view->setFont(font);
+    view->installEventFilter(new FixedFontOnFirstShow(view));
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
     view->setWordWrapMode(QTextOption::NoWrap);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

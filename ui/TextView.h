@@ -20,8 +20,8 @@ namespace lomtrak::ui {
 // cannot hold is refused, never replaced.
 class TextView {
 public:
-    // The view's fixed look: MonospacedFont() 13 pixels high; no wrapping; both scroll bars
-    // always shown.
+    // The view's fixed look: MonospacedFont() 13 pixels high from the view's first showing on;
+    // no wrapping; both scroll bars always shown.
     static void SetUp(QPlainTextEdit* view);
 
     // The first of "Courier New", "Liberation Mono" (its metric stand-in) and the system's

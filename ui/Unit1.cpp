@@ -63,7 +63,6 @@ TMain::TMain(Dialogs* dialogs, QWidget* parent, const QString& startFile)
     createToolBars();
     createCentralArea();
     createStatusBar();
-    createDialogs();
     connectGrid();
     setupFileCommands();
     setupOutsideChanges();
@@ -94,9 +93,10 @@ TMain::~TMain() {
     delete model_;
 }
 
-void TMain::SetCompanions(TAboutBox* aboutBox, TNahled* nahled) {
-    aboutBox_ = aboutBox;
-    nahled_ = nahled;
+void TMain::SetCompanions(std::function<TAboutBox*()> aboutBox,
+                          std::function<TNahled*()> nahled) {
+    aboutBox_ = std::move(aboutBox);
+    nahled_ = std::move(nahled);
 }
 
 std::string TMain::currentFilePath() const { return QFile::encodeName(currentFile_).toStdString(); }
@@ -395,12 +395,14 @@ void TMain::createEditBar() {
 }
 
 void TMain::createCentralArea() {
-    // The grid lies in front of the text view; text mode hides the grid to uncover it.
+    // The grid and the text view share the area, one shown at a time; the text view stays
+    // hidden, and costs nothing to show, until text mode shows it.
     auto* area = new QWidget(this);
     auto* layout = new QGridLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     TextEdit = Named(new QPlainTextEdit(area), "TextEdit");
     TextView::SetUp(TextEdit);
+    TextEdit->hide();
     StringGrid1 = Named(new EntryGrid(area), "StringGrid1");
     StringGrid1->setEntryModel(model_);
     StringGrid1->setItemDelegate(new CellEditorDelegate(codec_, StringGrid1));
@@ -419,13 +421,6 @@ void TMain::createStatusBar() {
     ProgressBar1->hide();
 }
 
-void TMain::createDialogs() {
-    // OpenDialog1 and SaveDialog1 are made on first use (dataFileDialog): a file dialog costs
-    // more to build than the rest of the window.
-    FindDialog1 = new FindDialog(codec_, this);
-    connect(FindDialog1, &FindDialog::find, this,
-            [this] { runGuarded([this] { FindDialog1Find(); }); });
-}
 
 void TMain::connectGrid() {
     connect(model_, &EntryTableModel::cellSelected, this, &TMain::StringGrid1SelectCell);
@@ -570,6 +565,13 @@ void TMain::Kamera1Click() { Edit5->setText(Edit5->text() + QStringLiteral("Kame
 
 void TMain::Najt1Click() {
     search_.Restart();
+    // Made on first use, like the open and save dialogs (dataFileDialog): a start pays only
+    // for what it shows.
+    if (!FindDialog1) {
+        FindDialog1 = new FindDialog(codec_, this);
+        connect(FindDialog1, &FindDialog::find, this,
+                [this] { runGuarded([this] { FindDialog1Find(); }); });
+    }
     FindDialog1->show();
     FindDialog1->raise();
     FindDialog1->activateWindow();

@@ -64,8 +64,8 @@ public:
                    const QString& startFile = QString());
     ~TMain() override;
 
-    // The preview window and the about box are created after the main window.
-    void SetCompanions(TAboutBox* aboutBox, TNahled* nahled);
+    // The about box and the preview window, each made by its giver when first asked for.
+    void SetCompanions(std::function<TAboutBox*()> aboutBox, std::function<TNahled*()> nahled);
 
     EntryTable& table() { return table_; }
     const EntryTable& table() const { return table_; }
@@ -285,7 +285,6 @@ private:
     void createEditBar();
     void createCentralArea();
     void createStatusBar();
-    void createDialogs();
     void connectGrid();
     // Fills ComboBox1 and prepares the format panel's controls (Unit1Format.cpp).
     void setupFormatPanel();
@@ -326,6 +325,8 @@ private:
     // The part of Otevřít after its dialog: CurrentFile := `file`, then load it.
     void openChosenFile(const QString& file);
 
+    // The preview window, made on first ask; nullptr without one.
+    TNahled* nahled() const { return nahled_ ? nahled_() : nullptr; }
     // The preview window told whose row to name and whose tick to clear; nullptr without one
     // (Unit1Preview.cpp).
     TNahled* wiredPreview();
@@ -373,8 +374,8 @@ private:
     QString dialogFolder_;  // the working directory at start-up
     EntryTableModel* model_ = nullptr;
     MenuKeyFilter* menuKeyFilter_ = nullptr;
-    TAboutBox* aboutBox_ = nullptr;
-    TNahled* nahled_ = nullptr;
+    std::function<TAboutBox*()> aboutBox_;
+    std::function<TNahled*()> nahled_;
     bool shown_ = false;
     TextView textView_;  // how the text view's file was read
     DataFileWatcher* fileWatcher_ = nullptr;

@@ -60,11 +60,13 @@ QString TMain::chooseDataFile(bool forSaving) {
 void TMain::showTextMode(bool on) {
     if (on) {
         // Hiding the grid while it has the focus would let Qt move its current cell.
+        TextEdit->show();
         TextEdit->setFocus();
         StringGrid1->hide();
     } else {
         StringGrid1->show();
         StringGrid1->setFocus();
+        TextEdit->hide();
     }
     Tisk1->setVisible(on);
     Textoveditor1->setChecked(on);

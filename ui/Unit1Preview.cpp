@@ -31,12 +31,13 @@ QUrl HelpPageUrl(const QString& page) {
 // Every command that shows the preview goes through here first, so the window always knows
 // whose row to name and whose tick to clear, whichever command showed it.
 TNahled* TMain::wiredPreview() {
-    if (!nahled_) return nullptr;
-    nahled_->SetCurrentRowName([this] { return codec().Decode(table_.Cell(kName, table_.Row())); });
-    nahled_->SetOnCloseQuery([this] { Nhled1->setChecked(false); });
-    nahled_->SetOnBrowserMissing(
+    TNahled* preview = nahled();
+    if (!preview) return nullptr;
+    preview->SetCurrentRowName([this] { return codec().Decode(table_.Cell(kName, table_.Row())); });
+    preview->SetOnCloseQuery([this] { Nhled1->setChecked(false); });
+    preview->SetOnBrowserMissing(
         [this](const QString& message) { dialogs_->Message(this, Dialogs::Kind::Error, message); });
-    return nahled_;
+    return preview;
 }
 
 void TMain::showHelp(const QString& page) {
@@ -80,7 +81,7 @@ void TMain::Obsah1Click() { showHelp(QStringLiteral("lomtrak.html")); }
 void TMain::Rejstk1Click() { showHelp(QStringLiteral("lomtrako.html")); }
 
 void TMain::Oprogramu1Click() {
-    if (aboutBox_) aboutBox_->exec();
+    if (TAboutBox* box = aboutBox_ ? aboutBox_() : nullptr) box->exec();
 }
 
 void TMain::MultiportlVyk1Click() { OpenLink(this, links::PortalUrl()); }

@@ -67,7 +67,7 @@ private:
         dialogs_ = std::make_unique<FakeDialogs>();
         windows_ = std::make_unique<ProgramWindows>(dialogs_.get());
         main_ = &windows_->main;
-        nahled_ = &windows_->preview;
+        nahled_ = &windows_->preview();
         main_->show();
         QVERIFY(QTest::qWaitForWindowExposed(main_));
     }

@@ -296,7 +296,7 @@ private slots:
                                        : path(QStringLiteral("Data/")) + page);
         };
         Control<QAction>(w, "Obsah1")->trigger();
-        lomtrak::ui::BrowserView* browser = windows_->preview.CppWebBrowser1();
+        lomtrak::ui::BrowserView* browser = windows_->preview().CppWebBrowser1();
         QTRY_COMPARE_WITH_TIMEOUT(Canonical(browser->url().toLocalFile()),
                                   expected(QStringLiteral("lomtrak.html")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(browser->title().contains(QStringLiteral("Lomtrak")), 20000);

@@ -74,8 +74,8 @@ private:
         dialogs_ = std::make_unique<FakeDialogs>();
         windows_ = std::make_unique<ProgramWindows>(dialogs_.get());
         main_ = &windows_->main;
-        about_ = &windows_->about;
-        nahled_ = &windows_->preview;
+        about_ = &windows_->about();
+        nahled_ = &windows_->preview();
         lomtrak::ui::test::ShowActive(*main_);
     }
 

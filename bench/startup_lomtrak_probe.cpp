@@ -1,0 +1,40 @@
+// The program's side of the start-up benchmark: an executable that links what the program
+// links (lomtrak_ui and Qt), so that a start pays what the program's start pays and nothing of
+// the benchmark's own libraries. It starts the program's windows in the program's order and
+// ends the moment the main window is exposed. Started by startup_bench.
+//
+// startup_lomtrak_probe          the program's windows
+// startup_lomtrak_probe --bare   the bare window in this executable: what the libraries cost
+#include <QApplication>
+#include <QFile>
+#include <cstring>
+
+#include "startup_probe.h"
+#include "ui/ProgramWindows.h"
+
+namespace {
+
+// Whether this process has mapped the browser module or any Qt WebEngine library.
+bool BrowserEngineMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = maps.readAll();
+    return text.contains("lomtrak_browser") || text.contains("libQt6WebEngine");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) {
+        lomtrak::bench::BareWindow window;
+        lomtrak::bench::ShowAndWait(window.main());
+        lomtrak::bench::EndProbe(0);
+    }
+    lomtrak::ui::ProgramWindows windows;
+    lomtrak::bench::ShowAndWait(windows.main);
+    const lomtrak::ui::TNahled* preview = windows.previewIfMade();
+    lomtrak::bench::EndProbe(
+        preview && preview->HasBrowser() ? lomtrak::bench::kBrowserCreated : 0,
+        BrowserEngineMapped());
+}

@@ -1,0 +1,54 @@
+// The pictures a start paints come from PNG files rendered at build time: each must be there
+// and show something, in the sizes it is drawn at.
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QtTest>
+
+#include "ui/ImageList.h"
+
+namespace {
+
+// Whether some pixel of the picture is not fully transparent.
+bool ShowsSomething(const QPixmap& pixmap) {
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) != 0) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+class PicturesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void imageListPicturesShowSomething() {
+        for (int index = 0; index < 18; ++index) {
+            const QIcon icon = lomtrak::ui::ImageList::Picture(index);
+            QVERIFY2(!icon.isNull(), qPrintable(QString::number(index)));
+            const QPixmap pixmap = icon.pixmap(QSize(16, 16));
+            QCOMPARE(pixmap.size(), QSize(16, 16));
+            QVERIFY2(ShowsSomething(pixmap), qPrintable(QString::number(index)));
+            // The form for high-density screens is there too, twice as large.
+            const QImage twice(QStringLiteral(":/icons/%1@2x.png").arg(index, 2, 10, QChar(u'0')));
+            QCOMPARE(twice.size(), QSize(32, 32));
+        }
+        QVERIFY(lomtrak::ui::ImageList::Picture(18).isNull());
+        QVERIFY(lomtrak::ui::ImageList::Picture(-1).isNull());
+    }
+
+    void programIconComesInEverySizeOfTheWindowIcon() {
+        for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+            const QImage image(QStringLiteral(":/lomtrak-%1.png").arg(size));
+            QCOMPARE(image.size(), QSize(size, size));
+            QVERIFY2(ShowsSomething(QPixmap::fromImage(image)), qPrintable(QString::number(size)));
+        }
+    }
+};
+
+QTEST_MAIN(PicturesTest)
+#include "pictures_test.moc"
