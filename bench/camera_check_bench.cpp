@@ -10,6 +10,7 @@
 //
 // Prints each figure, its ratio to its target and whether the target is met; exits with 1 when
 // one is missed.
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -156,6 +157,9 @@ int main(int argc, char** argv) {
     lomtrak::ui::TMain window(nullptr, nullptr, list);
     window.show();
     QApplication::processEvents();
+    // "Zkontrolovat kamery", found by its name as anything outside the window finds it.
+    auto* command = window.findChild<QAction*>(QStringLiteral("Zkontrolovatkamery1"));
+    if (command == nullptr) return 2;
 
     const long rssBefore = ProcStatusKb("VmRSS");
     ResetPeakMemory();
@@ -173,9 +177,12 @@ int main(int argc, char** argv) {
     ticks.start(10);
     QElapsedTimer opening;
     opening.start();
-    window.Zkontrolovatkamery1->trigger();
+    command->trigger();
     const qint64 openingMs = opening.elapsed();
-    lomtrak::ui::CameraLines* lines = window.KontrolaKamer->lines();
+    auto* checkWindow =
+        window.findChild<lomtrak::ui::CameraCheckWindow*>(QStringLiteral("KontrolaKamer"));
+    if (checkWindow == nullptr) return 2;
+    lomtrak::ui::CameraLines* lines = checkWindow->lines();
     QEventLoop loop;
     QObject::connect(lines, &lomtrak::ui::CameraLines::countsChanged, &loop, [&] {
         if (lines->counts().waiting == 0) loop.quit();
@@ -204,6 +211,6 @@ int main(int argc, char** argv) {
         Report("longest UI event loop stall", double(longestGapMs), "ms", kStallTargetMs, "50 ms");
     met &= Report("peak memory growth per entry", peakGrowthKb * 1024.0 / kEntries, "B",
                   kBytesPerEntryTarget, "20 kB");
-    window.KontrolaKamer->close();
+    checkWindow->close();
     return met ? 0 : 1;
 }

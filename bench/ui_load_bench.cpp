@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <chrono>
@@ -42,22 +43,29 @@ QString g_shortPath;  // 10 entries, the yardstick for the row commands that mus
 double g_core_seconds = 0;
 double g_grid_seconds = 0;
 
-// Paints what the user would see now, without waiting for the event loop.
-void PaintGrid(lomtrak::ui::TMain& window) {
-    window.StringGrid1->viewport()->repaint();
-    window.StringGrid1->verticalHeader()->viewport()->repaint();
-}
-
 // One window for all benchmarks; main destroys it before the application.
 std::unique_ptr<lomtrak::ui::TMain> g_window;
+// The window's controls the benchmarks use, found by their names once, outside the timed loops.
+lomtrak::ui::EntryGrid* g_grid = nullptr;
+QLineEdit* g_pathField = nullptr;
 
 lomtrak::ui::TMain& Window() {
     if (!g_window) {
         g_window = std::make_unique<lomtrak::ui::TMain>();
         g_window->show();
         QCoreApplication::processEvents();
+        g_grid = g_window->findChild<lomtrak::ui::EntryGrid*>(QStringLiteral("StringGrid1"));
+        g_pathField = g_window->findChild<QLineEdit*>(QStringLiteral("Edit4"));
+        if (g_grid == nullptr || g_pathField == nullptr)
+            qFatal("the main window lacks StringGrid1 or Edit4");
     }
     return *g_window;
+}
+
+// Paints what the user would see now, without waiting for the event loop.
+void PaintGrid() {
+    g_grid->viewport()->repaint();
+    g_grid->verticalHeader()->viewport()->repaint();
 }
 
 void BM_CoreLoad(benchmark::State& state) {
@@ -88,7 +96,7 @@ void BM_GridLoad(benchmark::State& state) {
         QCoreApplication::processEvents();
         const auto start = Clock::now();
         window.NaplnStringGrid();
-        PaintGrid(window);
+        PaintGrid();
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(elapsed);
         total += elapsed;
@@ -110,7 +118,7 @@ void BM_GridCheckPass(benchmark::State& state) {
         window.table().SetRowCount(2);
         QCoreApplication::processEvents();
         window.NaplnStringGrid();
-        PaintGrid(window);
+        PaintGrid();
         const auto start = Clock::now();
         window.model()->finishListCheck();
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
@@ -129,9 +137,9 @@ void BM_GridInsertDeleteAtRowOne(benchmark::State& state) {
     window.table().SetGridClicked(true);
     for (auto _ : state) {
         window.dek1Click();
-        PaintGrid(window);
+        PaintGrid();
         window.Odebratdek2Click();
-        PaintGrid(window);
+        PaintGrid();
     }
 }
 
@@ -151,9 +159,9 @@ void BM_GridMoveRow(benchmark::State& state) {
     const auto start = Clock::now();
     for (auto _ : state) {
         window.Posunoutdolu1Click();
-        if (paint) PaintGrid(window);
+        if (paint) PaintGrid();
         window.Posunoutnahoru1Click();
-        if (paint) PaintGrid(window);
+        if (paint) PaintGrid();
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     if (!paint) g_move_seconds[longList ? 1 : 0] = elapsed / (2.0 * state.iterations());
@@ -165,21 +173,21 @@ void BM_GridTypeInPathField(benchmark::State& state) {
     window.table().MoveCurrentCell(lomtrak::kPath, kEntries / 2);
     const QString path = QStringLiteral("http://kamery.example.com/snimek_§t.jpg");
     for (auto _ : state) {
-        window.Edit4->setText(path + QStringLiteral("x"));
-        PaintGrid(window);
-        window.Edit4->setText(path);
-        PaintGrid(window);
+        g_pathField->setText(path + QStringLiteral("x"));
+        PaintGrid();
+        g_pathField->setText(path);
+        PaintGrid();
     }
 }
 
 void BM_GridScrollToEnd(benchmark::State& state) {
-    lomtrak::ui::TMain& window = Window();
-    QScrollBar* bar = window.StringGrid1->verticalScrollBar();
+    Window();  // makes g_grid on first use
+    QScrollBar* bar = g_grid->verticalScrollBar();
     for (auto _ : state) {
         bar->setValue(bar->maximum());
-        PaintGrid(window);
+        PaintGrid();
         bar->setValue(0);
-        PaintGrid(window);
+        PaintGrid();
     }
 }
 

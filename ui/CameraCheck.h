@@ -44,7 +44,6 @@ public:
     CameraCheck(const CameraLimits& limits, Resolve resolve, QObject* parent = nullptr);
     ~CameraCheck() override;
 
-    const CameraLimits& limits() const { return limits_; }
     // Queues job `id` (new ids only) for the server of `target` as known now.
     void add(quint64 id, const CameraTarget& target);
     // Drops job `id` whether it waits or runs; nothing is told of it.
@@ -52,9 +51,6 @@ public:
     // Drops every job at once.
     void stop();
     int running() const { return running_; }
-    int queued() const { return static_cast<int>(jobs_.size()); }
-    // The network manager of the check, made with it.
-    QNetworkAccessManager* manager() const { return manager_; }
 
 signals:
     // Job `id` began: its target as requested.

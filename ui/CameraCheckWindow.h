@@ -46,17 +46,13 @@ public:
 
     // Limits of the checks started from now on (tests shorten them).
     void setLimits(const CameraLimits& limits) { limits_ = limits; }
-    const CameraLimits& limits() const { return limits_; }
 
     // Checks every data row anew, dropping whatever the last check still runs.
     void restart();
     // Cancels every request at once; unfinished lines become "Nekontroluje se: zastaveno".
     void stop();
 
-    QTableView* view() const { return view_; }
     CameraLines* lines() const { return lines_; }
-    // The check under way, nullptr before the first one.
-    CameraCheck* check() const { return check_.get(); }
 
 signals:
     // Table coordinates of the chosen line's path cell.

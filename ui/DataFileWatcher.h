@@ -33,7 +33,6 @@ public:
     // events would: `changed` comes now if the file holds new bytes, or not at all.
     void checkNow();
 
-    const QString& path() const { return path_; }
     // Whether `path` is the tracked file and now holds other bytes than when last tracked
     // (a deleted file counts as changed).
     bool changedSinceTracked(const QString& path) const;

@@ -33,9 +33,6 @@ public:
 
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
 
-    // Follows a move of the table's current cell (table coordinates) and scrolls to it.
-    void followCurrentCell(int col, int row);
-
 signals:
     void clicked();
     void focusLeft();
@@ -55,6 +52,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Follows a move of the table's current cell (table coordinates) and scrolls to it.
+    void followCurrentCell(int col, int row);
     void onFocusChanged(QWidget* old, QWidget* now);
     bool ownsWidget(const QWidget* widget) const;
     // Moves the current cell as the user does: selection step, then the click notification.

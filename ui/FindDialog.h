@@ -24,11 +24,6 @@ public:
     QString findText() const;
     bool matchCase() const;
 
-    QLineEdit* textField() const { return text_; }
-    QCheckBox* matchCaseBox() const { return matchCase_; }
-    QPushButton* findNextButton() const { return findNext_; }
-    QPushButton* closeButton() const { return close_; }
-
 signals:
     void find();
 

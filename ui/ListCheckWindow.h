@@ -26,7 +26,6 @@ public:
 
     // Shows `lines` in their order, or "Seznam je v pořádku." when there are none.
     void showLines(const QList<Line>& lines);
-    QListWidget* list() const { return list_; }
 
 signals:
     // Table coordinates of the chosen line's cell.

@@ -43,10 +43,6 @@ public:
     // when its encoding cannot be written back.
     std::optional<std::string> Bytes(const QPlainTextEdit* view) const;
 
-    // How the loaded file was read: code page 1250, or UTF-8 for a Unicode file (UTF-8 or
-    // UTF-16LE behind a byte-order mark); it is written back the same way.
-    const TextCodec& codec() const { return codec_; }
-    const FileEncoding& encoding() const { return file_.encoding; }
     // The view's text as a recovery record keeps it, with the file's encoding and mark.
     RecordedText Recorded(const QPlainTextEdit* view) const;
 
@@ -56,6 +52,8 @@ public:
     static std::optional<std::string> BytesOf(const QString& text, const TextCodec& codec);
 
 private:
+    // How the loaded file was read: code page 1250, or UTF-8 for a Unicode file (UTF-8 or
+    // UTF-16LE behind a byte-order mark); it is written back the same way.
     TextCodec codec_;
     TextFileContent file_;  // its text is not kept: the view holds that
     std::string path_;

@@ -156,10 +156,9 @@ QLineEdit* TMain::editFieldForColumn(int col) const {
 
 // ---- Building the window -------------------------------------------------------------------
 
-namespace {
 // One entry of the menus: the action's member and name, its text, key and picture, the handler
 // it runs and whether it carries a tick.
-struct MenuEntry {
+struct TMain::MenuEntry {
     QAction* TMain::*action;
     const char* name;
     const char* text;  // UTF-8
@@ -171,7 +170,7 @@ struct MenuEntry {
 
 // The main menu's entries in menu order, then the grid's pop-up menu (no keys, no pictures).
 // Several entries share a handler where they do the same thing.
-const MenuEntry kActions[] = {
+const TMain::MenuEntry TMain::kActions[] = {
     {&TMain::Textoveditor1, "Textoveditor1", "Textový editor", "Ctrl+Alt+T", 9,
      &TMain::Textoveditor1Click, true},
     {&TMain::Konec1, "Konec1", "Konec", "Ctrl+Q", 10, &TMain::Konec1Click},
@@ -229,7 +228,6 @@ const MenuEntry kActions[] = {
     {&TMain::Koprovat2, "Koprovat2", "Kopírovat", nullptr, -1, &TMain::Koprovat1Click},
     {&TMain::Vloit3, "Vloit3", "Vložit", nullptr, -1, &TMain::Vloit1Click},
 };
-}  // namespace
 
 void TMain::createActions() {
     for (const MenuEntry& entry : kActions) {

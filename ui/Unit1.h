@@ -66,19 +66,14 @@ public:
 
     // The about box and the preview window, each made by its giver when first asked for.
     void SetCompanions(std::function<TAboutBox*()> aboutBox, std::function<TNahled*()> nahled);
-    TNahled* nahled() const { return nahled_ ? nahled_() : nullptr; }
 
     EntryTable& table() { return table_; }
     const EntryTable& table() const { return table_; }
     EntryTableModel* model() const { return model_; }
-    // Answers every message box and file dialog of the window.
-    Dialogs* dialogs() const { return dialogs_; }
     // The problems of the list as it stands.
     const ListCheck& listCheck() const { return listCheck_; }
     // Keeps the unsaved work in a recovery record (Unit1Recovery.cpp).
     RecoveryKeeper* recovery() const { return recovery_; }
-    // The regional settings the formats are evaluated with.
-    const FormatSettings& formatSettings() const { return formatSettings_; }
 
     // The moment the format panel, the format sample and the path samples show; the real
     // clock unless a test fixes it. `ticks` tell the samples when that clock begins a new
@@ -86,16 +81,10 @@ public:
     // first the real clock's timer).
     const Clock& clock() const { return clock_; }
     void setClock(Clock clock, std::unique_ptr<SecondTicks> ticks = nullptr);
-    // Row `row`'s path as it would be read now: each "§t" replaced by what the row's format
-    // gives. Shown as it is when the format holds text the format engine cannot take (a UTF-8
-    // list may).
-    QString pathSample(int row) const;
 
     // CurrentFile: the data file in use (a native path).
     const QString& currentFile() const { return currentFile_; }
     void setCurrentFile(const QString& path) { currentFile_ = path; }
-    // The core takes file names as bytes in the system's file-name encoding.
-    std::string currentFilePath() const;
 
     // Texts of the list as shown: CP1250, or UTF-8 for a file with a byte-order mark.
     const TextCodec& codec() const { return codec_; }
@@ -103,18 +92,18 @@ public:
     // NaplnStringGrid: the list becomes CurrentFile's (LoadList) and takes the file's text
     // encoding. A load is one model reset, not a signal per row.
     void NaplnStringGrid();
-    // Opens `file` as Otevřít opens its choice, asking first about unsaved changes; used for
-    // a file dropped onto the window (Unit1Files.cpp).
-    void openDroppedFile(const QString& file);
 
     // Runs a handler body; an exception skips its remaining steps and its text is shown in an
     // error box. The program keeps running.
     void runGuarded(const std::function<void()>& body);
 
-    // The edit bar field bound to a table column (1 -> Edit5 ... 4 -> Edit2), nullptr for 0.
-    QLineEdit* editFieldForColumn(int col) const;
+private:
+    // The menus' entries (Unit1.cpp); each names the member that keeps its action.
+    struct MenuEntry;
+    static const MenuEntry kActions[];
 
-    // Controls, named as in the window's layout (objectName carries the same name).
+    // Controls, named as in the window's layout. Their objectName carries the same name, and
+    // that name is how anything outside the window (the tests) reaches them.
     EntryGrid* StringGrid1 = nullptr;
     QPlainTextEdit* TextEdit = nullptr;
     QLineEdit* Edit1 = nullptr;
@@ -209,6 +198,7 @@ public:
     QAction* Vloit3 = nullptr;
 
 public slots:
+    // The commands of the menus and the button bar.
     // Program and file commands, text view (Unit1Files.cpp).
     void Textoveditor1Click();
     void Konec1Click();
@@ -225,7 +215,6 @@ public slots:
     void Vloit1Click();
     void Smazat1Click();
     void Najt1Click();
-    void FindDialog1Find();
     void dek1Click();
     void Nakonec1Click();
     void Odebratdek2Click();
@@ -244,26 +233,31 @@ public slots:
     void PanelTS1Click();
     void Stavovdek1Click();
 
-    // Format panel (Unit1Format.cpp).
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-
     // Preview, help, about and links (Unit1Preview.cpp).
     void Nhled1Click();
-    void StringGrid1DblClick();
     void Obsah1Click();
     void Rejstk1Click();
     void Oprogramu1Click();
     void MultiportlVyk1Click();
     void Domovskstrnka1Click();
 
-    // Grid events (Unit1.cpp).
+private slots:
+    // Events of the window's own controls; the commands above are what the menus run.
+    // "Najít další" in FindDialog1 (Unit1.cpp).
+    void FindDialog1Find();
+
+    // Format panel (Unit1Format.cpp).
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+
+    // Grid events (Unit1.cpp; the double click in Unit1Preview.cpp).
     // Selection event: the table has taken its snapshot of (col, row); fill the edit bar.
     void StringGrid1SelectCell(int col, int row);
     void StringGrid1Click();
     void StringGrid1Exit();
+    void StringGrid1DblClick();
 
     // Edit bar: each field writes its whole text into row LastRow.
     void Edit5Change(const QString& text);
@@ -294,6 +288,10 @@ private:
     void connectGrid();
     // Fills ComboBox1 and prepares the format panel's controls (Unit1Format.cpp).
     void setupFormatPanel();
+    // Row `row`'s path as it would be read now: each "§t" replaced by what the row's format
+    // gives. Shown as it is when the format holds text the format engine cannot take (a UTF-8
+    // list may).
+    QString pathSample(int row) const;
     // The format sample, the path samples and the timer that keeps them current
     // (Unit1Format.cpp). Each refresh costs the same whatever the list's length.
     void setupSamples();
@@ -303,6 +301,11 @@ private:
 
     // File commands and text view (Unit1Files.cpp).
     void setupFileCommands();
+    // The core takes file names as bytes in the system's file-name encoding.
+    std::string currentFilePath() const;
+    // Opens `file` as Otevřít opens its choice, asking first about unsaved changes; used for
+    // a file dropped onto the window (Unit1Files.cpp).
+    void openDroppedFile(const QString& file);
     bool textMode() const;
     void showTextMode(bool on);
     // The list changed since it was last loaded or saved, or the text view holds edits.
@@ -322,6 +325,14 @@ private:
     // The part of Otevřít after its dialog: CurrentFile := `file`, then load it.
     void openChosenFile(const QString& file);
 
+    // The preview window, made on first ask; nullptr without one.
+    TNahled* nahled() const { return nahled_ ? nahled_() : nullptr; }
+    // The preview window told whose row to name and whose tick to clear; nullptr without one
+    // (Unit1Preview.cpp).
+    TNahled* wiredPreview();
+    // A help page in the preview window.
+    void showHelp(const QString& page);
+
     // Title mark, file drops and changes made by other programs (Unit1Outside.cpp).
     void setupOutsideChanges();
     void updateModifiedMark();
@@ -333,6 +344,8 @@ private:
     // does not want to overwrite that.
     bool confirmOverwritingOutsideChange();
 
+    // The edit bar field bound to a table column (1 -> Edit5 ... 4 -> Edit2), nullptr for 0.
+    QLineEdit* editFieldForColumn(int col) const;
     void writeEditField(int col, const QString& text);
 
     // Recovery of unsaved work after a crash (Unit1Recovery.cpp).

@@ -16,22 +16,6 @@ namespace lomtrak::ui {
 
 namespace {
 
-// Every command that shows the preview goes through here first, so the window always knows
-// whose row to name and whose tick to clear, whichever command showed it.
-TNahled* WiredPreview(TMain* main) {
-    TNahled* nahled = main->nahled();
-    if (!nahled) return nullptr;
-    nahled->SetCurrentRowName([main] {
-        const EntryTable& table = main->table();
-        return main->codec().Decode(table.Cell(kName, table.Row()));
-    });
-    nahled->SetOnCloseQuery([main] { main->Nhled1->setChecked(false); });
-    nahled->SetOnBrowserMissing([main](const QString& message) {
-        main->dialogs()->Message(main, Dialogs::Kind::Error, message);
-    });
-    return nahled;
-}
-
 // The help page below the working directory, read anew each time because the open and save
 // dialogs move it to the folder of the file chosen there; failing that, the installed page
 // next to the program, so help works in a menu start and with a list from any folder.
@@ -42,22 +26,34 @@ QUrl HelpPageUrl(const QString& page) {
     return QUrl::fromLocalFile(QFile::decodeName(file.c_str()));
 }
 
-void ShowHelp(TMain* main, const QString& page) {
-    TNahled* nahled = WiredPreview(main);
+}  // namespace
+
+// Every command that shows the preview goes through here first, so the window always knows
+// whose row to name and whose tick to clear, whichever command showed it.
+TNahled* TMain::wiredPreview() {
+    TNahled* preview = nahled();
+    if (!preview) return nullptr;
+    preview->SetCurrentRowName([this] { return codec().Decode(table_.Cell(kName, table_.Row())); });
+    preview->SetOnCloseQuery([this] { Nhled1->setChecked(false); });
+    preview->SetOnBrowserMissing(
+        [this](const QString& message) { dialogs_->Message(this, Dialogs::Kind::Error, message); });
+    return preview;
+}
+
+void TMain::showHelp(const QString& page) {
+    TNahled* nahled = wiredPreview();
     if (!nahled) return;
-    if (main->Nhled1->isChecked()) nahled->close();
+    if (Nhled1->isChecked()) nahled->close();
     nahled->ShowWindow();
-    nahled->Panel1->hide();
+    nahled->SetCoverVisible(false);
     nahled->setWindowTitle(QStringLiteral("Nápověda programu Lomtrak"));
     nahled->NavigateUrl(HelpPageUrl(page));
 }
 
-}  // namespace
-
 // The tick does not follow the window: a preview or a help page shows the window with the tick
 // clear, and the first "Náhled" after that only sets it.
 void TMain::Nhled1Click() {
-    TNahled* nahled = WiredPreview(this);
+    TNahled* nahled = wiredPreview();
     if (!nahled) return;
     if (Nhled1->isChecked()) {
         nahled->close();
@@ -72,17 +68,17 @@ void TMain::Nhled1Click() {
 // what it holds now: a path changed since opens in its new form after selecting it again.
 void TMain::StringGrid1DblClick() {
     if (table_.Col() != kPath) return;
-    TNahled* nahled = WiredPreview(this);
+    TNahled* nahled = wiredPreview();
     if (!nahled) return;
     if (Nhled1->isChecked()) nahled->close();
     nahled->ShowWindow();
-    nahled->Panel1->show();
+    nahled->SetCoverVisible(true);
     nahled->Navigate(codec_.Decode(table_.LastCellText()));
 }
 
-void TMain::Obsah1Click() { ShowHelp(this, QStringLiteral("lomtrak.html")); }
+void TMain::Obsah1Click() { showHelp(QStringLiteral("lomtrak.html")); }
 
-void TMain::Rejstk1Click() { ShowHelp(this, QStringLiteral("lomtrako.html")); }
+void TMain::Rejstk1Click() { showHelp(QStringLiteral("lomtrako.html")); }
 
 void TMain::Oprogramu1Click() {
     if (TAboutBox* box = aboutBox_ ? aboutBox_() : nullptr) box->exec();

@@ -29,6 +29,15 @@ class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void CopyrightClick();
+    void Label3Click();
+
+private:
+    // Controls, named as in the box's layout; objectName carries the same name.
     QFrame* Panel1 = nullptr;
     QLabel* ProgramIcon = nullptr;
     QLabel* ProductName = nullptr;
@@ -39,14 +48,6 @@ public:
     LinkLabel* Label3 = nullptr;
     QPushButton* OKButton = nullptr;
 
-public slots:
-    void CopyrightClick();
-    void Label3Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     void createTitle();
     void createTexts();
 

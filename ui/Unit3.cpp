@@ -113,6 +113,8 @@ void TNahled::CppWebBrowser1DownloadBegin() {
 
 void TNahled::CppWebBrowser1DownloadComplete() { Panel1->hide(); }
 
+void TNahled::SetCoverVisible(bool visible) { Panel1->setVisible(visible); }
+
 bool TNahled::FormCloseQuery() {
     Panel1->hide();
     if (onCloseQuery_) onCloseQuery_();

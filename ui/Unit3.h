@@ -47,23 +47,25 @@ public:
     // The web view, created on first use; nullptr when the browser module cannot be loaded.
     BrowserView* CppWebBrowser1();
     bool HasBrowser() const { return browser_ != nullptr; }
-
-    // White cover with "Připojuji se..." / "Stahuji...", lying over the browser while visible.
-    QLabel* Panel1 = nullptr;
-
-public slots:
-    void CppWebBrowser1DownloadBegin();
-    void CppWebBrowser1DownloadComplete();
-    // Runs on every close, by the user or by a command; closing is always allowed.
-    bool FormCloseQuery();
+    // An entry's preview starts behind the cover Panel1; a help page shows without it.
+    void SetCoverVisible(bool visible);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
+private slots:
+    void CppWebBrowser1DownloadBegin();
+    void CppWebBrowser1DownloadComplete();
+
 private:
+    // Runs on every close, by the user or by a command; closing is always allowed.
+    bool FormCloseQuery();
     void LayOut();
+
+    // White cover with "Připojuji se..." / "Stahuji...", lying over the browser while visible.
+    QLabel* Panel1 = nullptr;
 
     BrowserView* browser_ = nullptr;
     QString moduleFile_;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringEncoder>
 #include <QStringList>
@@ -33,6 +36,20 @@ inline QString WriteIni(const QString& path, const QList<Entry>& entries, bool u
     if (!file.open(QIODevice::WriteOnly)) return {};
     file.write(bytes);
     return path;
+}
+
+// The bytes of the file at `path`; nothing when it cannot be read.
+inline QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+// Writes `bytes` as the whole file at `path`, making its folder; false when that fails.
+inline bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 }  // namespace lomtrak::ui::test

@@ -14,15 +14,18 @@
 #include <QUrl>
 #include <memory>
 
+#include "Control.h"
 #include "FakeDialogs.h"
 #include "ui/Links.h"
 #include "ui/ProgramWindows.h"
 
+using lomtrak::ui::LinkLabel;
 using lomtrak::ui::LinkOpener;
 using lomtrak::ui::ProgramWindows;
 using lomtrak::ui::TAboutBox;
 using lomtrak::ui::TMain;
 using lomtrak::ui::TNahled;
+using lomtrak::ui::test::Control;
 using lomtrak::ui::test::FakeDialogs;
 namespace links = lomtrak::ui::links;
 
@@ -63,7 +66,7 @@ private:
             // Never leave a modal loop running when the check above failed.
             if (about_->isVisible()) about_->reject();
         });
-        main_->Oprogramu1->trigger();
+        Control<QAction>(*main_, "Oprogramu1")->trigger();
     }
 
 private slots:
@@ -103,11 +106,12 @@ private slots:
         about_->show();
         auto* label = about_->findChild<QLabel*>(name);
         QVERIFY(label);
-        QCOMPARE(label->parentWidget(), about_->Panel1);
+        QCOMPARE(label->parentWidget(), Control<QFrame>(*about_, "Panel1"));
         QCOMPARE(label->text(), text);
         QVERIFY(label->isVisible());
         // Inside the panel's frame, and the whole text inside the label.
-        QVERIFY2(about_->Panel1->contentsRect().contains(label->geometry()), qPrintable(name));
+        QVERIFY2(Control<QFrame>(*about_, "Panel1")->contentsRect().contains(label->geometry()),
+                 qPrintable(name));
         QVERIFY2(label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width(),
                  qPrintable(name));
         QVERIFY2(label->fontMetrics().height() <= label->contentsRect().height(), qPrintable(name));
@@ -127,41 +131,45 @@ private slots:
         QCOMPARE(about_->windowTitle(), QStringLiteral("O programu..."));
         QCOMPARE(about_->minimumSize(), about_->maximumSize());
         about_->show();
+        auto* panel = Control<QFrame>(*about_, "Panel1");
+        auto* programIcon = Control<QLabel>(*about_, "ProgramIcon");
+        auto* ok = Control<QPushButton>(*about_, "OKButton");
+        auto* productName = Control<QLabel>(*about_, "ProductName");
+        auto* label2 = Control<QLabel>(*about_, "Label2");
         // Nothing is cut off by the box's edge: the panel, the icon and OK lie inside.
-        QVERIFY(about_->rect().contains(about_->Panel1->geometry()));
-        QVERIFY(about_->Panel1->contentsRect().contains(about_->ProgramIcon->geometry()));
-        QVERIFY(about_->rect().contains(about_->OKButton->geometry()));
-        QVERIFY(!about_->OKButton->geometry().intersects(about_->Panel1->geometry()));
-        const QPixmap icon = about_->ProgramIcon->pixmap();
+        QVERIFY(about_->rect().contains(panel->geometry()));
+        QVERIFY(panel->contentsRect().contains(programIcon->geometry()));
+        QVERIFY(about_->rect().contains(ok->geometry()));
+        QVERIFY(!ok->geometry().intersects(panel->geometry()));
+        const QPixmap icon = programIcon->pixmap();
         QVERIFY(!icon.isNull());
         const QSize iconSize = icon.deviceIndependentSize().toSize();
-        QVERIFY(iconSize.width() <= about_->ProgramIcon->width());
-        QVERIFY(iconSize.height() <= about_->ProgramIcon->height());
+        QVERIFY(iconSize.width() <= programIcon->width());
+        QVERIFY(iconSize.height() <= programIcon->height());
         // No text runs into the icon.
-        for (QLabel* label : about_->Panel1->findChildren<QLabel*>()) {
-            if (label == about_->ProgramIcon) continue;
-            QVERIFY2(!label->geometry().intersects(about_->ProgramIcon->geometry()),
+        for (QLabel* label : panel->findChildren<QLabel*>()) {
+            if (label == programIcon) continue;
+            QVERIFY2(!label->geometry().intersects(programIcon->geometry()),
                      qPrintable(label->objectName()));
         }
-        QCOMPARE(about_->OKButton->text(), QStringLiteral("OK"));
-        QVERIFY(about_->OKButton->fontMetrics().horizontalAdvance(QStringLiteral("OK")) <
-                about_->OKButton->contentsRect().width());
-        QVERIFY(about_->OKButton->isDefault());
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+        QVERIFY(ok->fontMetrics().horizontalAdvance(QStringLiteral("OK")) <
+                ok->contentsRect().width());
+        QVERIFY(ok->isDefault());
         // The dark title lies over the white one, which shows just right and below it.
-        QCOMPARE(about_->ProductName->palette().color(QPalette::WindowText), QColor(Qt::white));
-        QVERIFY(about_->ProductName->autoFillBackground());
-        QVERIFY(!about_->Label2->autoFillBackground());
-        QCOMPARE(about_->Label2->font(), about_->ProductName->font());
-        QVERIFY(about_->ProductName->font().bold());
-        QVERIFY(QFontInfo(about_->ProductName->font()).pixelSize() >
-                QFontInfo(about_->Label1->font()).pixelSize());
-        const QPoint shadow = about_->ProductName->pos() - about_->Label2->pos();
+        QCOMPARE(productName->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QVERIFY(productName->autoFillBackground());
+        QVERIFY(!label2->autoFillBackground());
+        QCOMPARE(label2->font(), productName->font());
+        QVERIFY(productName->font().bold());
+        QVERIFY(QFontInfo(productName->font()).pixelSize() >
+                QFontInfo(Control<QLabel>(*about_, "Label1")->font()).pixelSize());
+        const QPoint shadow = productName->pos() - label2->pos();
         QVERIFY(shadow.x() > 0 && shadow.y() > 0);
-        const QList<QWidget*> order =
-            about_->Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        QVERIFY(order.indexOf(about_->Label2) > order.indexOf(about_->ProductName));
-        for (QLabel* link :
-             {static_cast<QLabel*>(about_->Copyright), static_cast<QLabel*>(about_->Label3)}) {
+        const QList<QWidget*> order = panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QVERIFY(order.indexOf(label2) > order.indexOf(productName));
+        for (const char* name : {"Copyright", "Label3"}) {
+            QLabel* link = Control<LinkLabel>(*about_, name);
             QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
             QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
         }
@@ -205,11 +213,12 @@ private slots:
 
     void mailGoesToTheAddressShown() {
         about_->show();
-        QTest::mouseClick(about_->Label3, Qt::LeftButton, {}, about_->Label3->rect().center());
+        auto* address = Control<LinkLabel>(*about_, "Label3");
+        QTest::mouseClick(address, Qt::LeftButton, {}, address->rect().center());
         QCOMPARE(opened_.size(), 1);
         const QUrl mail(opened_[0].link);
         QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
-        QCOMPARE(mail.path(), about_->Label3->text());
+        QCOMPARE(mail.path(), address->text());
         QCOMPARE(mail.query(), QStringLiteral("subject=Lomtrak"));
         QCOMPARE(opened_[0].link, QStringLiteral("mailto:") + links::SupportAddress() +
                                       QStringLiteral("?subject=Lomtrak"));

@@ -15,7 +15,9 @@
 #include <QTest>
 #include <memory>
 
+#include "Control.h"
 #include "FakeDialogs.h"
+#include "GridGestures.h"
 #include "IniFixture.h"
 #include "core/entry_table.h"
 #include "ui/BrowserView.h"
@@ -28,7 +30,9 @@ using lomtrak::ui::Dialogs;
 using lomtrak::ui::ProgramWindows;
 using lomtrak::ui::TMain;
 using lomtrak::ui::TNahled;
+using lomtrak::ui::test::Control;
 using lomtrak::ui::test::FakeDialogs;
+using lomtrak::ui::test::WriteFile;
 
 namespace {
 // The files of this process's memory map whose names contain `part`.
@@ -45,11 +49,6 @@ QStringList MappedFiles(const QString& part) {
     return found;
 }
 
-bool WriteFile(const QString& path, const QByteArray& text) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
 }  // namespace
 
 class BrowserModuleTest : public QObject {
@@ -74,11 +73,7 @@ private:
     }
 
     // The user double-clicks the path of the only entry: its preview.
-    void doubleClickThePath() {
-        const QPoint cell =
-            main_->StringGrid1->visualRect(main_->model()->indexOfCell(lomtrak::kPath, 1)).center();
-        QTest::mouseDClick(main_->StringGrid1->viewport(), Qt::LeftButton, {}, cell);
-    }
+    void doubleClickThePath() { lomtrak::ui::test::DoubleClickCell(*main_, lomtrak::kPath, 1); }
 
 private slots:
     void initTestCase() {
@@ -118,7 +113,7 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(browser->url(), QUrl::fromLocalFile(page()), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(browser->title(), QStringLiteral("Obrázek"), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!nahled_->Panel1->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Control<QLabel>(*nahled_, "Panel1")->isVisible(), 20000);
         QCOMPARE(nahled_->windowTitle(), QStringLiteral("Kamera"));
         QVERIFY(dialogs_->shown.isEmpty());
     }
@@ -143,7 +138,7 @@ private slots:
         // A preview of the entry: the window shows, empty, without the panel.
         doubleClickThePath();
         QVERIFY(nahled_->isVisible());
-        QVERIFY(!nahled_->Panel1->isVisible());
+        QVERIFY(!Control<QLabel>(*nahled_, "Panel1")->isVisible());
         QVERIFY(!nahled_->HasBrowser());
         QTRY_COMPARE(dialogs_->shown.size(), 1);
         const FakeDialogs::Shown shown = dialogs_->shown.first();
@@ -152,9 +147,9 @@ private slots:
         QVERIFY2(shown.text.contains(reason), qPrintable(shown.text));
 
         // Help and "Náhled" go on working without a browser, and say nothing more.
-        main_->Obsah1->trigger();
-        main_->Nhled1->trigger();
-        main_->Nhled1->trigger();
+        Control<QAction>(*main_, "Obsah1")->trigger();
+        Control<QAction>(*main_, "Nhled1")->trigger();
+        Control<QAction>(*main_, "Nhled1")->trigger();
         QVERIFY(!nahled_->isVisible());
         QCoreApplication::processEvents();
         QCOMPARE(dialogs_->shown.size(), 1);

@@ -16,8 +16,10 @@
 #include <memory>
 
 #include "CameraServers.h"
+#include "Control.h"
 #include "FakeDialogs.h"
 #include "IniFixture.h"
+#include "OpenWindow.h"
 #include "core/entry_table.h"
 #include "ui/CameraCheck.h"
 #include "ui/CameraCheckWindow.h"
@@ -32,8 +34,10 @@ using lomtrak::kPath;
 using lomtrak::Moment;
 using lomtrak::ui::CameraCheckWindow;
 using lomtrak::ui::CameraLines;
+using lomtrak::ui::EntryGrid;
 using lomtrak::ui::TMain;
 using lomtrak::ui::test::CameraServer;
+using lomtrak::ui::test::Control;
 using lomtrak::ui::test::Entry;
 using lomtrak::ui::test::FakeDialogs;
 using lomtrak::ui::test::RawPeer;
@@ -68,11 +72,8 @@ private:
         dialogs_ = std::make_unique<FakeDialogs>();
         window_ = std::make_unique<TMain>(dialogs_.get());
         window_->setClock(FixedMoment);
-        window_->setCurrentFile(path);
-        window_->NaplnStringGrid();
-        window_->show();
-        window_->activateWindow();
-        if (!QTest::qWaitForWindowActive(window_.get())) qWarning("window not active");
+        lomtrak::ui::test::LoadFile(*window_, path);
+        lomtrak::ui::test::ShowActive(*window_);
         return *window_;
     }
 
@@ -107,7 +108,7 @@ private:
     }
     // Opens the window by its key and waits for the whole check.
     void checkAll() {
-        QTest::keyClick(window_->StringGrid1, Qt::Key_F7, Qt::ShiftModifier);
+        QTest::keyClick(Control<EntryGrid>(*window_, "StringGrid1"), Qt::Key_F7, Qt::ShiftModifier);
         QVERIFY(checkWindow() != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(finished(), 10'000);
     }
@@ -123,11 +124,10 @@ private slots:
 
     void menuEntryFollowsTheListCheck() {
         TMain& w = open({{"A", "", "", ""}});
-        QVERIFY(w.Zkontrolovatkamery1 != nullptr);
-        QCOMPARE(w.Zkontrolovatkamery1->objectName(), QStringLiteral("Zkontrolovatkamery1"));
-        QCOMPARE(w.Zkontrolovatkamery1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F7));
-        const QList<QAction*> edit = w.pravy1->actions();
-        QCOMPARE(edit.value(edit.indexOf(w.Zkontrolovatseznam1) + 1), w.Zkontrolovatkamery1);
+        QAction* check = Control<QAction>(w, "Zkontrolovatkamery1");
+        QCOMPARE(check->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F7));
+        const QList<QAction*> edit = Control<QMenu>(w, "pravy1")->actions();
+        QCOMPARE(edit.value(edit.indexOf(Control<QAction>(w, "Zkontrolovatseznam1")) + 1), check);
     }
 
     void windowChecksEveryRow() {
@@ -137,8 +137,7 @@ private slots:
         QVERIFY(window->isVisible());
         QVERIFY(!window->isModal());
         QCOMPARE(window->windowTitle(), QStringLiteral("Kontrola kamer"));
-        auto* view = window->findChild<QTableView*>(QStringLiteral("TabulkaKamer"));
-        QVERIFY(view != nullptr);
+        auto* view = Control<QTableView>(*window, "TabulkaKamer");
         QStringList headings;
         for (int c = 0; c < view->model()->columnCount(); ++c) {
             headings << view->model()->headerData(c, Qt::Horizontal).toString();
@@ -225,7 +224,7 @@ private slots:
         checkAll();
         CameraCheckWindow* window = checkWindow();
         QSignalSpy chosen(window, &CameraCheckWindow::cellChosen);
-        QTableView* view = window->view();
+        QTableView* view = Control<QTableView>(*window, "TabulkaKamer");
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         view->setFocus();
@@ -250,7 +249,7 @@ private slots:
               {"B", peer.url("/2.jpg"), "", ""},
               {"C", peer.url("/3.jpg"), "", ""},
               {"D", "", "", ""}});
-        QTest::keyClick(window_->StringGrid1, Qt::Key_F7, Qt::ShiftModifier);
+        QTest::keyClick(Control<EntryGrid>(*window_, "StringGrid1"), Qt::Key_F7, Qt::ShiftModifier);
         QTRY_COMPARE(peer.connections, 2);  // two at once to one server
         QCOMPARE(status(1), QStringLiteral("Čeká"));
         QTest::mouseClick(checkWindow()->findChild<QPushButton*>("Zastavit"), Qt::LeftButton);
@@ -292,7 +291,7 @@ private slots:
     void editDuringTheCheck() {
         RawPeer peer(RawPeer::Mode::kSilent);
         open({{"A", peer.url("/cam.jpg"), "", ""}});
-        QTest::keyClick(window_->StringGrid1, Qt::Key_F7, Qt::ShiftModifier);
+        QTest::keyClick(Control<EntryGrid>(*window_, "StringGrid1"), Qt::Key_F7, Qt::ShiftModifier);
         QTRY_COMPARE(peer.connections, 1);
         window_->table().SetCell(kPath, 1, server_->url("/cam.png").toStdString());
         QTRY_COMPARE(peer.closed, 1);
@@ -304,7 +303,7 @@ private slots:
     void againUsesTheWindowsLimits() {
         RawPeer peer(RawPeer::Mode::kSilent);
         open({{"A", peer.url("/cam.jpg"), "", ""}});
-        QTest::keyClick(window_->StringGrid1, Qt::Key_F7, Qt::ShiftModifier);
+        QTest::keyClick(Control<EntryGrid>(*window_, "StringGrid1"), Qt::Key_F7, Qt::ShiftModifier);
         QTRY_COMPARE(peer.connections, 1);
         lomtrak::ui::CameraLimits limits;
         limits.silenceMs = 300;
@@ -362,7 +361,7 @@ private slots:
         QFETCH(bool, mainWindow);
         RawPeer peer(RawPeer::Mode::kSilent);
         open({{"A", peer.url("/1.jpg"), "", ""}, {"B", peer.url("/2.jpg"), "", ""}});
-        QTest::keyClick(window_->StringGrid1, Qt::Key_F7, Qt::ShiftModifier);
+        QTest::keyClick(Control<EntryGrid>(*window_, "StringGrid1"), Qt::Key_F7, Qt::ShiftModifier);
         QTRY_COMPARE(peer.connections, 2);
         if (mainWindow) {
             QVERIFY(window_->close());
@@ -371,7 +370,6 @@ private slots:
         }
         QTRY_COMPARE(peer.closed, 2);
         QTRY_VERIFY(checkWindow() == nullptr);
-        QVERIFY(window_->KontrolaKamer == nullptr);
     }
 
     // Pressed again while open, the command checks anew; a load of another list does too.
@@ -380,7 +378,7 @@ private slots:
         checkAll();
         const qsizetype asked = server_->paths.count("/stamp/20240307.jpg");
         CameraCheckWindow* window = checkWindow();
-        window_->Zkontrolovatkamery1->trigger();
+        Control<QAction>(*window_, "Zkontrolovatkamery1")->trigger();
         QCOMPARE(checkWindow(), window);
         QCOMPARE(status(1), QStringLiteral("Čeká"));
         QTRY_VERIFY(finished());

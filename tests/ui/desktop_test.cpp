@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -15,6 +16,7 @@
 #include <QWindow>
 #include <memory>
 
+#include "Control.h"
 #include "FakeDialogs.h"
 #include "IniFixture.h"
 #include "core/entry_table.h"
@@ -34,20 +36,16 @@ using lomtrak::ui::DataFileWatcher;
 using lomtrak::ui::Dialogs;
 using lomtrak::ui::ProgramWindows;
 using lomtrak::ui::TMain;
+using lomtrak::ui::test::Control;
 using lomtrak::ui::test::Entry;
 using lomtrak::ui::test::FakeDialogs;
+using lomtrak::ui::test::ReadBytes;
 using lomtrak::ui::test::WriteIni;
 
 Q_DECLARE_METATYPE(Dialogs::Answer)
 Q_DECLARE_METATYPE(CommandLine::Action)
 
 namespace {
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
 
 QString Cell(const TMain& w, int col, int row) {
     return w.codec().Decode(w.table().Cell(col, row));
@@ -123,7 +121,7 @@ private:
         return windows_->main;
     }
 
-    QString status() { return windows_->main.StatusBar1->currentMessage(); }
+    QString status() { return Control<QStatusBar>(windows_->main, "StatusBar1")->currentMessage(); }
 
     // A drag of `urls` dropped onto `target`, as a file manager does it.
     static void drop(QWidget* target, const QList<QUrl>& urls) {
@@ -235,7 +233,7 @@ private slots:
         QCOMPARE(w.table().RowCount(), 2);
         QCOMPARE(Cell(w, kName, 1), QStringLiteral("Moje"));
         w.table().SetCell(kCam, 1, "5");
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Uloit1")->trigger();
         QVERIFY(dialogs_->shown.isEmpty());
         QVERIFY(ReadBytes(user + QStringLiteral("/Data/vkl.ini")).contains("1T=5"));
     }
@@ -268,7 +266,7 @@ private slots:
         // A missing file is created by the first save, as after Otevřít.
         w.table().SetRowCount(2);
         w.table().SetCell(kName, 1, "Novy");
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Uloit1")->trigger();
         QVERIFY(dialogs_->shown.isEmpty());
         QVERIFY(ReadBytes(file).contains("1N=Novy"));
     }
@@ -297,12 +295,12 @@ private slots:
             return Canonical(installed ? InstalledData(page)
                                        : path(QStringLiteral("Data/")) + page);
         };
-        w.Obsah1->trigger();
+        Control<QAction>(w, "Obsah1")->trigger();
         lomtrak::ui::BrowserView* browser = windows_->preview().CppWebBrowser1();
         QTRY_COMPARE_WITH_TIMEOUT(Canonical(browser->url().toLocalFile()),
                                   expected(QStringLiteral("lomtrak.html")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(browser->title().contains(QStringLiteral("Lomtrak")), 20000);
-        w.Rejstk1->trigger();
+        Control<QAction>(w, "Rejstk1")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(Canonical(browser->url().toLocalFile()),
                                   expected(QStringLiteral("lomtrako.html")), 20000);
     }
@@ -314,18 +312,18 @@ private slots:
         QCOMPARE(ShownTitle(w), QStringLiteral("Lomtrak"));
         w.table().SetCell(kCam, 2, "9");
         QCOMPARE(ShownTitle(w), QStringLiteral("Lomtrak*"));
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Uloit1")->trigger();
         QCOMPARE(ShownTitle(w), QStringLiteral("Lomtrak"));
         w.table().InsertRowAtEnd();
         QCOMPARE(ShownTitle(w), QStringLiteral("Lomtrak*"));
         w.NaplnStringGrid();
         QCOMPARE(ShownTitle(w), QStringLiteral("Lomtrak"));
 
-        w.Textoveditor1->trigger();
+        Control<QAction>(w, "Textoveditor1")->trigger();
         QCOMPARE(ShownTitle(w), QStringLiteral("Lomtrak"));
-        w.TextEdit->appendPlainText(QStringLiteral("4N=x"));
+        Control<QPlainTextEdit>(w, "TextEdit")->appendPlainText(QStringLiteral("4N=x"));
         QCOMPARE(ShownTitle(w), QStringLiteral("Lomtrak*"));
-        w.Textoveditor1->trigger();  // hand edits are dropped on the way back
+        Control<QAction>(w, "Textoveditor1")->trigger();  // hand edits are dropped on the way back
         QCOMPARE(ShownTitle(w), QStringLiteral("Lomtrak"));
     }
 
@@ -364,7 +362,7 @@ private slots:
         dialogs_->answers = {answer};
         dialogs_->files = {other};
         if (via == "open") {
-            w.Otevt1->trigger();
+            Control<QAction>(w, "Otevt1")->trigger();
         } else {
             drop(&w, {QUrl::fromLocalFile(other)});
         }
@@ -403,12 +401,13 @@ private slots:
 
     void dropOntoTheTextViewOpensTheFile() {
         TMain& w = start(kThree);
-        w.Textoveditor1->trigger();
+        Control<QAction>(w, "Textoveditor1")->trigger();
         const QString other = WriteIni(path(QStringLiteral("b.ini")), {{"Beta", "p", "", ""}});
-        drop(w.TextEdit->viewport(), {QUrl::fromLocalFile(other)});
-        QVERIFY(w.Textoveditor1->isChecked());
+        drop(Control<QPlainTextEdit>(w, "TextEdit")->viewport(), {QUrl::fromLocalFile(other)});
+        QVERIFY(Control<QAction>(w, "Textoveditor1")->isChecked());
         QCOMPARE(w.currentFile(), QDir::toNativeSeparators(other));
-        QCOMPARE(w.TextEdit->toPlainText(), QStringLiteral("[Main]\n1N=Beta\n1C=p\n"));
+        QCOMPARE(Control<QPlainTextEdit>(w, "TextEdit")->toPlainText(),
+                 QStringLiteral("[Main]\n1N=Beta\n1C=p\n"));
     }
 
     void onlyOneLocalFileIsADrop_data() {
@@ -461,7 +460,7 @@ private slots:
         QCOMPARE(w.table().Row(), rowAfter);
         QCOMPARE(w.table().Col(), int(kPath));
         // The edit bar shows the reloaded row.
-        QCOMPARE(w.Edit5->text(), changed[rowAfter - 1].name);
+        QCOMPARE(Control<QLineEdit>(w, "Edit5")->text(), changed[rowAfter - 1].name);
         QCOMPARE(status(), QStringLiteral("Soubor %1 změnil jiný program. Načteno znovu.")
                                .arg(QDir::toNativeSeparators(dataFile())));
         QVERIFY(dialogs_->shown.isEmpty());
@@ -517,7 +516,7 @@ private slots:
         QCOMPARE(dialogs_->shown.size(), 1);
 
         dialogs_->answers = {overwrite};
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Uloit1")->trigger();
         QCOMPARE(dialogs_->shown.size(), 2);
         QCOMPARE(dialogs_->shown[1].text,
                  QStringLiteral("Soubor %1 mezitím změnil jiný program. Uložením jeho změny "
@@ -535,7 +534,7 @@ private slots:
         // Its own save is no outside change, and the next save asks nothing.
         CheckFileNow(w);
         w.table().SetCell(kCam, 3, "7");
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Uloit1")->trigger();
         QCOMPARE(dialogs_->shown.size(), 2);
     }
 
@@ -548,18 +547,18 @@ private slots:
         QFETCH(bool, textMode);
         TMain& w = start(kThree);
         if (textMode) {
-            w.Textoveditor1->trigger();
-            w.TextEdit->appendPlainText(QStringLiteral("4N=Zlín"));
+            Control<QAction>(w, "Textoveditor1")->trigger();
+            Control<QPlainTextEdit>(w, "TextEdit")->appendPlainText(QStringLiteral("4N=Zlín"));
         } else {
             w.table().SetCell(kCam, 2, "9");
         }
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Uloit1")->trigger();
         CheckFileNow(w);
         if (textMode)
-            w.TextEdit->appendPlainText(QStringLiteral("4C=x"));
+            Control<QPlainTextEdit>(w, "TextEdit")->appendPlainText(QStringLiteral("4C=x"));
         else
             w.table().SetCell(kCam, 3, "8");
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Uloit1")->trigger();
         CheckFileNow(w);
         QVERIFY(dialogs_->shown.isEmpty());
         QCOMPARE(status(), QString());
@@ -569,23 +568,22 @@ private slots:
 
     void outsideChangeReloadsTheTextView() {
         TMain& w = start(kThree);
-        w.Textoveditor1->trigger();
-        QTextCursor cursor(w.TextEdit->document()->findBlockByNumber(3));
-        w.TextEdit->setTextCursor(cursor);
+        Control<QAction>(w, "Textoveditor1")->trigger();
+        QPlainTextEdit* view = Control<QPlainTextEdit>(w, "TextEdit");
+        view->setTextCursor(QTextCursor(view->document()->findBlockByNumber(3)));
         WriteIni(dataFile(), kChanged);
-        QTRY_VERIFY_WITH_TIMEOUT(w.TextEdit->toPlainText().contains(QStringLiteral("Zlín")),
-                                 kNoticeMs);
-        QVERIFY(!w.TextEdit->document()->isModified());
-        QCOMPARE(w.TextEdit->textCursor().blockNumber(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains(QStringLiteral("Zlín")), kNoticeMs);
+        QVERIFY(!view->document()->isModified());
+        QCOMPARE(view->textCursor().blockNumber(), 3);
         QVERIFY(dialogs_->shown.isEmpty());
 
         // With hand edits it asks; No keeps them.
-        w.TextEdit->appendPlainText(QStringLiteral("9N=ruční"));
+        view->appendPlainText(QStringLiteral("9N=ruční"));
         dialogs_->answers = {Dialogs::Answer::No};
         WriteIni(dataFile(), kThree);
         QTRY_COMPARE_WITH_TIMEOUT(dialogs_->shown.size(), 1, kNoticeMs);
-        QVERIFY(w.TextEdit->toPlainText().contains(QStringLiteral("9N=ruční")));
-        QVERIFY(w.TextEdit->document()->isModified());
+        QVERIFY(view->toPlainText().contains(QStringLiteral("9N=ruční")));
+        QVERIFY(view->document()->isModified());
     }
 
     void deletedFileKeepsTheListAsUnsaved() {
@@ -598,7 +596,7 @@ private slots:
         QCOMPARE(w.table().RowCount(), 4);
         QCOMPARE(ShownTitle(w), QStringLiteral("Lomtrak*"));
         // Saving brings the file back without asking about overwriting.
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Uloit1")->trigger();
         QVERIFY(dialogs_->shown.isEmpty());
         QVERIFY(ReadBytes(dataFile()).contains("3N=Most"));
         QCOMPARE(ShownTitle(w), QStringLiteral("Lomtrak"));

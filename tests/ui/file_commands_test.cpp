@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintDialog>
@@ -18,6 +19,7 @@
 #include <QValidator>
 #include <memory>
 
+#include "Control.h"
 #include "FakeDialogs.h"
 #include "IniFixture.h"
 #include "core/entry_table.h"
@@ -33,10 +35,13 @@ using lomtrak::kName;
 using lomtrak::kNumber;
 using lomtrak::kPath;
 using lomtrak::ui::Dialogs;
+using lomtrak::ui::EntryGrid;
 using lomtrak::ui::TextCodec;
 using lomtrak::ui::TMain;
+using lomtrak::ui::test::Control;
 using lomtrak::ui::test::Entry;
 using lomtrak::ui::test::FakeDialogs;
+using lomtrak::ui::test::ReadBytes;
 using lomtrak::ui::test::WriteIni;
 
 Q_DECLARE_METATYPE(Dialogs::Answer)
@@ -53,16 +58,8 @@ public:
     QList<QPointer<QFileDialog>> chosenWith;
 };
 
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
-
 void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    QVERIFY(lomtrak::ui::test::WriteFile(path, bytes));
 }
 
 // Monospaced as a reader sees it: every one of these characters advances alike. Qt's
@@ -118,8 +115,8 @@ private:
     }
 
     void toTextMode(TMain& w) {
-        w.Textoveditor1->trigger();
-        QVERIFY(w.Textoveditor1->isChecked());
+        Control<QAction>(w, "Textoveditor1")->trigger();
+        QVERIFY(Control<QAction>(w, "Textoveditor1")->isChecked());
     }
 
     QString lastMessage() const {
@@ -154,7 +151,7 @@ private slots:
         QFETCH(int, rows);
         TMain& w = start(kThree);
         dialogs_->answers = {answer};
-        w.Nov1->trigger();
+        Control<QAction>(w, "Nov1")->trigger();
         QCOMPARE(dialogs_->shown.size(), 1);
         QCOMPARE(dialogs_->shown[0].kind, Dialogs::Kind::Confirmation);
         QCOMPARE(dialogs_->shown[0].buttons, Dialogs::Buttons::YesNo);
@@ -170,8 +167,8 @@ private slots:
     void newThenSaveWritesAnEmptyListIntoTheSameFile() {
         TMain& w = start(kThree);
         dialogs_->answers = {Dialogs::Answer::Yes};
-        w.Nov1->trigger();
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Nov1")->trigger();
+        Control<QAction>(w, "Uloit1")->trigger();
         QCOMPARE(dialogs_->shown.size(), 1);  // an empty only row asks nothing
         const QByteArray file = ReadBytes(dataFile());
         QVERIFY(file.contains("1N=\r\n"));
@@ -203,11 +200,11 @@ private slots:
         QDir(dir_->path()).mkpath(QStringLiteral("other"));
         if (!content.isEmpty()) WriteBytes(path(name), content);
         dialogs_->files = {path(name)};
-        w.Otevt1->trigger();
+        Control<QAction>(w, "Otevt1")->trigger();
 
         QCOMPARE(dialogs_->chosenWith.size(), 1);
         QFileDialog* dialog = dialogs_->chosenWith[0];
-        QCOMPARE(dialog, w.OpenDialog1);
+        QCOMPARE(dialog, Control<QFileDialog>(w, "OpenDialog1"));
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
         QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
         QCOMPARE(dialog->defaultSuffix(), QStringLiteral("ini"));
@@ -229,7 +226,7 @@ private slots:
         if (content.isEmpty()) {
             w.table().SetRowCount(2);
             w.table().SetCell(kName, 1, "n");
-            w.Uloit1->trigger();
+            Control<QAction>(w, "Uloit1")->trigger();
             QVERIFY(ReadBytes(path(name)).contains("1N=n"));
         }
     }
@@ -265,7 +262,7 @@ private slots:
     void openCancelledChangesNothing() {
         TMain& w = start(kThree);
         w.table().SetCell(kName, 2, "edited");
-        w.Otevt1->trigger();
+        Control<QAction>(w, "Otevt1")->trigger();
         QCOMPARE(dialogs_->chosenWith.size(), 1);
         QCOMPARE(w.currentFile(), QDir::toNativeSeparators(dataFile()));
         QCOMPARE(Cell(w, kName, 2), QStringLiteral("edited"));
@@ -277,11 +274,12 @@ private slots:
         toTextMode(w);
         WriteBytes(path("b.ini"), "[Main]\n1N=b\n");
         dialogs_->files = {path("b.ini")};
-        w.Otevt1->trigger();
-        QVERIFY(w.Textoveditor1->isChecked());
-        QCOMPARE(w.TextEdit->toPlainText(), QStringLiteral("[Main]\n1N=b\n"));
-        w.TextEdit->appendPlainText(QStringLiteral("1C=c"));
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Otevt1")->trigger();
+        QVERIFY(Control<QAction>(w, "Textoveditor1")->isChecked());
+        QCOMPARE(Control<QPlainTextEdit>(w, "TextEdit")->toPlainText(),
+                 QStringLiteral("[Main]\n1N=b\n"));
+        Control<QPlainTextEdit>(w, "TextEdit")->appendPlainText(QStringLiteral("1C=c"));
+        Control<QAction>(w, "Uloit1")->trigger();
         QCOMPARE(ReadBytes(path("b.ini")), QByteArray("[Main]\r\n1N=b\r\n\r\n1C=c"));
         QVERIFY(ReadBytes(dataFile()).contains("1N=Brno"));
     }
@@ -290,15 +288,15 @@ private slots:
         TMain& w = start(kThree);
         toTextMode(w);
         dialogs_->files = {path("nothing.ini")};
-        w.Otevt1->trigger();
+        Control<QAction>(w, "Otevt1")->trigger();
         QCOMPARE(lastMessage(), QStringLiteral("Cannot open file ") + path("nothing.ini"));
         QCOMPARE(dialogs_->shown.last().kind, Dialogs::Kind::Error);
-        QVERIFY(!w.Textoveditor1->isChecked());
-        QVERIFY(!w.Tisk1->isVisible());
-        QVERIFY(w.StringGrid1->isVisible());
+        QVERIFY(!Control<QAction>(w, "Textoveditor1")->isChecked());
+        QVERIFY(!Control<QAction>(w, "Tisk1")->isVisible());
+        QVERIFY(Control<EntryGrid>(w, "StringGrid1")->isVisible());
         QCOMPARE(w.table().RowCount(), 1);
         // Nothing of the old file's text can reach the new file now.
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Uloit1")->trigger();
         QVERIFY(!ReadBytes(path("nothing.ini")).contains("Brno"));
     }
 
@@ -309,15 +307,16 @@ private slots:
         w.table().SetCell(kPath, 2, "changed");
         QList<int> positions;
         QList<bool> visible;
-        connect(w.ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
-            positions.append(value);
-            visible.append(w.ProgressBar1->isVisible());
-        });
-        w.Uloit1->trigger();
+        connect(Control<QProgressBar>(w, "ProgressBar1"), &QProgressBar::valueChanged, this,
+                [&](int value) {
+                    positions.append(value);
+                    visible.append(Control<QProgressBar>(w, "ProgressBar1")->isVisible());
+                });
+        Control<QAction>(w, "Uloit1")->trigger();
         QCOMPARE(positions, (QList<int>{1, 2, 3}));
         QCOMPARE(visible, (QList<bool>{true, true, true}));
-        QCOMPARE(w.ProgressBar1->maximum(), 4);
-        QVERIFY(!w.ProgressBar1->isVisible());
+        QCOMPARE(Control<QProgressBar>(w, "ProgressBar1")->maximum(), 4);
+        QVERIFY(!Control<QProgressBar>(w, "ProgressBar1")->isVisible());
         QVERIFY(ReadBytes(dataFile()).contains("2C=changed\r\n"));
         QVERIFY(dialogs_->shown.isEmpty());
     }
@@ -334,11 +333,11 @@ private slots:
         const QString target = path("elsewhere/copy.ini");
         if (existing) WriteBytes(target, "; keep me\r\n[Other]\r\nk=v\r\n[Main]\r\n9N=x\r\n");
         dialogs_->files = {target};
-        w.Uloitjako1->trigger();
+        Control<QAction>(w, "Uloitjako1")->trigger();
 
         QFileDialog* dialog = dialogs_->chosenWith.value(0);
         QVERIFY(dialog != nullptr);
-        QCOMPARE(dialog, w.SaveDialog1);
+        QCOMPARE(dialog, Control<QFileDialog>(w, "SaveDialog1"));
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
         QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
         QCOMPARE(dialog->defaultSuffix(), QStringLiteral("ini"));
@@ -354,14 +353,14 @@ private slots:
         // Later saves go to the new file; the old one stays as it was.
         const QByteArray before = ReadBytes(dataFile());
         w.table().SetCell(kCam, 2, "7");
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Uloit1")->trigger();
         QVERIFY(ReadBytes(target).contains("2T=7\r\n"));
         QCOMPARE(ReadBytes(dataFile()), before);
     }
 
     void saveAsCancelledChangesNothing() {
         TMain& w = start(kThree);
-        w.Uloitjako1->trigger();
+        Control<QAction>(w, "Uloitjako1")->trigger();
         QCOMPARE(w.currentFile(), QDir::toNativeSeparators(dataFile()));
         QVERIFY(dialogs_->shown.isEmpty());
     }
@@ -389,13 +388,13 @@ private slots:
         WriteIni(path("list.ini"),
                  {{names[0], "http://a/§t.jpg", "1", ""}, {names[1], "p", "", ""}}, true);
         dialogs_->files = {path("list.ini")};
-        w.Otevt1->trigger();
+        Control<QAction>(w, "Otevt1")->trigger();
         QCOMPARE(w.codec().encoding(), TextCodec::Encoding::Utf8);
 
         const QString target = path("copy.ini");
         if (!existing.isEmpty()) WriteBytes(target, existing);
         dialogs_->files = {target};
-        w.Uloitjako1->trigger();
+        Control<QAction>(w, "Uloitjako1")->trigger();
         QVERIFY2(dialogs_->shown.isEmpty(), qPrintable(lastMessage()));
         QCOMPARE(w.currentFile(), QDir::toNativeSeparators(target));
         QVERIFY(ReadBytes(target).startsWith(opening));
@@ -406,13 +405,15 @@ private slots:
                  utf8Afterwards ? TextCodec::Encoding::Utf8 : TextCodec::Encoding::Cp1250);
         QString typed = QStringLiteral("Ж");
         int at = 1;
-        QCOMPARE(w.Edit5->validator()->validate(typed, at) != QValidator::Invalid, utf8Afterwards);
+        QCOMPARE(
+            Control<QLineEdit>(w, "Edit5")->validator()->validate(typed, at) != QValidator::Invalid,
+            utf8Afterwards);
         QCOMPARE(w.model()->data(w.model()->indexOfCell(kName, 1)).toString(), names[0]);
         QCOMPARE(w.model()->data(w.model()->indexOfCell(kPath, 1)).toString(),
                  QStringLiteral("http://a/§t.jpg"));
 
         dialogs_->files = {target};
-        w.Otevt1->trigger();
+        Control<QAction>(w, "Otevt1")->trigger();
         QCOMPARE(w.currentFile(), QDir::toNativeSeparators(target));
         QCOMPARE(w.table().RowCount(), 3);
         for (int row = 1; row <= 2; ++row) {
@@ -430,13 +431,13 @@ private slots:
                  {{QStringLiteral("Brno"), "p", "", ""}, {QStringLiteral("Praha"), "q", "", ""}},
                  true);
         dialogs_->files = {path("list.ini")};
-        w.Otevt1->trigger();
+        Control<QAction>(w, "Otevt1")->trigger();
         QVERIFY(w.model()->setData(w.model()->indexOfCell(kCam, 2), QStringLiteral("Жук 🙂")));
         const QByteArray content("[Main]\r\n1N=\xE8\r\n");
         WriteBytes(path("cp1250.ini"), content);
 
         dialogs_->files = {path("cp1250.ini")};
-        w.Uloitjako1->trigger();
+        Control<QAction>(w, "Uloitjako1")->trigger();
         QCOMPARE(dialogs_->shown.size(), 1);
         QCOMPARE(dialogs_->shown[0].kind, Dialogs::Kind::Warning);
         QCOMPARE(dialogs_->shown[0].text,
@@ -449,7 +450,7 @@ private slots:
         QCOMPARE(w.model()->data(w.model()->indexOfCell(kCam, 2)).toString(),
                  QStringLiteral("Жук 🙂"));
         QVERIFY(w.isWindowModified());
-        QVERIFY(!w.ProgressBar1->isVisible());
+        QVERIFY(!Control<QProgressBar>(w, "ProgressBar1")->isVisible());
     }
 
     // ---- The empty-name question --------------------------------------------------------
@@ -476,7 +477,7 @@ private slots:
         }
         const QByteArray before = ReadBytes(dataFile());
         dialogs_->answers = {answer};
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Uloit1")->trigger();
         if (asked == 0) {
             QVERIFY(dialogs_->shown.isEmpty());
         } else {
@@ -490,7 +491,7 @@ private slots:
         }
         const bool saved = answer == Dialogs::Answer::Yes;
         QCOMPARE(ReadBytes(dataFile()) != before, saved);
-        QVERIFY(!w.ProgressBar1->isVisible());
+        QVERIFY(!Control<QProgressBar>(w, "ProgressBar1")->isVisible());
     }
 
     // ---- Write failures -----------------------------------------------------------------
@@ -521,19 +522,22 @@ private slots:
         QFile::setPermissions(path("readonly.ini"), QFile::ReadOwner | QFile::ReadGroup);
         if (textMode) {
             toTextMode(w);
-            w.TextEdit->appendPlainText(QStringLiteral("5N=typed"));
+            Control<QPlainTextEdit>(w, "TextEdit")->appendPlainText(QStringLiteral("5N=typed"));
         } else {
             w.table().SetCell(kPath, 1, "typed");
         }
-        const QString before = textMode ? w.TextEdit->toPlainText() : Cell(w, kPath, 1);
+        const QString before =
+            textMode ? Control<QPlainTextEdit>(w, "TextEdit")->toPlainText() : Cell(w, kPath, 1);
 
         dialogs_->files = {path(target)};
-        w.Uloitjako1->trigger();
+        Control<QAction>(w, "Uloitjako1")->trigger();
         QCOMPARE(dialogs_->shown.size(), 1);
         QCOMPARE(dialogs_->shown[0].kind, Dialogs::Kind::Error);
         QCOMPARE(dialogs_->shown[0].text, message.arg(path(target)));
-        QVERIFY(!w.ProgressBar1->isVisible());
-        QCOMPARE(textMode ? w.TextEdit->toPlainText() : Cell(w, kPath, 1), before);
+        QVERIFY(!Control<QProgressBar>(w, "ProgressBar1")->isVisible());
+        QCOMPARE(
+            textMode ? Control<QPlainTextEdit>(w, "TextEdit")->toPlainText() : Cell(w, kPath, 1),
+            before);
         QVERIFY(!QDir(path("missing")).exists());
         QVERIFY(QFileInfo(path("Folder.ini")).isDir());
         QCOMPARE(ReadBytes(path("readonly.ini")), readOnlyContent);
@@ -549,29 +553,31 @@ private slots:
 
     void textViewLooksFixedAndTogglesTheCommands() {
         TMain& w = start(kThree);
-        QVERIFY(!w.Tisk1->isVisible());
+        QAction* print = Control<QAction>(w, "Tisk1");
+        EntryGrid* grid = Control<EntryGrid>(w, "StringGrid1");
+        QVERIFY(!print->isVisible());
         w.table().MoveCurrentCell(kPath, 3);
-        w.StringGrid1->setFocus();
+        grid->setFocus();
         toTextMode(w);
-        QVERIFY(w.Tisk1->isVisible());
-        QVERIFY(!w.StringGrid1->isVisible());
-        QVERIFY(w.TextEdit->isVisible());
-        QCOMPARE(w.TextEdit->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QCOMPARE(w.TextEdit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(w.TextEdit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QVERIFY2(AdvancesAlike(w.TextEdit->font()),
-                 qPrintable(QFontInfo(w.TextEdit->font()).family()));
+        QPlainTextEdit* view = Control<QPlainTextEdit>(w, "TextEdit");
+        QVERIFY(print->isVisible());
+        QVERIFY(!grid->isVisible());
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY2(AdvancesAlike(view->font()), qPrintable(QFontInfo(view->font()).family()));
         // The program's own measure tells a proportional face apart.
         QVERIFY(!lomtrak::ui::TextView::IsMonospaced(QFont(QStringLiteral("sans-serif"))));
-        QCOMPARE(w.TextEdit->font().pixelSize(), 13);
+        QCOMPARE(view->font().pixelSize(), 13);
         // Hiding the grid did not move its current cell.
         QCOMPARE(w.table().Row(), 3);
         QCOMPARE(w.table().Col(), kPath);
 
-        w.Textoveditor1->trigger();
-        QVERIFY(!w.Textoveditor1->isChecked());
-        QVERIFY(!w.Tisk1->isVisible());
-        QVERIFY(w.StringGrid1->isVisible());
+        Control<QAction>(w, "Textoveditor1")->trigger();
+        QVERIFY(!Control<QAction>(w, "Textoveditor1")->isChecked());
+        QVERIFY(!print->isVisible());
+        QVERIFY(grid->isVisible());
     }
 
     void textRoundTripMakesBreaksCrLf_data() {
@@ -612,15 +618,18 @@ private slots:
         WriteBytes(dataFile(), file);
         toTextMode(w);
         // The raw text, because toPlainText() shows a no-break space as a plain one.
-        QCOMPARE(w.TextEdit->document()->toRawText().replace(QChar::ParagraphSeparator, '\n'),
+        QCOMPARE(Control<QPlainTextEdit>(w, "TextEdit")
+                     ->document()
+                     ->toRawText()
+                     .replace(QChar::ParagraphSeparator, '\n'),
                  shown);
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Uloit1")->trigger();
         QVERIFY(dialogs_->shown.isEmpty());
         QCOMPARE(ReadBytes(dataFile()), saved);
         // A second round changes nothing more.
-        w.Textoveditor1->trigger();
+        Control<QAction>(w, "Textoveditor1")->trigger();
         toTextMode(w);
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Uloit1")->trigger();
         QCOMPARE(ReadBytes(dataFile()), saved);
     }
 
@@ -648,17 +657,18 @@ private slots:
         TMain& w = start({});
         WriteBytes(path("other.ini"), file);
         dialogs_->files = {path("other.ini")};
-        w.Otevt1->trigger();
+        Control<QAction>(w, "Otevt1")->trigger();
         QCOMPARE(w.model()->data(w.model()->indexOfCell(kName, 1)).toString(), QStringLiteral("č"));
 
         QVERIFY(w.model()->setData(w.model()->indexOfCell(kPath, 1), QStringLiteral("Žižkov")));
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Uloit1")->trigger();
         QVERIFY(dialogs_->shown.isEmpty());
         QCOMPARE(ReadBytes(path("other.ini")), saved);
 
         toTextMode(w);
-        QCOMPARE(w.TextEdit->toPlainText(), QStringLiteral("[Main]\n1N=č\n1C=Žižkov\n"));
-        w.Uloit1->trigger();
+        QCOMPARE(Control<QPlainTextEdit>(w, "TextEdit")->toPlainText(),
+                 QStringLiteral("[Main]\n1N=č\n1C=Žižkov\n"));
+        Control<QAction>(w, "Uloit1")->trigger();
         QCOMPARE(ReadBytes(path("other.ini")), saved);
     }
 
@@ -676,14 +686,14 @@ private slots:
         const QByteArray file(kUtf16Be, sizeof kUtf16Be - 1);
         WriteBytes(path("be.ini"), file);
         dialogs_->files = {path("be.ini")};
-        w.Otevt1->trigger();
+        Control<QAction>(w, "Otevt1")->trigger();
         if (textMode) {
             toTextMode(w);
-            w.TextEdit->appendPlainText(QStringLiteral("1C=typed"));
+            Control<QPlainTextEdit>(w, "TextEdit")->appendPlainText(QStringLiteral("1C=typed"));
         } else {
             w.table().SetCell(kName, 1, "typed");
         }
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Uloit1")->trigger();
         QCOMPARE(dialogs_->shown.size(), 1);
         QCOMPARE(dialogs_->shown[0].kind, Dialogs::Kind::Warning);
         QCOMPARE(dialogs_->shown[0].text,
@@ -703,9 +713,9 @@ private slots:
         QFETCH(bool, save);
         TMain& w = start(kThree);
         toTextMode(w);
-        w.TextEdit->appendPlainText(QStringLiteral("4N=Ostrava"));
-        if (save) w.Uloit1->trigger();
-        w.Textoveditor1->trigger();
+        Control<QPlainTextEdit>(w, "TextEdit")->appendPlainText(QStringLiteral("4N=Ostrava"));
+        if (save) Control<QAction>(w, "Uloit1")->trigger();
+        Control<QAction>(w, "Textoveditor1")->trigger();
         QCOMPARE(w.table().RowCount(), save ? 5 : 4);
         QCOMPARE(Cell(w, kName, 4), save ? QStringLiteral("Ostrava") : QString());
         QVERIFY(w.close());  // nothing unsaved is left either way
@@ -715,32 +725,32 @@ private slots:
     void textViewOfAnUnreadableFileStaysInListMode() {
         TMain& w = start(kThree);
         w.setCurrentFile(path("Data"));  // a folder
-        w.Textoveditor1->trigger();
+        Control<QAction>(w, "Textoveditor1")->trigger();
         QCOMPARE(dialogs_->shown.size(), 1);
         QCOMPARE(dialogs_->shown[0].text, QStringLiteral("Cannot open file ") + path("Data"));
-        QVERIFY(!w.Textoveditor1->isChecked());
-        QVERIFY(w.StringGrid1->isVisible());
-        QVERIFY(!w.Tisk1->isVisible());
-        QVERIFY(w.TextEdit->toPlainText().isEmpty());
+        QVERIFY(!Control<QAction>(w, "Textoveditor1")->isChecked());
+        QVERIFY(Control<EntryGrid>(w, "StringGrid1")->isVisible());
+        QVERIFY(!Control<QAction>(w, "Tisk1")->isVisible());
+        QVERIFY(Control<QPlainTextEdit>(w, "TextEdit")->toPlainText().isEmpty());
     }
 
     void textWithCharactersTheFileCannotHoldIsRefused() {
         TMain& w = start(kThree);
         toTextMode(w);
         const QByteArray before = ReadBytes(dataFile());
-        w.TextEdit->appendPlainText(QStringLiteral("4N=Москва 😀"));
-        w.Uloit1->trigger();
+        Control<QPlainTextEdit>(w, "TextEdit")->appendPlainText(QStringLiteral("4N=Москва 😀"));
+        Control<QAction>(w, "Uloit1")->trigger();
         QCOMPARE(dialogs_->shown.size(), 1);
         QCOMPARE(dialogs_->shown[0].kind, Dialogs::Kind::Warning);
         QVERIFY(dialogs_->shown[0].text.contains(QDir::toNativeSeparators(dataFile())));
         QCOMPARE(ReadBytes(dataFile()), before);
-        QVERIFY(w.TextEdit->document()->isModified());
+        QVERIFY(Control<QPlainTextEdit>(w, "TextEdit")->document()->isModified());
     }
 
     void printOffersThePrintDialog() {
         TMain& w = start(kThree);
         toTextMode(w);
-        w.Tisk1->trigger();
+        Control<QAction>(w, "Tisk1")->trigger();
         QCOMPARE(dialogs_->ran, QList<QString>{QPrintDialog::staticMetaObject.className()});
         QVERIFY(dialogs_->shown.isEmpty());
     }
@@ -779,12 +789,12 @@ private slots:
         if (change == "nameless") w.table().SetCell(kName, 2, "");
         if (change.startsWith("text")) {
             toTextMode(w);
-            w.TextEdit->appendPlainText(QStringLiteral("2T=9"));
-            if (change == "text then back") w.Textoveditor1->trigger();
+            Control<QPlainTextEdit>(w, "TextEdit")->appendPlainText(QStringLiteral("2T=9"));
+            if (change == "text then back") Control<QAction>(w, "Textoveditor1")->trigger();
         }
         dialogs_->answers = answers;
-        QSignalSpy triggered(w.Konec1, &QAction::triggered);
-        w.Konec1->trigger();
+        QSignalSpy triggered(Control<QAction>(w, "Konec1"), &QAction::triggered);
+        Control<QAction>(w, "Konec1")->trigger();
         QCOMPARE(triggered.size(), 1);
         QCOMPARE(w.isVisible(), !closes);
         QCOMPARE(!dialogs_->shown.isEmpty(), asks);
@@ -809,13 +819,13 @@ private slots:
         QCOMPARE(dialogs_->shown[1].kind, Dialogs::Kind::Error);
         QCOMPARE(dialogs_->shown[1].text,
                  QStringLiteral("Unable to write to ") + path("missing/vkl.ini"));
-        QVERIFY(!w.ProgressBar1->isVisible());
+        QVERIFY(!Control<QProgressBar>(w, "ProgressBar1")->isVisible());
     }
 
     void savingMakesTheListUnchangedAgain() {
         TMain& w = start(kThree);
         w.table().SetCell(kCam, 2, "9");
-        w.Uloit1->trigger();
+        Control<QAction>(w, "Uloit1")->trigger();
         QVERIFY(w.close());
         QVERIFY(dialogs_->shown.isEmpty());
     }

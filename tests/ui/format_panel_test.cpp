@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <memory>
 
+#include "Control.h"
 #include "FakeDialogs.h"
 #include "IniFixture.h"
 #include "ManualClock.h"
@@ -23,6 +25,7 @@
 using lomtrak::kFormat;
 using lomtrak::ui::Dialogs;
 using lomtrak::ui::TMain;
+using lomtrak::ui::test::Control;
 using lomtrak::ui::test::Entry;
 using lomtrak::ui::test::FakeDialogs;
 using lomtrak::ui::test::ManualClock;
@@ -50,9 +53,9 @@ private:
         return QString::fromStdString(std::string(window_->table().Cell(col, row)));
     }
     void choose(const QString& specifier) {
-        const int index = window_->ComboBox1->findText(specifier);
+        const int index = Control<QComboBox>(*window_, "ComboBox1")->findText(specifier);
         QVERIFY(index >= 0);
-        window_->ComboBox1->setCurrentIndex(index);
+        Control<QComboBox>(*window_, "ComboBox1")->setCurrentIndex(index);
     }
 
 private slots:
@@ -67,7 +70,7 @@ private slots:
         dialogs_ = std::make_unique<FakeDialogs>();
         window_ = std::make_unique<TMain>(dialogs_.get());
         window_->show();
-        window_->PanelTS1->trigger();
+        Control<QAction>(*window_, "PanelTS1")->trigger();
     }
 
     void cleanup() {
@@ -78,7 +81,7 @@ private slots:
     }
 
     void listOffersTheSpecifiersWithNothingChosen() {
-        QComboBox* combo = window_->ComboBox1;
+        QComboBox* combo = Control<QComboBox>(*window_, "ComboBox1");
         QVERIFY(!combo->isEditable());
         QCOMPARE(combo->count(), 33);
         QCOMPARE(combo->currentIndex(), -1);
@@ -88,17 +91,17 @@ private slots:
     }
 
     void appendAddsOnlyTheChosenText() {
-        QLineEdit* edit = window_->Edit1;
-        window_->Button3->click();  // nothing chosen
+        QLineEdit* edit = Control<QLineEdit>(*window_, "Edit1");
+        Control<QPushButton>(*window_, "Button3")->click();  // nothing chosen
         QCOMPARE(edit->text(), QString());
         choose(QStringLiteral("dd"));
-        window_->Button3->click();
-        window_->Button3->click();
+        Control<QPushButton>(*window_, "Button3")->click();
+        Control<QPushButton>(*window_, "Button3")->click();
         choose(QStringLiteral("yyyy"));
-        window_->Button3->click();
+        Control<QPushButton>(*window_, "Button3")->click();
         QCOMPARE(edit->text(), QStringLiteral("ddddyyyy"));
-        window_->ComboBox1->setCurrentIndex(32);
-        window_->Button3->click();
+        Control<QComboBox>(*window_, "ComboBox1")->setCurrentIndex(32);
+        Control<QPushButton>(*window_, "Button3")->click();
         QCOMPARE(edit->text(), QStringLiteral("ddddyyyy'xx'/\"xx\""));
         QVERIFY(dialogs_->shown.isEmpty());
     }
@@ -116,8 +119,8 @@ private slots:
     void helpShowsTheChosenSpecifiersText() {
         QFETCH(int, index);
         QFETCH(QString, text);
-        window_->ComboBox1->setCurrentIndex(index);
-        window_->Button4->click();
+        Control<QComboBox>(*window_, "ComboBox1")->setCurrentIndex(index);
+        Control<QPushButton>(*window_, "Button4")->click();
         QCOMPARE(dialogs_->shown.size(), 1);
         QCOMPARE(dialogs_->shown[0].kind, Dialogs::Kind::Plain);
         QCOMPARE(dialogs_->shown[0].buttons, Dialogs::Buttons::Ok);
@@ -126,16 +129,18 @@ private slots:
 
     void evaluateShowsTheResultInAnInformationBox() {
         window_->setClock(Fixed(kAfternoon));
-        window_->Edit1->setText(QStringLiteral("U"));
-        window_->Button2->click();
-        window_->Edit1->setText(QStringLiteral("'x' yyyy.mm.dd hh.nn.ss.zzz"));
-        window_->Button2->click();
+        Control<QLineEdit>(*window_, "Edit1")->setText(QStringLiteral("U"));
+        Control<QPushButton>(*window_, "Button2")->click();
+        Control<QLineEdit>(*window_, "Edit1")
+            ->setText(QStringLiteral("'x' yyyy.mm.dd hh.nn.ss.zzz"));
+        Control<QPushButton>(*window_, "Button2")->click();
 
         QCOMPARE(dialogs_->shown.size(), 2);
         QCOMPARE(dialogs_->shown[0].kind, Dialogs::Kind::Information);
         QCOMPARE(dialogs_->shown[0].text, QStringLiteral("1709640429"));
         QCOMPARE(dialogs_->shown[1].text, QStringLiteral("x 2024.03.05 13.07.09.045"));
-        QCOMPARE(window_->Edit1->text(), QStringLiteral("'x' yyyy.mm.dd hh.nn.ss.zzz"));
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit1")->text(),
+                 QStringLiteral("'x' yyyy.mm.dd hh.nn.ss.zzz"));
     }
 
     void theRealClockIsTheDefault() {
@@ -160,22 +165,21 @@ private slots:
     void sampleFollowsTypingAndTheClock() {
         ManualClock clock(kAfternoon);
         clock.setOn(*window_);
-        QLabel* sample = window_->findChild<QLabel*>(QStringLiteral("UkazkaFormatu"));
-        QVERIFY(sample != nullptr);
-        QCOMPARE(sample, window_->UkazkaFormatu);
-        QCOMPARE(sample->parentWidget(), static_cast<QWidget*>(window_->ToolBar2));
+        QLabel* sample = Control<QLabel>(*window_, "UkazkaFormatu");
+        QCOMPARE(sample->parentWidget(),
+                 static_cast<QWidget*>(Control<QToolBar>(*window_, "ToolBar2")));
         QVERIFY(sample->isVisible());
-        QVERIFY(sample->x() >= window_->Button1->geometry().right());
+        QVERIFY(sample->x() >= Control<QPushButton>(*window_, "Button1")->geometry().right());
 
         QStringList seen;
         for (const QChar key : QStringLiteral("hh.nn U")) {
-            QTest::keyClicks(window_->Edit1, QString(key));
+            QTest::keyClicks(Control<QLineEdit>(*window_, "Edit1"), QString(key));
             seen << sample->text();
         }
         QCOMPARE(seen,
                  (QStringList{"13", "13", "13.", "13.7", "13.07", "13.07 ", "13.07 1709640429"}));
 
-        window_->Edit1->setText(QStringLiteral("ss 'sek'"));
+        Control<QLineEdit>(*window_, "Edit1")->setText(QStringLiteral("ss 'sek'"));
         QCOMPARE(sample->text(), QStringLiteral("09 sek"));
         lomtrak::Moment next = kAfternoon;
         next.second = 10;
@@ -183,7 +187,7 @@ private slots:
         clock.moveTo(next);
         QCOMPARE(sample->text(), QStringLiteral("10 sek"));
 
-        window_->Button2->click();  // "Vyhodnotit" keeps its message box
+        Control<QPushButton>(*window_, "Button2")->click();  // "Vyhodnotit" keeps its message box
         QCOMPARE(dialogs_->shown.size(), 1);
         QCOMPARE(dialogs_->shown[0].text, sample->text());
     }
@@ -193,12 +197,12 @@ private slots:
         WriteIni(QStringLiteral("Data/vkl.ini"), {{"Київ", "/k", "", ""}}, true);
         window_->NaplnStringGrid();
         window_->setClock(Fixed(kAfternoon));
-        window_->Edit1->setText(QStringLiteral("hh 'ж'"));
-        QCOMPARE(window_->Edit1->text(), QStringLiteral("hh 'ж'"));
-        QCOMPARE(window_->UkazkaFormatu->text(),
+        Control<QLineEdit>(*window_, "Edit1")->setText(QStringLiteral("hh 'ж'"));
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit1")->text(), QStringLiteral("hh 'ж'"));
+        QCOMPARE(Control<QLabel>(*window_, "UkazkaFormatu")->text(),
                  QStringLiteral("Formát obsahuje znaky, které nelze vyhodnotit."));
-        window_->Edit1->setText(QStringLiteral("hh 'ň'"));
-        QCOMPARE(window_->UkazkaFormatu->text(), QStringLiteral("13 ň"));
+        Control<QLineEdit>(*window_, "Edit1")->setText(QStringLiteral("hh 'ň'"));
+        QCOMPARE(Control<QLabel>(*window_, "UkazkaFormatu")->text(), QStringLiteral("13 ň"));
     }
 
     void pathSamplesShowTheRowsPathNow_data() {
@@ -239,15 +243,15 @@ private slots:
                  {{"Jedna", "/a", "", ""}, {"Dva", path, "", format}}, utf8);
         window_->NaplnStringGrid();
         window_->setClock(Fixed(kAfternoon));
-        QLabel* status = window_->findChild<QLabel*>(QStringLiteral("UkazkaCesty"));
-        QVERIFY(status != nullptr);
-        QCOMPARE(status->parentWidget(), static_cast<QWidget*>(window_->StatusBar1));
+        QLabel* status = Control<QLabel>(*window_, "UkazkaCesty");
+        QCOMPARE(status->parentWidget(),
+                 static_cast<QWidget*>(Control<QStatusBar>(*window_, "StatusBar1")));
         QCOMPARE(status->text(), QStringLiteral("Ukázka: /a"));  // the current row at start
 
         window_->table().MoveCurrentCell(lomtrak::kName, 2);
         const QString expected = QStringLiteral("Ukázka: ") + sample;
         QCOMPARE(status->text(), expected);
-        QCOMPARE(window_->Edit4->toolTip(), expected);
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit4")->toolTip(), expected);
         const QModelIndex cell = window_->model()->indexOfCell(lomtrak::kPath, 2);
         QCOMPARE(cell.data(Qt::ToolTipRole).toString(), expected);
         QVERIFY(!window_->model()->indexOfCell(lomtrak::kName, 2).data(Qt::ToolTipRole).isValid());
@@ -261,23 +265,28 @@ private slots:
         ManualClock clock(kAfternoon);
         clock.setOn(*window_);
         window_->table().MoveCurrentCell(lomtrak::kPath, 1);
-        QCOMPARE(window_->UkazkaCesty->text(), QStringLiteral("Ukázka: /a_09"));
+        QCOMPARE(Control<QLabel>(*window_, "UkazkaCesty")->text(), QStringLiteral("Ukázka: /a_09"));
 
-        QTest::keyClicks(window_->Edit2, QStringLiteral("'s'"));
-        QCOMPARE(window_->UkazkaCesty->text(), QStringLiteral("Ukázka: /a_09s"));
-        QTest::keyClicks(window_->Edit4, QStringLiteral(".jpg"));
-        QCOMPARE(window_->Edit4->toolTip(), QStringLiteral("Ukázka: /a_09s.jpg"));
+        QTest::keyClicks(Control<QLineEdit>(*window_, "Edit2"), QStringLiteral("'s'"));
+        QCOMPARE(Control<QLabel>(*window_, "UkazkaCesty")->text(),
+                 QStringLiteral("Ukázka: /a_09s"));
+        QTest::keyClicks(Control<QLineEdit>(*window_, "Edit4"), QStringLiteral(".jpg"));
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit4")->toolTip(),
+                 QStringLiteral("Ukázka: /a_09s.jpg"));
 
         window_->table().SetCell(lomtrak::kFormat, 2, "hh");
-        QCOMPARE(window_->UkazkaCesty->text(), QStringLiteral("Ukázka: /a_09s.jpg"));
+        QCOMPARE(Control<QLabel>(*window_, "UkazkaCesty")->text(),
+                 QStringLiteral("Ukázka: /a_09s.jpg"));
         QCOMPARE(window_->model()->indexOfCell(lomtrak::kPath, 2).data(Qt::ToolTipRole).toString(),
                  QStringLiteral("Ukázka: /b_13"));
 
         lomtrak::Moment next = kAfternoon;
         next.second = 11;
         clock.moveTo(next);
-        QCOMPARE(window_->UkazkaCesty->text(), QStringLiteral("Ukázka: /a_11s.jpg"));
-        QCOMPARE(window_->Edit4->toolTip(), QStringLiteral("Ukázka: /a_11s.jpg"));
+        QCOMPARE(Control<QLabel>(*window_, "UkazkaCesty")->text(),
+                 QStringLiteral("Ukázka: /a_11s.jpg"));
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit4")->toolTip(),
+                 QStringLiteral("Ukázka: /a_11s.jpg"));
     }
 
     void applyPutsTheFormatIntoTheSelectedRow_data() {
@@ -291,10 +300,10 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, format);
         window_->table().SelectCell(lomtrak::kName, row);
-        window_->Edit1->setText(format);
-        window_->Button1->click();
+        Control<QLineEdit>(*window_, "Edit1")->setText(format);
+        Control<QPushButton>(*window_, "Button1")->click();
         QVERIFY(dialogs_->shown.isEmpty());
-        QCOMPARE(window_->Edit2->text(), format);
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit2")->text(), format);
         QCOMPARE(cell(kFormat, row), format);
         QCOMPARE(cell(kFormat, 2), QString());
     }
@@ -311,22 +320,22 @@ private slots:
             WriteIni(QStringLiteral("Data/vkl.ini"), {{"Jen", "jeden", "", ""}});
             window_->NaplnStringGrid();
         }
-        window_->Edit1->setText(QStringLiteral("hh"));
-        const QString edit2 = window_->Edit2->text();
-        window_->Button1->click();
+        Control<QLineEdit>(*window_, "Edit1")->setText(QStringLiteral("hh"));
+        const QString edit2 = Control<QLineEdit>(*window_, "Edit2")->text();
+        Control<QPushButton>(*window_, "Button1")->click();
         QCOMPARE(dialogs_->shown.size(), 1);
         QCOMPARE(dialogs_->shown[0].kind, Dialogs::Kind::Warning);
         QCOMPARE(dialogs_->shown[0].text, QStringLiteral("Musíte nejprve vybrat řádek"));
-        QCOMPARE(window_->Edit2->text(), edit2);
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit2")->text(), edit2);
         QCOMPARE(cell(kFormat, 1), reload ? QString() : QStringLiteral("hh"));
     }
 
     void applyOfTheTextTheFieldHoldsWritesNothing() {
         window_->table().SelectCell(lomtrak::kName, 3);
-        QCOMPARE(window_->Edit2->text(), QStringLiteral("dd.mm"));
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit2")->text(), QStringLiteral("dd.mm"));
         window_->table().SetCell(kFormat, 3, "changed in the grid");
-        window_->Edit1->setText(QStringLiteral("dd.mm"));
-        window_->Button1->click();
+        Control<QLineEdit>(*window_, "Edit1")->setText(QStringLiteral("dd.mm"));
+        Control<QPushButton>(*window_, "Button1")->click();
         QCOMPARE(cell(kFormat, 3), QStringLiteral("changed in the grid"));
     }
 };

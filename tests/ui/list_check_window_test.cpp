@@ -10,6 +10,7 @@
 #include <QTest>
 #include <memory>
 
+#include "Control.h"
 #include "FakeDialogs.h"
 #include "IniFixture.h"
 #include "OpenWindow.h"
@@ -23,8 +24,10 @@
 using lomtrak::kFormat;
 using lomtrak::kName;
 using lomtrak::kPath;
+using lomtrak::ui::EntryGrid;
 using lomtrak::ui::ListCheckWindow;
 using lomtrak::ui::TMain;
+using lomtrak::ui::test::Control;
 using lomtrak::ui::test::Entry;
 using lomtrak::ui::test::FakeDialogs;
 
@@ -69,7 +72,7 @@ private:
 
     QStringList lines() {
         QStringList texts;
-        QListWidget* list = checkWindow()->list();
+        QListWidget* list = Control<QListWidget>(*checkWindow(), "ListBox1");
         for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
         return texts;
     }
@@ -94,20 +97,19 @@ private slots:
 
     void menuEntryFollowsFind() {
         TMain& w = open(kList);
-        QVERIFY(w.Zkontrolovatseznam1 != nullptr);
-        QCOMPARE(w.Zkontrolovatseznam1->objectName(), QStringLiteral("Zkontrolovatseznam1"));
-        const QList<QAction*> edit = w.pravy1->actions();
-        const qsizetype find = edit.indexOf(w.Najt1);
+        QAction* check = Control<QAction>(w, "Zkontrolovatseznam1");
+        const QList<QAction*> edit = Control<QMenu>(w, "pravy1")->actions();
+        const qsizetype find = edit.indexOf(Control<QAction>(w, "Najt1"));
         QVERIFY(find >= 0);
-        QCOMPARE(edit.value(find + 1), w.Zkontrolovatseznam1);
+        QCOMPARE(edit.value(find + 1), check);
     }
 
     // F7 works from the edit bar too, and each problem gets one line in row order, the file's
     // unread keys after them.
     void f7ListsEveryProblemInRowOrder() {
         TMain& w = open(kList, "01N=x\r\n7N=later\r\n");
-        w.Edit5->setFocus();
-        QTest::keyClick(w.Edit5, Qt::Key_F7);
+        Control<QLineEdit>(w, "Edit5")->setFocus();
+        QTest::keyClick(Control<QLineEdit>(w, "Edit5"), Qt::Key_F7);
         ListCheckWindow* window = checkWindow();
         QVERIFY(window != nullptr);
         QVERIFY(window->isVisible());
@@ -135,20 +137,21 @@ private slots:
 
     void aCleanListSaysSo() {
         open(kList.mid(0, 1));
-        window_->Zkontrolovatseznam1->trigger();
+        Control<QAction>(*window_, "Zkontrolovatseznam1")->trigger();
         QCOMPARE(lines(), QStringList{QStringLiteral("Seznam je v pořádku.")});
         QSignalSpy chosen(checkWindow(), &ListCheckWindow::cellChosen);
-        QTest::keyClick(checkWindow()->list(), Qt::Key_Return);
+        QTest::keyClick(Control<QListWidget>(*checkWindow(), "ListBox1"), Qt::Key_Return);
         QCOMPARE(chosen.count(), 0);
     }
 
     // Enter and a double click act like a click on the cell in the grid.
     void choosingALineMakesItsCellCurrent() {
         TMain& w = open(kList, "01N=x\r\n");
-        w.Edit5->setFocus();  // the grid lost the focus: GridClicked is false
+        Control<QLineEdit>(w, "Edit5")
+            ->setFocus();  // the grid lost the focus: GridClicked is false
         QVERIFY(!table().GridClicked());
-        w.Zkontrolovatseznam1->trigger();
-        QListWidget* list = checkWindow()->list();
+        Control<QAction>(w, "Zkontrolovatseznam1")->trigger();
+        QListWidget* list = Control<QListWidget>(*checkWindow(), "ListBox1");
 
         list->setCurrentRow(1);  // row 3, Cesta
         QTest::keyClick(list, Qt::Key_Return);
@@ -156,8 +159,9 @@ private slots:
         QCOMPARE(table().Row(), 3);
         QVERIFY(table().GridClicked());
         QCOMPARE(table().LastRow(), 3);  // the selection step ran: the edit bar shows the row
-        QCOMPARE(w.Edit4->text(), QStringLiteral("kamery\\brno.jpg"));
-        QCOMPARE(w.StringGrid1->currentIndex(), w.model()->indexOfCell(kPath, 3));
+        QCOMPARE(Control<QLineEdit>(w, "Edit4")->text(), QStringLiteral("kamery\\brno.jpg"));
+        QCOMPARE(Control<EntryGrid>(w, "StringGrid1")->currentIndex(),
+                 w.model()->indexOfCell(kPath, 3));
 
         table().SetGridClicked(false);
         const QRect line = list->visualItemRect(list->item(4));  // row 5, Cesta
@@ -190,7 +194,7 @@ private slots:
         // Typing in the edit bar mends the path of row 3.
         w.model()->table().MoveCurrentCell(kPath, 3);
         QSignalSpy changed(w.model(), &QAbstractItemModel::dataChanged);
-        w.Edit4->setText(QStringLiteral("C:\\kamery\\brno.jpg"));
+        Control<QLineEdit>(w, "Edit4")->setText(QStringLiteral("C:\\kamery\\brno.jpg"));
         QVERIFY(!cellData(kPath, 3, Qt::BackgroundRole).isValid());
         bool tintSignalled = false;
         for (const auto& args : changed) {
@@ -205,35 +209,35 @@ private slots:
         // Renaming row 4 ends the repetition in row 2 as well.
         w.model()->table().MoveCurrentCell(kName, 4);
         QVERIFY(cellData(kName, 2, Qt::BackgroundRole).isValid());
-        w.Edit5->setText(QStringLiteral("Plzeň 2"));
+        Control<QLineEdit>(w, "Edit5")->setText(QStringLiteral("Plzeň 2"));
         QVERIFY(!cellData(kName, 2, Qt::BackgroundRole).isValid());
-        w.Edit5->setText(QStringLiteral("plzeň"));
+        Control<QLineEdit>(w, "Edit5")->setText(QStringLiteral("plzeň"));
         QVERIFY(cellData(kName, 2, Qt::BackgroundRole).isValid());
 
         // An insert at row 2 moves the problems down with their rows; the new row ends the list.
         table().MoveCurrentCell(kName, 2);
         table().SetGridClicked(true);
-        w.dek1->trigger();
+        Control<QAction>(w, "dek1")->trigger();
         QVERIFY(cellData(kName, 2, Qt::ToolTipRole).toString().startsWith("Řádek 2, Nazev: chybí"));
         QVERIFY(cellData(kName, 3, Qt::BackgroundRole).isValid());
         QVERIFY(cellData(kPath, 6, Qt::ToolTipRole).toString().startsWith("Řádek 6, Cesta:"));
         QVERIFY(!cellData(kPath, 5, Qt::BackgroundRole).isValid());
         // Deleting it brings them back.
-        w.Odebratdek2->trigger();
+        Control<QAction>(w, "Odebratdek2")->trigger();
         QVERIFY(!cellData(kName, 2, Qt::ToolTipRole).toString().contains("chybí"));
         QVERIFY(cellData(kPath, 5, Qt::ToolTipRole).toString().startsWith("Řádek 5, Cesta:"));
         QCOMPARE(w.listCheck().RowCount(), table().RowCount());
         // A move takes its problems along with the entry, and back.
         table().MoveCurrentCell(kPath, 5);
-        w.Posunoutnahoru1->trigger();
+        Control<QAction>(w, "Posunoutnahoru1")->trigger();
         QVERIFY(cellData(kPath, 4, Qt::ToolTipRole).toString().startsWith("Řádek 4, Cesta:"));
         QVERIFY(!cellData(kPath, 5, Qt::BackgroundRole).isValid());
-        w.Posunoutdolu1->trigger();
+        Control<QAction>(w, "Posunoutdolu1")->trigger();
         QVERIFY(cellData(kPath, 5, Qt::BackgroundRole).isValid());
         QVERIFY(!cellData(kPath, 4, Qt::BackgroundRole).isValid());
         // A delete at the end (GridClicked false) drops the last row's problems with it.
         table().SetGridClicked(false);
-        w.Odebratdek2->trigger();
+        Control<QAction>(w, "Odebratdek2")->trigger();
         QCOMPARE(w.listCheck().Problems().size(), std::size_t{3});
     }
 

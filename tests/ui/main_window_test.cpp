@@ -22,7 +22,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "Control.h"
 #include "FakeDialogs.h"
+#include "GridGestures.h"
 #include "IniFixture.h"
 #include "OpenWindow.h"
 #include "core/entry_table.h"
@@ -37,7 +39,9 @@ using lomtrak::kFormat;
 using lomtrak::kName;
 using lomtrak::kPath;
 using lomtrak::ui::EntryGrid;
+using lomtrak::ui::FindDialog;
 using lomtrak::ui::TMain;
+using lomtrak::ui::test::Control;
 using lomtrak::ui::test::Entry;
 using lomtrak::ui::test::FakeDialogs;
 
@@ -69,16 +73,16 @@ private:
     }
 
     lomtrak::EntryTable& table() { return window_->table(); }
-    EntryGrid* grid() { return window_->StringGrid1; }
+    EntryGrid* grid() { return lomtrak::ui::test::Grid(*window_); }
 
     QString cell(int col, int row) { return window_->codec().Decode(table().Cell(col, row)); }
 
     QPoint cellCenter(int col, int row) {
-        return grid()->visualRect(window_->model()->indexOfCell(col, row)).center();
+        return lomtrak::ui::test::CellCenter(*window_, col, row);
     }
 
     void click(int col, int row, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(grid()->viewport(), button, {}, cellCenter(col, row));
+        lomtrak::ui::test::ClickCell(*window_, col, row, button);
     }
 
     QWidget* cellEditor() {
@@ -131,8 +135,9 @@ private slots:
         QCOMPARE(window.model()->headerData(3, Qt::Horizontal).toString(),
                  QStringLiteral("Formát D/T"));
         window.show();
-        QVERIFY(!window.ToolBar2->isVisible());
-        QVERIFY(window.ToolBar1->isVisible() && window.ToolBar3->isVisible());
+        QVERIFY(!Control<QToolBar>(window, "ToolBar2")->isVisible());
+        QVERIFY(Control<QToolBar>(window, "ToolBar1")->isVisible() &&
+                Control<QToolBar>(window, "ToolBar3")->isVisible());
         // The title as shown: the unsaved-changes mark "[*]" is hidden while nothing changed.
         QCOMPARE(window.windowHandle()->title(), QStringLiteral("Lomtrak"));
         QVERIFY(dialogs.shown.isEmpty());
@@ -145,7 +150,7 @@ private slots:
         // The current cell at start is (1,1) without a selection: a click opens its editor.
         click(kName, 1);
         QCOMPARE(table().LastRow(), 0);
-        QCOMPARE(window_->Edit5->text(), QString());
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit5")->text(), QString());
         QVERIFY(table().GridClicked());
         QVERIFY(grid()->isEditing());
         closeCellEditor();
@@ -157,10 +162,10 @@ private slots:
         QCOMPARE(table().LastCol(), kPath);
         QCOMPARE(table().LastRow(), 3);
         QCOMPARE(window_->codec().Decode(table().LastCellText()), kCameras[2].path);
-        QCOMPARE(window_->Edit5->text(), kCameras[2].name);
-        QCOMPARE(window_->Edit4->text(), kCameras[2].path);
-        QCOMPARE(window_->Edit3->text(), kCameras[2].cam);
-        QCOMPARE(window_->Edit2->text(), kCameras[2].format);
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit5")->text(), kCameras[2].name);
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit4")->text(), kCameras[2].path);
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit3")->text(), kCameras[2].cam);
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit2")->text(), kCameras[2].format);
         QCOMPARE(grid()->currentIndex(), window_->model()->indexOfCell(kPath, 3));
         QVERIFY(table().GridClicked());
         QVERIFY(!grid()->isEditing());  // another cell: no editor
@@ -171,7 +176,7 @@ private slots:
         QTest::keyClick(grid(), Qt::Key_Down);
         QCOMPARE(table().Row(), 4);
         QCOMPARE(table().LastRow(), 4);
-        QCOMPARE(window_->Edit5->text(), kCameras[3].name);
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit5")->text(), kCameras[3].name);
         QVERIFY(table().GridClicked());
     }
 
@@ -199,14 +204,14 @@ private slots:
     // Right press: focus and pop-up, no move, no flag.
     void rightPressFocusesAndOpensThePopupOnly() {
         openAtCell(kPath, 3);
-        window_->Edit5->setFocus();
+        Control<QLineEdit>(*window_, "Edit5")->setFocus();
         click(kName, 1, Qt::RightButton);
         QCOMPARE(table().Row(), 3);
         QCOMPARE(table().LastRow(), 3);
         QVERIFY(!table().GridClicked());
         QVERIFY(grid()->hasFocus());
-        QVERIFY(window_->PopupMenu1->isVisible());
-        window_->PopupMenu1->close();
+        QVERIFY(Control<QMenu>(*window_, "PopupMenu1")->isVisible());
+        Control<QMenu>(*window_, "PopupMenu1")->close();
     }
 
     void headingsAndNumbersDoNothing() {
@@ -225,37 +230,38 @@ private slots:
     void clickOnCurrentCellTakesNoSnapshot() {
         open(kCameras);
         click(kPath, 2);
-        QTest::keyClicks(window_->Edit4, QStringLiteral("XY"));
+        QTest::keyClicks(Control<QLineEdit>(*window_, "Edit4"), QStringLiteral("XY"));
         QCOMPARE(cell(kPath, 2), kCameras[1].path + "XY");
         click(kPath, 2);  // already current: opens the editor, no new snapshot
         closeCellEditor();
         window_->Zpt1Click();
         QCOMPARE(cell(kPath, 2), kCameras[1].path);
-        QCOMPARE(window_->Edit4->text(), kCameras[1].path + "XY");  // the edit bar keeps its text
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit4")->text(),
+                 kCameras[1].path + "XY");  // the edit bar keeps its text
     }
 
     void editBarWritesRowAndUndoRestoresOneCell() {
         open(kCameras);
         click(kName, 3);
-        QTest::keyClicks(window_->Edit5, QStringLiteral("X"));
-        QTest::keyClicks(window_->Edit4, QStringLiteral("Y"));
+        QTest::keyClicks(Control<QLineEdit>(*window_, "Edit5"), QStringLiteral("X"));
+        QTest::keyClicks(Control<QLineEdit>(*window_, "Edit4"), QStringLiteral("Y"));
         QCOMPARE(cell(kName, 3), QStringLiteral("praha 2X"));
         QCOMPARE(cell(kPath, 3), kCameras[2].path + "Y");
         QCOMPARE(grid()->model()->data(window_->model()->indexOfCell(kName, 3)).toString(),
                  QStringLiteral("praha 2X"));
-        QTest::keyClick(window_->Edit4, Qt::Key_Z,
+        QTest::keyClick(Control<QLineEdit>(*window_, "Edit4"), Qt::Key_Z,
                         Qt::ControlModifier);  // menu key, not the field's
         QCOMPARE(cell(kName, 3), QStringLiteral("praha 2"));
         QCOMPARE(cell(kPath, 3), kCameras[2].path + "Y");
-        QCOMPARE(window_->Edit4->text(), kCameras[2].path + "Y");
-        QCOMPARE(window_->Edit5->text(), QStringLiteral("praha 2X"));
-        QTest::keyClicks(window_->Edit5, QStringLiteral("Z"));
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit4")->text(), kCameras[2].path + "Y");
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit5")->text(), QStringLiteral("praha 2X"));
+        QTest::keyClicks(Control<QLineEdit>(*window_, "Edit5"), QStringLiteral("Z"));
         QCOMPARE(cell(kName, 3), QStringLiteral("praha 2XZ"));
     }
 
     void editBarBeforeAnySelectionLeavesHeadingAlone() {
         open(kCameras);
-        QTest::keyClicks(window_->Edit5, QStringLiteral("abc"));
+        QTest::keyClicks(Control<QLineEdit>(*window_, "Edit5"), QStringLiteral("abc"));
         window_->Timestamp1Click();
         QCOMPARE(cell(kName, 0), QStringLiteral("Nazev"));
         QCOMPARE(cell(kPath, 0), QStringLiteral("Cesta"));
@@ -266,23 +272,24 @@ private slots:
 
     void rowCommandsActWhereGridClickedSays() {
         open(kCameras);
+        QLineEdit* nameField = Control<QLineEdit>(*window_, "Edit5");
         click(kName, 2);
         QTest::keyClick(grid(), Qt::Key_Insert);
         QCOMPARE(table().RowCount(), 7);
         QCOMPARE(cell(kName, 2), QString());
         QCOMPARE(cell(kName, 3), QStringLiteral("Brno"));
         QCOMPARE(cell(lomtrak::kNumber, 6), QStringLiteral("6"));
-        QCOMPARE(window_->Edit5->text(), QString());
+        QCOMPARE(nameField->text(), QString());
 
         // Focus in the edit bar: the grid was left, rows come and go at the end.
-        QTest::mouseClick(window_->Edit5, Qt::LeftButton);
+        QTest::mouseClick(nameField, Qt::LeftButton);
         QVERIFY(!table().GridClicked());
-        QTest::keyClick(window_->Edit5, Qt::Key_Insert);
+        QTest::keyClick(nameField, Qt::Key_Insert);
         QCOMPARE(table().RowCount(), 8);
         QCOMPARE(cell(kName, 3), QStringLiteral("Brno"));
         QCOMPARE(cell(kName, 7), QString());
-        QTest::keyClick(window_->Edit5, Qt::Key_Delete, Qt::ControlModifier);
-        QTest::keyClick(window_->Edit5, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(nameField, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(nameField, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(table().RowCount(), 6);
         QCOMPARE(cell(kName, 6), QString());  // the row gone was the last entry, Plzeň
         QCOMPARE(cell(kName, 5), QStringLiteral("Ostrava"));
@@ -290,14 +297,14 @@ private slots:
         // Another window taking the focus leaves the flag as it was.
         click(kName, 3);
         window_->Najt1Click();
-        QVERIFY(QTest::qWaitForWindowActive(window_->FindDialog1));
+        QVERIFY(QTest::qWaitForWindowActive(Control<FindDialog>(*window_, "FindDialog1")));
         QVERIFY(table().GridClicked());
-        window_->FindDialog1->close();
+        Control<FindDialog>(*window_, "FindDialog1")->close();
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
         window_->Odebratdek2Click();
         QCOMPARE(cell(kName, 3), QStringLiteral("praha 2"));
-        QCOMPARE(window_->Edit5->text(), QStringLiteral("praha 2"));
+        QCOMPARE(nameField->text(), QStringLiteral("praha 2"));
 
         // Dropping the current last row moves the current cell up without a click.
         QCOMPARE(table().RowCount(), 5);
@@ -307,7 +314,7 @@ private slots:
         QCOMPARE(table().Row(), 3);
         QCOMPARE(table().Col(), kPath);
         QCOMPARE(grid()->currentIndex(), window_->model()->indexOfCell(kPath, 3));
-        QCOMPARE(window_->Edit5->text(), QStringLiteral("praha 2"));
+        QCOMPARE(nameField->text(), QStringLiteral("praha 2"));
 
         // "Na konec" appends and clears the flag.
         click(kName, 1);
@@ -354,8 +361,8 @@ private slots:
         click(kPath, row);
         QWidget* focus = grid();
         if (!gridClicked) {
-            QTest::mouseClick(window_->Edit5, Qt::LeftButton);
-            focus = window_->Edit5;
+            QTest::mouseClick(Control<QLineEdit>(*window_, "Edit5"), Qt::LeftButton);
+            focus = Control<QLineEdit>(*window_, "Edit5");
         }
         QCOMPARE(table().GridClicked(), gridClicked);
         QVERIFY(!table().IsChanged());
@@ -375,15 +382,15 @@ private slots:
         QCOMPARE(table().Col(), kPath);
         QCOMPARE(grid()->currentIndex(), window_->model()->indexOfCell(kPath, now));
         QCOMPARE(table().LastRow(), now);
-        QCOMPARE(window_->Edit5->text(), moved.name);
-        QCOMPARE(window_->Edit4->text(), moved.path);
-        QCOMPARE(window_->Edit2->text(), moved.format);
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit5")->text(), moved.name);
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit4")->text(), moved.path);
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit2")->text(), moved.format);
         QCOMPARE(cell(kCam, now), moved.cam);
         QCOMPARE(table().IsChanged(), rowAfter != 0);
         QCOMPARE(QApplication::focusWidget(), focus);
 
         // Zpět works on the moved entry.
-        QTest::keyClicks(window_->Edit4, QStringLiteral("?x"));
+        QTest::keyClicks(Control<QLineEdit>(*window_, "Edit4"), QStringLiteral("?x"));
         QCOMPARE(cell(kPath, now), moved.path + "?x");
         QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(cell(kPath, now), moved.path);
@@ -392,10 +399,10 @@ private slots:
     void moveFromThePopupMenuAndWithAnOpenCellEditor() {
         open(kCameras);
         click(kName, 2);
-        window_->Posunoutdolu2->trigger();
+        Control<QAction>(*window_, "Posunoutdolu2")->trigger();
         QCOMPARE(cell(kName, 3), QStringLiteral("Brno"));
         QCOMPARE(table().Row(), 3);
-        window_->Posunoutnahoru2->trigger();
+        Control<QAction>(*window_, "Posunoutnahoru2")->trigger();
         QCOMPARE(cell(kName, 2), QStringLiteral("Brno"));
 
         // The editor's text goes with its entry; closing it writes nothing into the neighbour.
@@ -410,7 +417,7 @@ private slots:
         QCOMPARE(cell(kName, 2), kCameras[0].name);
         QCOMPARE(cell(kPath, 2), kCameras[0].path);
         QCOMPARE(table().Row(), 1);
-        QCOMPARE(window_->Edit5->text(), QStringLiteral("BrnoX"));
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit5")->text(), QStringLiteral("BrnoX"));
     }
 
     // The list offers Alt+Down to open itself; the menu key wins there too.
@@ -418,44 +425,47 @@ private slots:
         open(kCameras);
         window_->PanelTS1Click();
         click(kName, 2);
-        window_->ComboBox1->setFocus();
-        QTest::keyClick(window_->ComboBox1, Qt::Key_Down, Qt::AltModifier);
+        Control<QComboBox>(*window_, "ComboBox1")->setFocus();
+        QTest::keyClick(Control<QComboBox>(*window_, "ComboBox1"), Qt::Key_Down, Qt::AltModifier);
         QCOMPARE(cell(kName, 3), QStringLiteral("Brno"));
-        QCOMPARE(window_->ComboBox1->currentIndex(), -1);
-        QVERIFY(!window_->ComboBox1->view()->isVisible());
-        window_->Edit1->setFocus();
-        QTest::keyClick(window_->Edit1, Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(Control<QComboBox>(*window_, "ComboBox1")->currentIndex(), -1);
+        QVERIFY(!Control<QComboBox>(*window_, "ComboBox1")->view()->isVisible());
+        Control<QLineEdit>(*window_, "Edit1")->setFocus();
+        QTest::keyClick(Control<QLineEdit>(*window_, "Edit1"), Qt::Key_Up, Qt::AltModifier);
         QCOMPARE(cell(kName, 2), QStringLiteral("Brno"));
-        QCOMPARE(window_->Edit1->text(), QString());
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit1")->text(), QString());
     }
 
     void clipboardCommandsActOnTheFieldOfLastCol() {
         open(kCameras);
+        QLineEdit* pathField = Control<QLineEdit>(*window_, "Edit4");
+        QLineEdit* formatField = Control<QLineEdit>(*window_, "Edit2");
+        QPlainTextEdit* textView = Control<QPlainTextEdit>(*window_, "TextEdit");
         QClipboard* clipboard = QGuiApplication::clipboard();
         click(kPath, 2);
-        window_->Edit4->setSelection(0, 4);
+        pathField->setSelection(0, 4);
         QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QStringLiteral("http"));
 
         // Paste from the text view goes into the path field and the list, not the text view.
         clipboard->setText(QStringLiteral("ftp"));
-        window_->TextEdit->setFocus();
-        QTest::keyClick(window_->TextEdit, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(window_->Edit4->text(), QStringLiteral("ftp://kamery.example.com/brno.jpg"));
+        textView->setFocus();
+        QTest::keyClick(textView, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(pathField->text(), QStringLiteral("ftp://kamery.example.com/brno.jpg"));
         QCOMPARE(cell(kPath, 2), QStringLiteral("ftp://kamery.example.com/brno.jpg"));
-        QVERIFY(window_->TextEdit->toPlainText().isEmpty());
+        QVERIFY(textView->toPlainText().isEmpty());
 
         // The field keeps its selection when the focus moves on.
-        window_->Edit4->setFocus();
-        window_->Edit4->setSelection(0, 3);
-        QTest::mouseClick(window_->Edit2, Qt::LeftButton);
-        QTest::keyClick(window_->Edit2, Qt::Key_X, Qt::ControlModifier);
+        pathField->setFocus();
+        pathField->setSelection(0, 3);
+        QTest::mouseClick(formatField, Qt::LeftButton);
+        QTest::keyClick(formatField, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QStringLiteral("ftp"));
         QCOMPARE(cell(kPath, 2), QStringLiteral("://kamery.example.com/brno.jpg"));
-        QCOMPARE(window_->Edit2->text(), QString());
+        QCOMPARE(formatField->text(), QString());
 
-        window_->Edit4->setSelection(0, 3);
-        QTest::keyClick(window_->Edit2, Qt::Key_Delete, Qt::ShiftModifier);
+        pathField->setSelection(0, 3);
+        QTest::keyClick(formatField, Qt::Key_Delete, Qt::ShiftModifier);
         QCOMPARE(cell(kPath, 2), QStringLiteral("kamery.example.com/brno.jpg"));
         QCOMPARE(clipboard->text(), QStringLiteral("ftp"));
         window_->Smazat1Click();  // nothing selected: nothing deleted
@@ -465,11 +475,11 @@ private slots:
     void clipboardCommandsWithoutSelectionDoNothing() {
         open(kCameras);
         QGuiApplication::clipboard()->setText(QStringLiteral("keep"));
-        window_->Edit5->setText(QStringLiteral("abc"));
-        window_->Edit5->selectAll();
+        Control<QLineEdit>(*window_, "Edit5")->setText(QStringLiteral("abc"));
+        Control<QLineEdit>(*window_, "Edit5")->selectAll();
         window_->Vyjmout1Click();
         window_->Vloit1Click();
-        QCOMPARE(window_->Edit5->text(), QStringLiteral("abc"));
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit5")->text(), QStringLiteral("abc"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
     }
 
@@ -483,7 +493,7 @@ private slots:
         QVERIFY(line != nullptr);
         QCOMPARE(line->text(), QStringLiteral("Brno"));
 
-        window_->Edit5->setSelection(0, 2);
+        Control<QLineEdit>(*window_, "Edit5")->setSelection(0, 2);
         line->selectAll();
         QTest::keyClick(line, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Br"));
@@ -523,12 +533,13 @@ private slots:
         QFETCH(QString, expected);
         open(kCameras);
         click(kPath, 2);
-        window_->Edit5->setText(name);
+        Control<QLineEdit>(*window_, "Edit5")->setText(name);
         QTest::keyClick(grid(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
-        QCOMPARE(window_->Edit5->text(), expected);
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit5")->text(), expected);
         QCOMPARE(cell(kName, 2), expected);
         QTest::keyClick(grid(), Qt::Key_T, Qt::ControlModifier);
-        QCOMPARE(window_->Edit4->text(), kCameras[1].path + QStringLiteral("§t"));
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit4")->text(),
+                 kCameras[1].path + QStringLiteral("§t"));
         QCOMPARE(std::string(table().Cell(kPath, 2)), kCameras[1].path.toStdString() + "\xA7t");
     }
 
@@ -547,30 +558,33 @@ private slots:
         QFETCH(QList<int>, lastRows);
         open(kCameras);
         window_->Najt1Click();
-        lomtrak::ui::FindDialog* find = window_->FindDialog1;
+        FindDialog* find = Control<FindDialog>(*window_, "FindDialog1");
         QVERIFY(find->isVisible());
-        find->textField()->setText(QStringLiteral("praha"));
-        find->matchCaseBox()->setChecked(matchCase);
+        Control<QLineEdit>(*find, "FindText")->setText(QStringLiteral("praha"));
+        Control<QCheckBox>(*find, "MatchCase")->setChecked(matchCase);
         for (int i = 0; i < rows.size(); ++i) {
-            find->findNextButton()->click();
+            Control<QPushButton>(*find, "FindNext")->click();
             QCOMPARE(table().Row(), rows[i]);
             QCOMPARE(table().LastRow(), lastRows[i]);
-            QCOMPARE(window_->Edit5->text(), lastRows[i] == 0 ? QString() : cell(kName, rows[i]));
+            QCOMPARE(Control<QLineEdit>(*window_, "Edit5")->text(),
+                     lastRows[i] == 0 ? QString() : cell(kName, rows[i]));
             QCOMPARE(table().GridClicked(), lastRows[i] != 0);
             QCOMPARE(grid()->currentIndex(), window_->model()->indexOfCell(kName, rows[i]));
         }
-        QCOMPARE(find->textField()->maxLength(), 255);
+        QCOMPARE(Control<QLineEdit>(*find, "FindText")->maxLength(), 255);
     }
 
     void findAgainRestartsAtRowOne() {
         open(kCameras);
         window_->Najt1Click();
-        window_->FindDialog1->textField()->setText(QStringLiteral("a"));
-        window_->FindDialog1->findNextButton()->click();  // row 1 (current)
-        window_->FindDialog1->findNextButton()->click();  // row 3
+        auto* find = Control<FindDialog>(*window_, "FindDialog1");
+        Control<QLineEdit>(*find, "FindText")->setText(QStringLiteral("a"));
+        QPushButton* findNext = Control<QPushButton>(*find, "FindNext");
+        findNext->click();  // row 1 (current)
+        findNext->click();  // row 3
         QCOMPARE(table().Row(), 3);
         window_->Najt1Click();
-        window_->FindDialog1->findNextButton()->click();
+        findNext->click();
         QCOMPARE(table().Row(), 1);
     }
 
@@ -589,24 +603,28 @@ private slots:
         window_->resize(requested - frame, 480);
         const int outer = window_->frameGeometry().width();
         QCOMPARE(outer, std::max(requested, 300));
-        QCOMPARE(window_->ProgressBar1->width(), outer - 215);
-        QCOMPARE(window_->ProgressBar1->x(), 200);
-        QVERIFY(!window_->ProgressBar1->isVisible());
+        QCOMPARE(Control<QProgressBar>(*window_, "ProgressBar1")->width(), outer - 215);
+        QCOMPARE(Control<QProgressBar>(*window_, "ProgressBar1")->x(), 200);
+        QVERIFY(!Control<QProgressBar>(*window_, "ProgressBar1")->isVisible());
     }
 
     void viewToggles() {
         open(kCameras);
         window_->PanelTS1Click();
-        QVERIFY(window_->ToolBar2->isVisible());
-        QVERIFY(window_->PanelTS1->isChecked());
-        QVERIFY(window_->ToolBar1->y() < window_->ToolBar2->y());
-        QVERIFY(window_->ToolBar2->y() < window_->ToolBar3->y());
-        window_->Formtasu1->trigger();
-        QVERIFY(!window_->ToolBar2->isVisible());
-        QVERIFY(!window_->PanelTS1->isChecked());
+        QVERIFY(Control<QToolBar>(*window_, "ToolBar2")->isVisible());
+        QVERIFY(Control<QAction>(*window_, "PanelTS1")->isChecked());
+        QVERIFY(Control<QToolBar>(*window_, "ToolBar1")->y() <
+                Control<QToolBar>(*window_, "ToolBar2")->y());
+        QVERIFY(Control<QToolBar>(*window_, "ToolBar2")->y() <
+                Control<QToolBar>(*window_, "ToolBar3")->y());
+        Control<QAction>(*window_, "Formtasu1")->trigger();
+        QVERIFY(!Control<QToolBar>(*window_, "ToolBar2")->isVisible());
+        QVERIFY(!Control<QAction>(*window_, "PanelTS1")->isChecked());
 
         const std::pair<QAction*, QWidget*> toggles[] = {
-            {window_->Paneltlatek1, window_->ToolBar1}, {window_->Stavovdek1, window_->StatusBar1}};
+            {Control<QAction>(*window_, "Paneltlatek1"), Control<QToolBar>(*window_, "ToolBar1")},
+            {Control<QAction>(*window_, "Stavovdek1"),
+             Control<QStatusBar>(*window_, "StatusBar1")}};
         for (auto [action, bar] : toggles) {
             action->trigger();
             QVERIFY(!bar->isVisible());
@@ -620,18 +638,18 @@ private slots:
     void refusesCharactersTheFileCannotHold() {
         open(kCameras);
         click(kName, 2);
-        typeText(window_->Edit5, QStringLiteral("ж"));
-        QCOMPARE(window_->Edit5->text(), QStringLiteral("Brno"));
+        typeText(Control<QLineEdit>(*window_, "Edit5"), QStringLiteral("ж"));
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit5")->text(), QStringLiteral("Brno"));
         QCOMPARE(cell(kName, 2), QStringLiteral("Brno"));
 
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->setText(QStringLiteral("Київ"));
-        window_->Edit5->selectAll();
+        Control<QLineEdit>(*window_, "Edit5")->selectAll();
         window_->Vloit1Click();
         QCOMPARE(cell(kName, 2), QStringLiteral("Brno"));
         clipboard->setText(QStringLiteral("Brno\r\nvenkov\n"));
         window_->Vloit1Click();
-        QCOMPARE(window_->Edit5->text(), QStringLiteral("Brno venkov "));
+        QCOMPARE(Control<QLineEdit>(*window_, "Edit5")->text(), QStringLiteral("Brno venkov "));
         QCOMPARE(cell(kName, 2), QStringLiteral("Brno venkov "));
 
         click(kName, 2);
@@ -650,7 +668,7 @@ private slots:
                  QStringLiteral("Formát D/T"));
         click(kPath, 1);  // select a cell other than the current (1,1) first
         click(kName, 1);
-        typeText(window_->Edit5, QStringLiteral("ж"));
+        typeText(Control<QLineEdit>(*window_, "Edit5"), QStringLiteral("ж"));
         QCOMPARE(cell(kName, 1), QStringLiteral("Київж"));
         QCOMPARE(std::string(table().Cell(kName, 1)), QStringLiteral("Київж").toUtf8().toStdString());
     }
@@ -676,7 +694,7 @@ private slots:
         QCOMPARE(titles,
                  (QStringList{"Program", "Soubor", "Úpravy", "Vložit", "Zobrazit", "Nápověda"}));
         QStringList edit;
-        for (QAction* entry : window_->pravy1->actions()) {
+        for (QAction* entry : Control<QMenu>(*window_, "pravy1")->actions()) {
             edit << (entry->isSeparator() ? QStringLiteral("-")
                                           : entry->text() + "|" + entry->shortcut().toString());
         }
@@ -687,15 +705,17 @@ private slots:
                                     "Odebrat řádek|Ctrl+Del", "Posunout nahoru|Alt+Up",
                                     "Posunout dolů|Alt+Down"}));
         QStringList popup;
-        for (QAction* entry : window_->PopupMenu1->actions()) {
+        for (QAction* entry : Control<QMenu>(*window_, "PopupMenu1")->actions()) {
             popup << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
         }
         QCOMPARE(popup,
                  (QStringList{"Přidat řádek", "Odebrat řádek", "Posunout nahoru", "Posunout dolů",
                               "-", "Zpět", "Vyjmout", "Kopírovat", "Vložit"}));
-        QVERIFY(!window_->Tisk1->isVisible());
-        QVERIFY(window_->Paneltlatek1->isChecked() && window_->Stavovdek1->isChecked());
-        QVERIFY(!window_->PanelTS1->isChecked() && !window_->Formtasu1->isCheckable());
+        QVERIFY(!Control<QAction>(*window_, "Tisk1")->isVisible());
+        QVERIFY(Control<QAction>(*window_, "Paneltlatek1")->isChecked() &&
+                Control<QAction>(*window_, "Stavovdek1")->isChecked());
+        QVERIFY(!Control<QAction>(*window_, "PanelTS1")->isChecked() &&
+                !Control<QAction>(*window_, "Formtasu1")->isCheckable());
     }
 };
 

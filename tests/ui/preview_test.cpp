@@ -13,8 +13,11 @@
 #include <QTest>
 #include <memory>
 
+#include "Control.h"
 #include "FakeDialogs.h"
+#include "GridGestures.h"
 #include "IniFixture.h"
+#include "OpenWindow.h"
 #include "core/entry_table.h"
 #include "ui/EditField.h"
 #include "ui/EntryGrid.h"
@@ -26,25 +29,21 @@ using lomtrak::kFormat;
 using lomtrak::kName;
 using lomtrak::kPath;
 using lomtrak::ui::BrowserView;
+using lomtrak::ui::EntryGrid;
 using lomtrak::ui::PreviewAddress;
 using lomtrak::ui::ProgramWindows;
 using lomtrak::ui::TAboutBox;
 using lomtrak::ui::TMain;
 using lomtrak::ui::TNahled;
+using lomtrak::ui::test::Control;
 using lomtrak::ui::test::Entry;
 using lomtrak::ui::test::FakeDialogs;
+using lomtrak::ui::test::WriteFile;
 
 namespace {
 const QString kHelpCaption = QStringLiteral("Nápověda programu Lomtrak");
 const QString kConnecting = QStringLiteral("Připojuji se...");
 const QString kDownloading = QStringLiteral("Stahuji...");
-
-void WriteFile(const QString& path, const QByteArray& text) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
 
 // What the window looked like when a download began.
 struct Sample {
@@ -77,9 +76,7 @@ private:
         main_ = &windows_->main;
         about_ = &windows_->about();
         nahled_ = &windows_->preview();
-        main_->show();
-        main_->activateWindow();
-        if (!QTest::qWaitForWindowActive(main_)) qWarning("main window not active");
+        lomtrak::ui::test::ShowActive(*main_);
     }
 
     BrowserView* browser() { return nahled_->CppWebBrowser1(); }
@@ -91,8 +88,9 @@ private:
         atDownloadBegin_.clear();
         finished_ = 0;
         connect(browser(), &BrowserView::loadStarted, this, [this] {
-            atDownloadBegin_.append(
-                {nahled_->Panel1->isVisible(), nahled_->Panel1->text(), nahled_->windowTitle()});
+            atDownloadBegin_.append({Control<QLabel>(*nahled_, "Panel1")->isVisible(),
+                                     Control<QLabel>(*nahled_, "Panel1")->text(),
+                                     nahled_->windowTitle()});
         });
         connect(browser(), &BrowserView::loadFinished, this, [this] { ++finished_; });
     }
@@ -103,7 +101,7 @@ private:
         const bool done = QTest::qWaitFor(
             [&] {
                 return finished_ > before && browser()->url() == url &&
-                       !nahled_->Panel1->isVisible();
+                       !Control<QLabel>(*nahled_, "Panel1")->isVisible();
             },
             20000);
         if (!done)
@@ -112,21 +110,13 @@ private:
         return done;
     }
 
-    QPoint cellCenter(int col, int row) {
-        return main_->StringGrid1->visualRect(main_->model()->indexOfCell(col, row)).center();
-    }
-    void click(int col, int row) {
-        QTest::mouseClick(main_->StringGrid1->viewport(), Qt::LeftButton, {}, cellCenter(col, row));
-    }
-    void doubleClick(int col, int row) {
-        QTest::mouseDClick(main_->StringGrid1->viewport(), Qt::LeftButton, {},
-                           cellCenter(col, row));
-    }
+    void click(int col, int row) { lomtrak::ui::test::ClickCell(*main_, col, row); }
+    void doubleClick(int col, int row) { lomtrak::ui::test::DoubleClickCell(*main_, col, row); }
     // The user closes the editor a double-click on the current cell may have opened.
     void settle() {
         QWidget* focus = QApplication::focusWidget();
-        if (focus && main_->StringGrid1->isAncestorOf(focus) &&
-            focus != main_->StringGrid1->viewport())
+        EntryGrid* grid = lomtrak::ui::test::Grid(*main_);
+        if (focus && grid->isAncestorOf(focus) && focus != grid->viewport())
             QTest::keyClick(focus, Qt::Key_Escape);
     }
 
@@ -137,13 +127,15 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        for (int i = 1; i <= 3; ++i)
-            WriteFile(page(QStringLiteral("p%1.html").arg(i)),
-                      QStringLiteral("<html><body>Obrázek %1</body></html>").arg(i).toUtf8());
-        WriteFile(dir_.filePath(QStringLiteral("Data/lomtrak.html")),
-                  "<html><body>Obsah</body></html>");
-        WriteFile(dir_.filePath(QStringLiteral("Data/lomtrako.html")),
-                  "<html><body>Rejstřík</body></html>");
+        for (int i = 1; i <= 3; ++i) {
+            QVERIFY(
+                WriteFile(page(QStringLiteral("p%1.html").arg(i)),
+                          QStringLiteral("<html><body>Obrázek %1</body></html>").arg(i).toUtf8()));
+        }
+        QVERIFY(WriteFile(dir_.filePath(QStringLiteral("Data/lomtrak.html")),
+                          "<html><body>Obsah</body></html>"));
+        QVERIFY(WriteFile(dir_.filePath(QStringLiteral("Data/lomtrako.html")),
+                          "<html><body>Rejstřík</body></html>"));
         QVERIFY(lomtrak::ui::test::WriteIni(dir_.filePath(QStringLiteral("Data/vkl.ini")),
                                             {{"Kamera Náměstí", page("p1.html"), "1", "dd"},
                                              {"Kamera Nádraží", page("p2.html"), "", ""},
@@ -197,11 +189,11 @@ private slots:
     void startUpCreatesNoBrowser() {
         start();
         QVERIFY(!nahled_->isVisible());
-        QVERIFY(!nahled_->Panel1->isVisible());
-        QCOMPARE(nahled_->Panel1->text(), kConnecting);
+        QVERIFY(!Control<QLabel>(*nahled_, "Panel1")->isVisible());
+        QCOMPARE(Control<QLabel>(*nahled_, "Panel1")->text(), kConnecting);
         QCOMPARE(nahled_->windowTitle(), QString());
         QCOMPARE(nahled_->size(), QSize(482, 352));
-        QVERIFY(!main_->Nhled1->isChecked());
+        QVERIFY(!Control<QAction>(*main_, "Nhled1")->isChecked());
         QVERIFY(!nahled_->HasBrowser());
     }
 
@@ -219,7 +211,7 @@ private slots:
         QCOMPARE(main_->table().LastRow(), 2);
         QVERIFY(!nahled_->isVisible());
         QVERIFY(!nahled_->HasBrowser());
-        QVERIFY(!main_->Nhled1->isChecked());
+        QVERIFY(!Control<QAction>(*main_, "Nhled1")->isChecked());
     }
 
     void firstPreviewShowsPanelThenEntry() {
@@ -227,8 +219,8 @@ private slots:
         doubleClick(kPath, 2);
         // Before the first download of the run begins the panel reads "Připojuji se...".
         QVERIFY(nahled_->isVisible());
-        QVERIFY(nahled_->Panel1->isVisible());
-        QCOMPARE(nahled_->Panel1->text(), kConnecting);
+        QVERIFY(Control<QLabel>(*nahled_, "Panel1")->isVisible());
+        QCOMPARE(Control<QLabel>(*nahled_, "Panel1")->text(), kConnecting);
         recordDownloads();
         QVERIFY(waitLoaded(previewOf(2)));
         const Sample begin = atDownloadBegin_.first();
@@ -236,10 +228,10 @@ private slots:
         QCOMPARE(begin.panelText, kDownloading);
         QCOMPARE(begin.caption, QStringLiteral("Kamera Nádraží"));
         QCOMPARE(nahled_->windowTitle(), QStringLiteral("Kamera Nádraží"));
-        QVERIFY(!main_->Nhled1->isChecked());  // visible, yet not ticked
+        QVERIFY(!Control<QAction>(*main_, "Nhled1")->isChecked());  // visible, yet not ticked
         // The panel never reads "Připojuji se..." again in this run.
         QVERIFY(QMetaObject::invokeMethod(main_, "Obsah1Click"));
-        QVERIFY(!nahled_->Panel1->isVisible());
+        QVERIFY(!Control<QLabel>(*nahled_, "Panel1")->isVisible());
         QVERIFY(
             waitLoaded(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Data/lomtrak.html")))));
         QCOMPARE(atDownloadBegin_.last().panelText, kDownloading);
@@ -254,8 +246,8 @@ private slots:
         QFETCH(bool, numberColumn);
         start();
         click(kPath, 3);
-        QHeaderView* header = numberColumn ? main_->StringGrid1->verticalHeader()
-                                           : main_->StringGrid1->horizontalHeader();
+        EntryGrid* grid = lomtrak::ui::test::Grid(*main_);
+        QHeaderView* header = numberColumn ? grid->verticalHeader() : grid->horizontalHeader();
         const QPoint where =
             numberColumn ? QPoint(header->width() / 2, header->sectionViewportPosition(1) + 4)
                          : QPoint(header->sectionViewportPosition(kName) + 8, header->height() / 2);
@@ -306,7 +298,7 @@ private slots:
         recordDownloads();
         QVERIFY(waitLoaded(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Data/") + file))));
         QCOMPARE(atDownloadBegin_.first().caption, kHelpCaption);
-        QVERIFY(!main_->Nhled1->isChecked());
+        QVERIFY(!Control<QAction>(*main_, "Nhled1")->isChecked());
 
         // The working directory is read anew: after a file dialog moved it, help is looked for
         // there first.
@@ -322,7 +314,7 @@ private slots:
 
     void previewAfterHelpKeepsHelpCaption() {
         start();
-        main_->Obsah1->trigger();
+        Control<QAction>(*main_, "Obsah1")->trigger();
         recordDownloads();
         QVERIFY(
             waitLoaded(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Data/lomtrak.html")))));
@@ -340,7 +332,7 @@ private slots:
         start();
         click(kPath, 1);
         const QString changed = page(QStringLiteral("p3.html"));
-        main_->Edit4->setText(changed);
+        Control<QLineEdit>(*main_, "Edit4")->setText(changed);
         QCOMPARE(main_->codec().Decode(main_->table().Cell(kPath, 1)), changed);
         doubleClick(kPath, 1);  // the current cell: no new selection
         recordDownloads();
@@ -362,71 +354,73 @@ private slots:
 
     void tickRules() {
         start();
+        QAction* previewCommand = Control<QAction>(*main_, "Nhled1");
         // From start: "Náhled" shows the (empty) window and ticks; again closes and clears.
-        main_->Nhled1->trigger();
+        previewCommand->trigger();
         QVERIFY(nahled_->isVisible());
-        QVERIFY(main_->Nhled1->isChecked());
-        QVERIFY(!nahled_->Panel1->isVisible());
-        main_->Nhled1->trigger();
+        QVERIFY(previewCommand->isChecked());
+        QVERIFY(!Control<QLabel>(*nahled_, "Panel1")->isVisible());
+        previewCommand->trigger();
         QVERIFY(!nahled_->isVisible());
-        QVERIFY(!main_->Nhled1->isChecked());
+        QVERIFY(!previewCommand->isChecked());
 
         // After a preview the window is visible with the tick clear: the first "Náhled" only
         // ticks, the second closes and clears the caption.
         doubleClick(kPath, 1);
         recordDownloads();
         QVERIFY(waitLoaded(previewOf(1)));
-        QVERIFY(!main_->Nhled1->isChecked());
-        main_->Nhled1->trigger();
+        QVERIFY(!previewCommand->isChecked());
+        previewCommand->trigger();
         QVERIFY(nahled_->isVisible());
-        QVERIFY(main_->Nhled1->isChecked());
+        QVERIFY(previewCommand->isChecked());
         QCOMPARE(browser()->url(), previewOf(1));  // no navigation
         QCOMPARE(nahled_->windowTitle(), QStringLiteral("Kamera Náměstí"));
 
         // A preview while ticked closes the window first: new caption, tick cleared.
         settle();
         doubleClick(kPath, 2);
-        QVERIFY(!main_->Nhled1->isChecked());
+        QVERIFY(!previewCommand->isChecked());
         QVERIFY(waitLoaded(previewOf(2)));
         QCOMPARE(nahled_->windowTitle(), QStringLiteral("Kamera Nádraží"));
 
-        main_->Nhled1->trigger();
-        main_->Nhled1->trigger();
+        previewCommand->trigger();
+        previewCommand->trigger();
         QVERIFY(!nahled_->isVisible());
         QCOMPARE(nahled_->windowTitle(), QString());
 
         // "Náhled" shows again the page the browser showed last.
-        main_->Nhled1->trigger();
+        previewCommand->trigger();
         QCOMPARE(browser()->url(), previewOf(2));
     }
 
     void closeQueryRunsOnEveryClose() {
         start();
-        main_->Nhled1->trigger();
+        QAction* previewCommand = Control<QAction>(*main_, "Nhled1");
+        previewCommand->trigger();
         nahled_->setWindowTitle(QStringLiteral("Kamera"));
-        nahled_->Panel1->show();
+        Control<QLabel>(*nahled_, "Panel1")->show();
         // The user's close button.
         QVERIFY(nahled_->close());
         QVERIFY(!nahled_->isVisible());
-        QVERIFY(!nahled_->Panel1->isVisible());
-        QVERIFY(!main_->Nhled1->isChecked());
+        QVERIFY(!Control<QLabel>(*nahled_, "Panel1")->isVisible());
+        QVERIFY(!previewCommand->isChecked());
         QCOMPARE(nahled_->windowTitle(), QString());
         // The window lives on and opens again.
-        main_->Nhled1->trigger();
+        previewCommand->trigger();
         QVERIFY(nahled_->isVisible());
-        QVERIFY(main_->Nhled1->isChecked());
+        QVERIFY(previewCommand->isChecked());
     }
 
     void centredFirstThenWhereLeft() {
         start();
-        main_->Nhled1->trigger();
+        Control<QAction>(*main_, "Nhled1")->trigger();
         const QRect screen = nahled_->screen()->availableGeometry();
         QVERIFY(qAbs(nahled_->frameGeometry().center().x() - screen.center().x()) <= 1);
         QVERIFY(qAbs(nahled_->frameGeometry().center().y() - screen.center().y()) <= 1);
         nahled_->move(30, 40);
         const QPoint left = nahled_->pos();
-        main_->Nhled1->trigger();
-        main_->Nhled1->trigger();
+        Control<QAction>(*main_, "Nhled1")->trigger();
+        Control<QAction>(*main_, "Nhled1")->trigger();
         QCOMPARE(nahled_->pos(), left);
     }
 };

@@ -1,6 +1,7 @@
 // The main window and its recovery record: a record left by a Lomtrak that ended without
 // saving is offered when its file opens, Yes brings the work back unsaved, No and a save take
 // the record away, and a running Lomtrak's record is left alone.
+#include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,14 +15,15 @@
 #include <QTextDocument>
 #include <memory>
 
+#include "Control.h"
 #include "FakeDialogs.h"
 #include "IniFixture.h"
 #include "core/atomic_file.h"
-#include "core/whole_file.h"
 #include "core/data_file.h"
 #include "core/file_stamp.h"
 #include "core/recovery_record.h"
 #include "core/recovery_recorder.h"
+#include "core/whole_file.h"
 #include "ui/EntryTableModel.h"
 #include "ui/RecoveryKeeper.h"
 #include "ui/TextCodec.h"
@@ -39,6 +41,7 @@ using lomtrak::RecoveryRecorder;
 using lomtrak::ui::Dialogs;
 using lomtrak::ui::RecoveryKeeper;
 using lomtrak::ui::TMain;
+using lomtrak::ui::test::Control;
 using lomtrak::ui::test::FakeDialogs;
 using lomtrak::ui::test::WriteIni;
 
@@ -233,9 +236,10 @@ private slots:
         dialogs.answers = {Dialogs::Answer::Yes};
         TMain window(&dialogs, nullptr, file_);
         QCOMPARE(dialogs.shown.size(), 1);
-        QVERIFY(window.Textoveditor1->isChecked());
-        QCOMPARE(window.TextEdit->toPlainText(), QStringLiteral("[Main]\n1N=Text z obnovy\n"));
-        QVERIFY(window.TextEdit->document()->isModified());
+        QVERIFY(Control<QAction>(window, "Textoveditor1")->isChecked());
+        QCOMPARE(Control<QPlainTextEdit>(window, "TextEdit")->toPlainText(),
+                 QStringLiteral("[Main]\n1N=Text z obnovy\n"));
+        QVERIFY(Control<QPlainTextEdit>(window, "TextEdit")->document()->isModified());
         QVERIFY(window.isWindowModified());
     }
 
