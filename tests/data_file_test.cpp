@@ -118,6 +118,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"a", "pa", "", ""}, {"b", "pb", "x", "dd.mm.yyyy"}, {"c", "pc", "", ""}}}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
+// Entry numbers across every carry of their digits, into an empty table and into one that
+// already holds rows; EntriesOf checks each number cell.
+TEST_F(DataFileTest, LongListNumbersEveryRow) {
+    Entries entries;
+    for (int n = 1; n <= 1001; ++n) entries.push_back({"e" + std::to_string(n), "", "", ""});
+    const fs::path path = dir_ / "long.ini";
+    SaveEntries(TableOf(entries), path.string());
+    EXPECT_EQ(Load(path), entries);
+    EntryTable table = TableOf({{"x", "", "", ""}, {"y", "", "", ""}, {"z", "", "", ""}});
+    LoadEntries(table, path.string());
+    EXPECT_EQ(EntriesOf(table), entries);
+}
+
 TEST_F(DataFileTest, LoadWritesHeadingsAndKeepsCurrentCellAndSnapshot) {
     EntryTable table;
     table.SetRowCount(4);
