@@ -143,75 +143,97 @@ void MoveFields(EntryRow& to, EntryRow& from) {
     for (int col = kName; col < EntryTable::kColumnCount; ++col) to[col] = std::move(from[col]);
 }
 
-// Applies one frame after the base; false when it does not fit the list (damage).
+// The frames after the base, one function each; every one returns false when its frame does
+// not fit the list (damage).
+
+// Rows written: their texts replace those of the rows from `first` on.
+bool ApplyRows(Reader& in, std::vector<EntryRow>& rows) {
+    const std::uint32_t first = in.U32();
+    const std::uint32_t count = in.U32();
+    if (!in.ok() || count == 0 || !ValidRow(rows, first) || count > rows.size() - first ||
+        count > in.Left() / 20) {
+        return false;
+    }
+    std::vector<EntryRow> read(count);
+    for (EntryRow& row : read) {
+        if (!ReadRow(in, row)) return false;
+    }
+    if (!in.AtEnd()) return false;
+    std::move(read.begin(), read.end(), rows.begin() + first);
+    return true;
+}
+
+// An insert (down) or a delete in the middle: rows first..last move one place.
+bool ApplyShift(Reader& in, std::vector<EntryRow>& rows) {
+    const std::uint32_t first = in.U32();
+    const std::uint32_t last = in.U32();
+    const unsigned char down = in.U8();
+    if (!in.ok() || !in.AtEnd() || first == 0 || first > last || !ValidRow(rows, last))
+        return false;
+    if (down != 0) {
+        for (std::uint32_t r = last; r > first; --r) MoveFields(rows[r], rows[r - 1]);
+        for (int col = kName; col < EntryTable::kColumnCount; ++col) rows[first][col].clear();
+    } else {
+        if (!ValidRow(rows, last + 1)) return false;
+        for (std::uint32_t r = first; r <= last; ++r) MoveFields(rows[r], rows[r + 1]);
+    }
+    return true;
+}
+
+// A move up or down: two rows exchange their fields.
+bool ApplySwap(Reader& in, std::vector<EntryRow>& rows) {
+    const std::uint32_t a = in.U32();
+    const std::uint32_t b = in.U32();
+    if (!in.ok() || !in.AtEnd() || !ValidRow(rows, a) || !ValidRow(rows, b)) return false;
+    for (int col = kName; col < EntryTable::kColumnCount; ++col) rows[a][col].swap(rows[b][col]);
+    return true;
+}
+
+bool ApplyRowCount(Reader& in, std::vector<EntryRow>& rows) {
+    const std::uint32_t count = in.U32();
+    if (!in.ok() || !in.AtEnd() || count < 1 || count > kMaxRows) return false;
+    rows.resize(count);
+    return true;
+}
+
+bool ApplyTime(Reader& in, RecordedWork& work) {
+    const std::uint64_t time = in.U64();
+    if (!in.ok() || !in.AtEnd()) return false;
+    work.lastChangeMs = static_cast<std::int64_t>(time);
+    return true;
+}
+
+// The text view's text as it stands.
+bool ApplyText(Reader& in, RecordedWork& work) {
+    // The kind is checked before it becomes one: the enum has no value beyond them.
+    const unsigned char kind = in.U8();
+    if (kind > FileEncoding::kUnwritable) return false;
+    RecordedText text;
+    text.encoding.kind = static_cast<FileEncoding::Kind>(kind);
+    text.encoding.bomSize = in.U32();
+    text.encoding.name = EncodingName(text.encoding.kind, in.Text());
+    text.bom.assign(in.Text());
+    text.text.assign(in.Text());
+    if (!in.ok() || !in.AtEnd()) return false;
+    work.text = std::move(text);
+    return true;
+}
+
+// Applies one frame after the base.
 bool Apply(FrameKind kind, Reader& in, RecordedWork& work) {
-    std::vector<EntryRow>& rows = work.rows;
     switch (kind) {
-        case kRowsFrame: {
-            const std::uint32_t first = in.U32();
-            const std::uint32_t count = in.U32();
-            if (!in.ok() || count == 0 || !ValidRow(rows, first) || count > rows.size() - first ||
-                count > in.Left() / 20) {
-                return false;
-            }
-            std::vector<EntryRow> read(count);
-            for (EntryRow& row : read) {
-                if (!ReadRow(in, row)) return false;
-            }
-            if (!in.AtEnd()) return false;
-            std::move(read.begin(), read.end(), rows.begin() + first);
-            return true;
-        }
-        case kShiftFrame: {
-            const std::uint32_t first = in.U32();
-            const std::uint32_t last = in.U32();
-            const unsigned char down = in.U8();
-            if (!in.ok() || !in.AtEnd() || first == 0 || first > last || !ValidRow(rows, last))
-                return false;
-            if (down != 0) {
-                for (std::uint32_t r = last; r > first; --r) MoveFields(rows[r], rows[r - 1]);
-                for (int col = kName; col < EntryTable::kColumnCount; ++col)
-                    rows[first][col].clear();
-            } else {
-                if (!ValidRow(rows, last + 1)) return false;
-                for (std::uint32_t r = first; r <= last; ++r) MoveFields(rows[r], rows[r + 1]);
-            }
-            return true;
-        }
-        case kSwapFrame: {
-            const std::uint32_t a = in.U32();
-            const std::uint32_t b = in.U32();
-            if (!in.ok() || !in.AtEnd() || !ValidRow(rows, a) || !ValidRow(rows, b)) return false;
-            for (int col = kName; col < EntryTable::kColumnCount; ++col)
-                rows[a][col].swap(rows[b][col]);
-            return true;
-        }
-        case kRowCountFrame: {
-            const std::uint32_t count = in.U32();
-            if (!in.ok() || !in.AtEnd() || count < 1 || count > kMaxRows) return false;
-            rows.resize(count);
-            return true;
-        }
-        case kTimeFrame: {
-            const std::uint64_t time = in.U64();
-            if (!in.ok() || !in.AtEnd()) return false;
-            work.lastChangeMs = static_cast<std::int64_t>(time);
-            return true;
-        }
-        case kTextFrame: {
-            // The kind is checked before it becomes one: the enum has no value beyond them.
-            const unsigned char kind = in.U8();
-            if (kind > FileEncoding::kUnwritable) return false;
-            RecordedText text;
-            text.encoding.kind = static_cast<FileEncoding::Kind>(kind);
-            text.encoding.bomSize = in.U32();
-            text.encoding.name = EncodingName(text.encoding.kind, in.Text());
-            text.bom.assign(in.Text());
-            text.text.assign(in.Text());
-            if (!in.ok() || !in.AtEnd()) return false;
-            work.text = std::move(text);
-            return true;
-        }
+        case kRowsFrame:
+            return ApplyRows(in, work.rows);
+        case kShiftFrame:
+            return ApplyShift(in, work.rows);
+        case kSwapFrame:
+            return ApplySwap(in, work.rows);
+        case kRowCountFrame:
+            return ApplyRowCount(in, work.rows);
+        case kTimeFrame:
+            return ApplyTime(in, work);
+        case kTextFrame:
+            return ApplyText(in, work);
         case kNoTextFrame:
             if (!in.AtEnd()) return false;
             work.text.reset();

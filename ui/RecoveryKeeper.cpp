@@ -159,68 +159,92 @@ void RecoveryKeeper::dropAdopted() {
     adopted_.clear();
 }
 
+namespace {
+
+// A record of another Lomtrak, with the lock of its owner, held: the owner is gone.
+struct LeftRecord {
+    QString path;
+    RecordedWork work;
+    std::unique_ptr<QLockFile> ownerLock;
+};
+
+// The record `name` in `folder` when it holds work on the file `absolute` (whose records are
+// named after `stem`) left by a Lomtrak that no longer runs; says on stderr why a file there
+// is passed over when it is no record or cannot be read.
+std::optional<LeftRecord> ReadLeftRecord(const QDir& folder, const QString& name,
+                                         const std::string& stem, const std::string& absolute,
+                                         const QString& owner) {
+    const QString path = folder.filePath(name);
+    const auto parsed = ParseRecordFileName(name.toStdString());
+    if (!parsed) {
+        if (!name.endsWith(QStringLiteral(".lock")))
+            Complain(path, "not a recovery record, ignored");
+        return std::nullopt;
+    }
+    if (parsed->stem != stem || QString::fromStdString(parsed->owner) == owner) return std::nullopt;
+    auto ownerLock = LockOf(folder.path(), QString::fromStdString(parsed->owner));
+    if (!ownerLock->tryLock(0)) return std::nullopt;  // its Lomtrak is still running
+    const FileContent content = ReadWholeFile(Bytes(path));
+    if (content.status != FileContent::Status::kRead) {
+        Complain(path, "cannot be read, ignored");
+        return std::nullopt;
+    }
+    RecordReading reading = ReadRecord(content.bytes);
+    if (reading.status == RecordReading::Status::kForeign) {
+        Complain(path, reading.problem + ", ignored");
+        return std::nullopt;
+    }
+    if (reading.status == RecordReading::Status::kTornTail) {
+        Complain(path, reading.problem + "; the changes before it are offered");
+    }
+    if (reading.work.filePath != absolute) return std::nullopt;  // another file, same hash
+    return LeftRecord{path, std::move(reading.work), std::move(ownerLock)};
+}
+
+// The records of the file `absolute` that ended runs left in `folder`, the newest change first.
+std::vector<LeftRecord> LeftRecords(const QDir& folder, const std::string& absolute,
+                                    const QString& owner) {
+    const std::string stem = RecordStem(absolute);
+    std::vector<LeftRecord> records;
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+        if (auto record = ReadLeftRecord(folder, name, stem, absolute, owner))
+            records.push_back(std::move(*record));
+    }
+    std::sort(records.begin(), records.end(), [](const LeftRecord& a, const LeftRecord& b) {
+        return a.work.lastChangeMs > b.work.lastChangeMs;
+    });
+    return records;
+}
+
+QString RecoveryQuestion(const QString& file, const std::string& absolute,
+                         const RecordedWork& work) {
+    const QString when =
+        QLocale().toString(QDateTime::fromMSecsSinceEpoch(work.lastChangeMs), QLocale::ShortFormat);
+    QString question = QStringLiteral(
+                           "Lomtrak byl ukončen bez uložení změn souboru %1 (poslední změna %2). "
+                           "Obnovit neuložené změny?")
+                           .arg(QDir::toNativeSeparators(file), when);
+    if (StampOf(absolute) != work.fileStamp)
+        question += QStringLiteral("\nSoubor se mezitím změnil.");
+    return question;
+}
+
+}  // namespace
+
 std::optional<RecordedWork> RecoveryKeeper::offer(const QString& file) {
     const QDir folder(RecordFolder());
     if (!folder.exists()) return std::nullopt;
     const std::string absolute = AbsolutePath(file);
-    const std::string stem = RecordStem(absolute);
-
-    struct Candidate {
-        QString path;
-        RecordedWork work;
-        std::unique_ptr<QLockFile> ownerLock;  // held: the owner is gone
-    };
-    std::vector<Candidate> candidates;
-    for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
-        const QString path = folder.filePath(name);
-        const auto parsed = ParseRecordFileName(name.toStdString());
-        if (!parsed) {
-            if (!name.endsWith(QStringLiteral(".lock")))
-                Complain(path, "not a recovery record, ignored");
-            continue;
-        }
-        if (parsed->stem != stem || QString::fromStdString(parsed->owner) == owner_) continue;
-        auto ownerLock = LockOf(RecordFolder(), QString::fromStdString(parsed->owner));
-        if (!ownerLock->tryLock(0)) continue;  // its Lomtrak is still running
-        const FileContent content = ReadWholeFile(Bytes(path));
-        if (content.status != FileContent::Status::kRead) {
-            Complain(path, "cannot be read, ignored");
-            continue;
-        }
-        RecordReading reading = ReadRecord(content.bytes);
-        if (reading.status == RecordReading::Status::kForeign) {
-            Complain(path, reading.problem + ", ignored");
-            continue;
-        }
-        if (reading.status == RecordReading::Status::kTornTail) {
-            Complain(path, reading.problem + "; the changes before it are offered");
-        }
-        if (reading.work.filePath != absolute) continue;  // another file of the same hash
-        candidates.push_back({path, std::move(reading.work), std::move(ownerLock)});
-    }
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.work.lastChangeMs > b.work.lastChangeMs;
-    });
-
-    for (Candidate& candidate : candidates) {
-        const QString when = QLocale().toString(
-            QDateTime::fromMSecsSinceEpoch(candidate.work.lastChangeMs), QLocale::ShortFormat);
-        QString question =
-            QStringLiteral(
-                "Lomtrak byl ukončen bez uložení změn souboru %1 (poslední změna %2). "
-                "Obnovit neuložené změny?")
-                .arg(QDir::toNativeSeparators(file), when);
-        if (StampOf(absolute) != candidate.work.fileStamp) {
-            question += QStringLiteral("\nSoubor se mezitím změnil.");
-        }
-        if (dialogs_->Message(window_, Dialogs::Kind::Confirmation, question,
+    for (LeftRecord& record : LeftRecords(folder, absolute, owner_)) {
+        if (dialogs_->Message(window_, Dialogs::Kind::Confirmation,
+                              RecoveryQuestion(file, absolute, record.work),
                               Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes) {
             // Kept until this program's own record holds the work.
-            adopted_.append(candidate.path);
+            adopted_.append(record.path);
             schedule(true);
-            return std::move(candidate.work);
+            return std::move(record.work);
         }
-        QFile::remove(candidate.path);
+        QFile::remove(record.path);
     }
     return std::nullopt;
 }
