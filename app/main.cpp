@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "lomtrak_version.h"
+#include "ui/BrowserView.h"
 #include "ui/CommandLine.h"
 #include "ui/Dialogs.h"
 #include "ui/ProgramWindows.h"
 #include "ui/StartUp.h"
-#include "ui/BrowserView.h"
 
 namespace {
 void ShowError(const QString& text) {

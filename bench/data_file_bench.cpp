@@ -15,10 +15,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -174,8 +174,7 @@ void BM_LoadAgainstReadFloor(benchmark::State& state) {
         double startCpu = ThreadCpuSeconds();
         {
             const lomtrak::FileContent content = lomtrak::ReadWholeFile(file.path);
-            benchmark::DoNotOptimize(
-                std::count(content.bytes.begin(), content.bytes.end(), '\n'));
+            benchmark::DoNotOptimize(std::count(content.bytes.begin(), content.bytes.end(), '\n'));
             floorCpu.push_back(ThreadCpuSeconds() - startCpu);
             floor.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         }
@@ -204,10 +203,7 @@ void BM_LoadAgainstReadFloor(benchmark::State& state) {
     state.counters["load_x_floor"] = gLoadMedian / gFloorMedian;
     state.counters["peak_x_file"] = gPeakPerFile;
 }
-BENCHMARK(BM_LoadAgainstReadFloor)
-    ->UseManualTime()
-    ->Iterations(11)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAgainstReadFloor)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
 // inih reports every key of every section; the reference handlers do the least a loader
 // must: one ignores the values, the other keeps those of section Main as strings.
@@ -276,7 +272,8 @@ void BM_SaveEditedList(benchmark::State& state) {
     const DataFile& file = FileWithEntries(static_cast<int>(state.range(0)));
     auto table = LoadedTable(static_cast<int>(state.range(0)));
     for (int row = 1; row < table.RowCount(); ++row) {
-        table.SetCell(lomtrak::kName, row, std::string(table.Cell(lomtrak::kName, row)) + " (nov\xE1)");
+        table.SetCell(lomtrak::kName, row,
+                      std::string(table.Cell(lomtrak::kName, row)) + " (nov\xE1)");
         table.SetCell(lomtrak::kPath, row, std::string(table.Cell(lomtrak::kPath, row)) + "?v=2");
     }
     const fs::path target = Folder().Path("save-edited.ini");

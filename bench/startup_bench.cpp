@@ -139,16 +139,17 @@ bool CompareProcesses(int runs) {
         bareMemory.push_back(static_cast<double>(bare.residentKb) / 1024);
         lomtrakMemory.push_back(static_cast<double>(lomtrak.residentKb) / 1024);
     }
-    std::printf("process start-up until the main window is shown, medians of %d alternating runs:\n",
-                runs);
-    const bool timeMet = Report("time to a shown window:", "ms", Median(lomtrakTime),
-                                Median(bareTime), kTimeTarget);
+    std::printf(
+        "process start-up until the main window is shown, medians of %d alternating runs:\n", runs);
+    const bool timeMet =
+        Report("time to a shown window:", "ms", Median(lomtrakTime), Median(bareTime), kTimeTarget);
     const bool memoryMet = Report("resident memory then:", "MB", Median(lomtrakMemory),
                                   Median(bareMemory), kMemoryTarget);
-    std::printf("  (for comparison: the bare window with the libraries Lomtrak links %.1f ms, "
-                "%.2f times the bare window; Lomtrak %.2f times that)\n",
-                Median(bareHereTime), Median(bareHereTime) / Median(bareTime),
-                Median(lomtrakTime) / Median(bareHereTime));
+    std::printf(
+        "  (for comparison: the bare window with the libraries Lomtrak links %.1f ms, "
+        "%.2f times the bare window; Lomtrak %.2f times that)\n",
+        Median(bareHereTime), Median(bareHereTime) / Median(bareTime),
+        Median(lomtrakTime) / Median(bareHereTime));
     std::printf("  browser engine mapped at start-up: %s (target: no)\n",
                 engineMapped ? "yes" : "no");
     return timeMet && memoryMet && !engineMapped;

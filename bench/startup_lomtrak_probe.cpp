@@ -34,7 +34,6 @@ int main(int argc, char** argv) {
     lomtrak::ui::ProgramWindows windows;
     lomtrak::bench::ShowAndWait(windows.main);
     const lomtrak::ui::TNahled* preview = windows.previewIfMade();
-    lomtrak::bench::EndProbe(
-        preview && preview->HasBrowser() ? lomtrak::bench::kBrowserCreated : 0,
-        BrowserEngineMapped());
+    lomtrak::bench::EndProbe(preview && preview->HasBrowser() ? lomtrak::bench::kBrowserCreated : 0,
+                             BrowserEngineMapped());
 }

@@ -71,7 +71,8 @@ inline Block Scan16(const char* p) {
 inline const char* FindLineBreak(const char* p, const char* end) {
 #if defined(__SSE2__)
     for (; end - p >= 16; p += 16) {
-        if (const int found = detail::Scan16(p).breaks) return p + std::countr_zero(unsigned(found));
+        if (const int found = detail::Scan16(p).breaks)
+            return p + std::countr_zero(unsigned(found));
     }
 #endif
     if constexpr (std::endian::native == std::endian::little) {

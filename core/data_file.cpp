@@ -223,7 +223,8 @@ public:
         seen_[n - 1] |= bit;
         if (n >= rows_)
             return {n < staleEnd_ ? IniFile::KeyEdit::kRemove : IniFile::KeyEdit::kKeep, {}};
-        const std::string_view cell = cells_.Cell(kName + static_cast<int>(field), static_cast<int>(n));
+        const std::string_view cell =
+            cells_.Cell(kName + static_cast<int>(field), static_cast<int>(n));
         if (field >= 2 && cell.empty()) return {IniFile::KeyEdit::kRemove, {}};
         if (!first) return {};
         return {IniFile::KeyEdit::kSet, cell};

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "core/atomic_file.h"
-#include "core/whole_file.h"
 #include "core/file_error.h"
+#include "core/whole_file.h"
 
 namespace lomtrak {
 

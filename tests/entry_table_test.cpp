@@ -506,15 +506,15 @@ TEST(EntryTableTest, TellsEveryListenerInOrder) {
 
     table.SetCell(kName, 2, "x");
     table.SetCell(kName, 2, "y");
-    EXPECT_EQ(log, (Strings{"1:cell 2", "2:cell 2", "1:changed", "2:changed", "1:cell 2",
-                            "2:cell 2"}));
+    EXPECT_EQ(log,
+              (Strings{"1:cell 2", "2:cell 2", "1:changed", "2:changed", "1:cell 2", "2:cell 2"}));
     log.clear();
     table.MarkUnchanged();
     table.MarkUnchanged();
     table.MoveCurrentCell(kName, 1);
     table.MoveCurrentRow(1);
-    EXPECT_EQ(log, (Strings{"1:saved", "2:saved", "1:swap 12", "2:swap 12", "1:changed",
-                            "2:changed"}));
+    EXPECT_EQ(log,
+              (Strings{"1:saved", "2:saved", "1:swap 12", "2:swap 12", "1:changed", "2:changed"}));
 
     log.clear();
     table.RemoveListener(&second);

@@ -27,8 +27,8 @@ TEST(NameSearchTest, FindsDownwardAndWraps) {
         bool matchCase;
         std::vector<int> hits;
     };
-    for (const Case& c : {Case{"case folded", false, {1, 3, 1, 3}},
-                          Case{"match case", true, {3, 3, 3, 3}}}) {
+    for (const Case& c :
+         {Case{"case folded", false, {1, 3, 1, 3}}, Case{"match case", true, {3, 3, 3, 3}}}) {
         SCOPED_TRACE(c.name);
         EntryTable table = TableOf({"Praha", "Brno", "praha 2"});
         NameSearch search;

@@ -84,8 +84,8 @@ Outcome ReferenceSave(const Entries& entries, const std::optional<std::string>& 
     const bool utf16 = file && file->starts_with("\xFF\xFE");
     const SaveProgress progress = Recorder(outcome.progress);
     IniDocument ini = !file   ? IniDocument()
-                  : utf16 ? IniDocument(*test::ReferenceUtf16LeToUtf8(file->substr(2)))
-                          : IniDocument(*file);
+                      : utf16 ? IniDocument(*test::ReferenceUtf16LeToUtf8(file->substr(2)))
+                              : IniDocument(*file);
     const auto key = [](int n, char letter) { return std::to_string(n) + letter; };
     const int rows = static_cast<int>(entries.size()) + 1;
     try {

@@ -53,8 +53,9 @@ int main(int argc, char** argv) {
                       Render(svg, 2 * sizes[0], base + QStringLiteral("@2x.png"));
         } else {
             for (const int size : sizes)
-                written = written && Render(svg, size, base + u'-' + QString::number(size) +
-                                                           QStringLiteral(".png"));
+                written =
+                    written &&
+                    Render(svg, size, base + u'-' + QString::number(size) + QStringLiteral(".png"));
         }
         if (!written) return 1;
     }

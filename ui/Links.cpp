@@ -16,9 +16,7 @@ QString SupportAddress() { return QStringLiteral(LOMTRAK_SUPPORT_ADDRESS); }
 QString MailUrl(const QString& address) {
     return QStringLiteral("mailto:") + address + QStringLiteral("?subject=Lomtrak");
 }
-QString CopyrightText() {
-    return QStringLiteral("Copyright © 2005 " LOMTRAK_MAKER);
-}
+QString CopyrightText() { return QStringLiteral("Copyright © 2005 " LOMTRAK_MAKER); }
 
 }  // namespace links
 

@@ -94,8 +94,7 @@ TMain::~TMain() {
     delete model_;
 }
 
-void TMain::SetCompanions(std::function<TAboutBox*()> aboutBox,
-                          std::function<TNahled*()> nahled) {
+void TMain::SetCompanions(std::function<TAboutBox*()> aboutBox, std::function<TNahled*()> nahled) {
     aboutBox_ = std::move(aboutBox);
     nahled_ = std::move(nahled);
 }
@@ -421,7 +420,6 @@ void TMain::createStatusBar() {
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
 }
-
 
 void TMain::connectGrid() {
     connect(model_, &EntryTableModel::cellSelected, this, &TMain::StringGrid1SelectCell);

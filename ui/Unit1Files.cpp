@@ -23,7 +23,6 @@
 
 namespace lomtrak::ui {
 
-
 void TMain::setupFileCommands() {
     // Every load of the list is one model reset (NaplnStringGrid): the file's content is known
     // from then on.

@@ -5,8 +5,8 @@
 #include <QLabel>
 
 #include "CenterOnScreen.h"
-#include "core/url_scheme.h"
 #include "DialogFont.h"
+#include "core/url_scheme.h"
 
 namespace lomtrak::ui {
 

@@ -93,12 +93,17 @@ private slots:
     void textsNothingCutOff_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        QTest::newRow("ProductName") << "ProductName" << "Lomtrak";
-        QTest::newRow("Label2") << "Label2" << "Lomtrak";
-        QTest::newRow("Version") << "Version" << "Verze 1.0.0.0 ze dne 9. 1. 2005";
-        QTest::newRow("Label1") << "Label1" << "Editor datových INI souborů";
+        QTest::newRow("ProductName") << "ProductName"
+                                     << "Lomtrak";
+        QTest::newRow("Label2") << "Label2"
+                                << "Lomtrak";
+        QTest::newRow("Version") << "Version"
+                                 << "Verze 1.0.0.0 ze dne 9. 1. 2005";
+        QTest::newRow("Label1") << "Label1"
+                                << "Editor datových INI souborů";
         QTest::newRow("Copyright") << "Copyright" << links::CopyrightText();
-        QTest::newRow("Label3") << "Label3" << "podpora@example.com";
+        QTest::newRow("Label3") << "Label3"
+                                << "podpora@example.com";
     }
     void textsNothingCutOff() {
         QFETCH(QString, name);

@@ -78,7 +78,8 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        QVERIFY(WriteFile(page(), "<html><head><meta charset=\"utf-8\"><title>Obrázek</title></head></html>"));
+        QVERIFY(WriteFile(
+            page(), "<html><head><meta charset=\"utf-8\"><title>Obrázek</title></head></html>"));
         QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("Data")));
         QVERIFY(lomtrak::ui::test::WriteIni(dir_.filePath(QStringLiteral("Data/vkl.ini")),
                                             {{"Kamera", page(), "", ""}})
@@ -124,10 +125,9 @@ private slots:
         QTest::newRow("missing") << dir_.filePath(QStringLiteral("lib/lomtrak/lomtrak_browser.so"))
                                  << "not found";
         QTest::newRow("not a library") << dir_.filePath(QStringLiteral("Data/vkl.ini")) << "";
-        QTest::newRow("another Qt plug-in")
-            << QLibraryInfo::path(QLibraryInfo::PluginsPath) +
-                   QStringLiteral("/imageformats/libqsvg.so")
-            << "not Lomtrak's browser module";
+        QTest::newRow("another Qt plug-in") << QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                                                   QStringLiteral("/imageformats/libqsvg.so")
+                                            << "not Lomtrak's browser module";
     }
     void moduleThatCannotLoadIsReportedOnce() {
         QFETCH(QString, module);

@@ -670,7 +670,8 @@ private slots:
         click(kName, 1);
         typeText(Control<QLineEdit>(*window_, "Edit5"), QStringLiteral("ж"));
         QCOMPARE(cell(kName, 1), QStringLiteral("Київж"));
-        QCOMPARE(std::string(table().Cell(kName, 1)), QStringLiteral("Київж").toUtf8().toStdString());
+        QCOMPARE(std::string(table().Cell(kName, 1)),
+                 QStringLiteral("Київж").toUtf8().toStdString());
     }
 
     void exceptionIsShownAndTheProgramGoesOn() {
@@ -700,10 +701,9 @@ private slots:
         }
         QCOMPARE(edit, (QStringList{"Zpět|Ctrl+Z", "-", "Vyjmout|Ctrl+X", "Kopírovat|Ctrl+C",
                                     "Vložit|Ctrl+V", "Smazat|Shift+Del", "-", "Najít|Ctrl+F",
-                                    "Zkontrolovat seznam|F7", "Zkontrolovat kamery|Shift+F7",
-                                    "-", "Přidat řádek|Ins",
-                                    "Odebrat řádek|Ctrl+Del", "Posunout nahoru|Alt+Up",
-                                    "Posunout dolů|Alt+Down"}));
+                                    "Zkontrolovat seznam|F7", "Zkontrolovat kamery|Shift+F7", "-",
+                                    "Přidat řádek|Ins", "Odebrat řádek|Ctrl+Del",
+                                    "Posunout nahoru|Alt+Up", "Posunout dolů|Alt+Down"}));
         QStringList popup;
         for (QAction* entry : Control<QMenu>(*window_, "PopupMenu1")->actions()) {
             popup << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
