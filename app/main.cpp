@@ -24,11 +24,13 @@ void NameTheApplication() {
     QCoreApplication::setApplicationVersion(QStringLiteral(LOMTRAK_VERSION));
 }
 
-// The program icon as rendered at build time: a start needs no SVG engine for it.
+// The program icon in every size rendered at build time (resources/Resources.cmake): a start
+// needs no SVG engine for it.
 QIcon ProgramIcon() {
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/lomtrak-%1.png").arg(size), QSize(size, size));
+    const QDir pictures(QStringLiteral(":/"));
+    for (const QString& name : pictures.entryList({QStringLiteral("lomtrak-*.png")}, QDir::Files))
+        icon.addFile(pictures.filePath(name));
     return icon;
 }
 

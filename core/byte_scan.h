@@ -67,28 +67,10 @@ inline Block Scan16(const char* p) {
 
 }  // namespace detail
 
-// The first CR or LF in [p, end), or end.
-inline const char* FindLineBreak(const char* p, const char* end) {
-#if defined(__SSE2__)
-    for (; end - p >= 16; p += 16) {
-        if (const int found = detail::Scan16(p).breaks)
-            return p + std::countr_zero(unsigned(found));
-    }
-#endif
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; end - p >= 8; p += 8) {
-            if (const std::uint64_t found = detail::LineBreaks(detail::Load(p))) {
-                return p + std::countr_zero(found) / 8;
-            }
-        }
-    }
-    while (p < end && *p != '\r' && *p != '\n') ++p;
-    return p;
-}
-
-// The same, also telling whether the bytes before the break may hold a NUL: `nul` becomes true
-// when they do, and may also when a NUL lies in the few bytes after the break. It is checked
-// only in words that hold a control byte anyway, so text without one costs nothing more.
+// The first CR or LF in [p, end), or end, also telling whether the bytes before it may hold a
+// NUL: `nul` becomes true when they do, and may also when a NUL lies in the few bytes after
+// the break. It is checked only in words that hold a control byte anyway, so text without one
+// costs nothing more.
 inline const char* FindLineBreak(const char* p, const char* end, bool& nul) {
 #if defined(__SSE2__)
     for (; end - p >= 16; p += 16) {

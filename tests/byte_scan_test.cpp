@@ -44,7 +44,6 @@ TEST(ByteScanTest, FindsTheFirstBreakAndEveryNulBeforeIt) {
                         const char* begin = text.data();
                         const char* end = begin + text.size();
                         const char* expected = PlainFind(begin, end);
-                        EXPECT_EQ(bytes::FindLineBreak(begin, end), expected);
                         bool nul = false;
                         EXPECT_EQ(bytes::FindLineBreak(begin, end, nul), expected);
                         // A NUL before the break is always told; one after it only may be.

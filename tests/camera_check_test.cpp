@@ -8,21 +8,12 @@
 #include "core/camera_status.h"
 #include "core/cp1250.h"
 #include "core/multipart_stream.h"
+#include "tests/fixed_moment.h"
 
 namespace lomtrak {
 namespace {
 
-Moment FixedMoment() {
-    Moment m;
-    m.year = 2024;
-    m.month = 3;
-    m.day = 7;
-    m.hour = 14;
-    m.minute = 5;
-    m.second = 9;
-    m.unixTime = 1709816709;
-    return m;
-}
+using test::FixedMoment;
 
 // ---- Addresses -----------------------------------------------------------------------------
 

@@ -21,6 +21,7 @@
 #include "IniFixture.h"
 #include "OpenWindow.h"
 #include "core/entry_table.h"
+#include "tests/fixed_moment.h"
 #include "ui/CameraCheck.h"
 #include "ui/CameraCheckWindow.h"
 #include "ui/CameraLines.h"
@@ -31,7 +32,7 @@
 using lomtrak::kFormat;
 using lomtrak::kName;
 using lomtrak::kPath;
-using lomtrak::Moment;
+using lomtrak::test::FixedMoment;
 using lomtrak::ui::CameraCheckWindow;
 using lomtrak::ui::CameraLines;
 using lomtrak::ui::EntryGrid;
@@ -41,20 +42,6 @@ using lomtrak::ui::test::Control;
 using lomtrak::ui::test::Entry;
 using lomtrak::ui::test::FakeDialogs;
 using lomtrak::ui::test::RawPeer;
-
-namespace {
-Moment FixedMoment() {
-    Moment m;
-    m.year = 2024;
-    m.month = 3;
-    m.day = 7;
-    m.hour = 14;
-    m.minute = 5;
-    m.second = 9;
-    m.unixTime = 1709816709;
-    return m;
-}
-}  // namespace
 
 class CameraWindowTest : public QObject {
     Q_OBJECT
