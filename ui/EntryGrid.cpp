@@ -9,8 +9,10 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "ui/CellPainting.h"
 #include "ui/EditField.h"
 #include "ui/EntryTableModel.h"
+#include "ui/GridHeader.h"
 
 namespace lomtrak::ui {
 
@@ -32,9 +34,11 @@ EntryGrid::EntryGrid(QWidget* parent) : QTableView(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setContextMenuPolicy(Qt::PreventContextMenu);
 
+    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new GridHeader(Qt::Vertical, this));
+
     QHeaderView* columns = horizontalHeader();
     columns->setSectionsClickable(false);
-    columns->setHighlightSections(false);
     columns->setSectionResizeMode(QHeaderView::Interactive);
     columns->setMinimumSectionSize(4);
     columns->setStretchLastSection(false);
@@ -42,7 +46,6 @@ EntryGrid::EntryGrid(QWidget* parent) : QTableView(parent) {
     // Uniform fixed rows keep a list of 100,000 entries as quick as a short one.
     QHeaderView* rows = verticalHeader();
     rows->setSectionsClickable(false);
-    rows->setHighlightSections(false);
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setMinimumSectionSize(1);
     rows->setDefaultSectionSize(std::max(kRowHeight, fontMetrics().height() + 2));
@@ -208,6 +211,13 @@ void EntryGrid::onFocusChanged(QWidget* /*old*/, QWidget* now) {
 
 CellEditorDelegate::CellEditorDelegate(const TextCodec& codec, EntryGrid* grid)
     : QStyledItemDelegate(grid), codec_(codec), grid_(grid) {}
+
+void CellEditorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    PaintPlainCell(painter, cell);
+}
 
 QWidget* CellEditorDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& /*option*/,
                                           const QModelIndex& index) const {

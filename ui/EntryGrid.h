@@ -78,6 +78,8 @@ class CellEditorDelegate : public QStyledItemDelegate {
 public:
     CellEditorDelegate(const TextCodec& codec, EntryGrid* grid);
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
