@@ -24,8 +24,8 @@ std::string InstalledDataFolder(const std::string& executableDir) {
     return folder.lexically_normal().string();
 }
 
-std::string BrowserModuleFile(const std::string& executableDir) {
-    fs::path file = fs::path(executableDir) / ".." / "lib" / "lomtrak" / "lomtrak_browser.so";
+std::string ModuleFile(const std::string& executableDir, const std::string& module) {
+    fs::path file = fs::path(executableDir) / ".." / "lib" / "lomtrak" / (module + ".so");
     return file.lexically_normal().string();
 }
 

@@ -5,7 +5,7 @@
 namespace lomtrak {
 
 // Where an installed Lomtrak keeps its shared files. The program lives in <prefix>/bin, its help
-// pages and sample list in <prefix>/share/lomtrak/Data and its browser module in
+// pages and sample list in <prefix>/share/lomtrak/Data and its modules in
 // <prefix>/lib/lomtrak, so everything is found from the executable's folder and an installation
 // moved to another prefix keeps working. The build tree mirrors this layout (app/lomtrak,
 // lib/lomtrak and share/lomtrak/Data side by side).
@@ -14,10 +14,12 @@ namespace lomtrak {
 // `executableDir` (lexically normalised, without a trailing separator).
 std::string InstalledDataFolder(const std::string& executableDir);
 
-// The browser engine's module (a Qt plug-in) that belongs to the executable in `executableDir`:
-// <prefix>/lib/lomtrak/lomtrak_browser.so, lexically normalised. The program loads it on the
-// first preview or help page, so a start that shows neither never maps the web engine.
-std::string BrowserModuleFile(const std::string& executableDir);
+// The program's module `module` (a Qt plug-in: "lomtrak_browser", "lomtrak_cameras") that
+// belongs to the executable in `executableDir`: <prefix>/lib/lomtrak/<module>.so, lexically
+// normalised. The program loads a module on the first command that needs it (the preview or
+// help, the camera check), so a start that uses neither never maps the web engine or the
+// network libraries.
+std::string ModuleFile(const std::string& executableDir, const std::string& module);
 
 // The help page `page` ("lomtrak.html", "lomtrako.html") to show: Data/<page> below
 // `workingDir` when that file exists, else the installed one when that exists, else the one

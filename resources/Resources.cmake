@@ -45,10 +45,15 @@ function(lomtrak_add_resources target)
     PREFIX "/"
     BASE "${rendered}"
     FILES ${pictures} ${programIcons})
+  target_link_libraries(${target} PUBLIC lomtrak_version)
+endfunction()
 
+# The version header as a target of its own: the camera module names the version too.
+if(NOT TARGET lomtrak_version)
   set(LOMTRAK_NAME "${PROJECT_NAME}")
   set(LOMTRAK_RELEASE_DATE "9. 1. 2005")
   configure_file("${LOMTRAK_RESOURCES_DIR}/lomtrak_version.h.in"
-                 "${CMAKE_CURRENT_BINARY_DIR}/generated/lomtrak_version.h" @ONLY)
-  target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_BINARY_DIR}/generated")
-endfunction()
+                 "${PROJECT_BINARY_DIR}/generated/lomtrak_version.h" @ONLY)
+  add_library(lomtrak_version INTERFACE)
+  target_include_directories(lomtrak_version INTERFACE "${PROJECT_BINARY_DIR}/generated")
+endif()

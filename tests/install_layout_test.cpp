@@ -51,11 +51,11 @@ TEST(InstalledDataFolderTest, LiesBesideTheProgramsFolder) {
     EXPECT_EQ(InstalledDataFolder("/opt/x/./bin"), "/opt/x/share/lomtrak/Data");
 }
 
-TEST(BrowserModuleFileTest, LiesInTheLibraryFolderBesideTheProgramsFolder) {
-    EXPECT_EQ(BrowserModuleFile("/usr/bin"), "/usr/lib/lomtrak/lomtrak_browser.so");
-    EXPECT_EQ(BrowserModuleFile("/home/eva/.local/bin/"),
-              "/home/eva/.local/lib/lomtrak/lomtrak_browser.so");
-    EXPECT_EQ(BrowserModuleFile("/opt/x/./bin"), "/opt/x/lib/lomtrak/lomtrak_browser.so");
+TEST(ModuleFileTest, LiesInTheLibraryFolderBesideTheProgramsFolder) {
+    EXPECT_EQ(ModuleFile("/usr/bin", "lomtrak_browser"), "/usr/lib/lomtrak/lomtrak_browser.so");
+    EXPECT_EQ(ModuleFile("/home/eva/.local/bin/", "lomtrak_cameras"),
+              "/home/eva/.local/lib/lomtrak/lomtrak_cameras.so");
+    EXPECT_EQ(ModuleFile("/opt/x/./bin", "lomtrak_browser"), "/opt/x/lib/lomtrak/lomtrak_browser.so");
 }
 
 struct HelpCase {

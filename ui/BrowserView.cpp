@@ -2,35 +2,17 @@
 
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QPluginLoader>
 #include <QVBoxLayout>
 
-#include "core/install_layout.h"
 #include "ui/BrowserEngine.h"
+#include "ui/ProgramModule.h"
 
 namespace lomtrak::ui {
 
-namespace {
-
-BrowserEngine* LoadEngine(const QString& moduleFile, QString* error) {
-    // The loader is not kept: without an unload() the module stays mapped, as it must while
-    // Chromium's threads run.
-    QPluginLoader loader(moduleFile);
-    QObject* root = loader.instance();
-    if (auto* engine = qobject_cast<BrowserEngine*>(root)) return engine;
-    *error = QStringLiteral("Cannot load file %1\n\n%2")
-                 .arg(moduleFile, root ? QStringLiteral("It is not Lomtrak's browser module.")
-                                       : loader.errorString());
-    return nullptr;
-}
-
-}  // namespace
-
 BrowserView* BrowserView::Create(const QString& moduleFile, QWidget* parent, QString* error) {
     AllowWebEngineAsRoot();
-    BrowserEngine* engine = LoadEngine(moduleFile, error);
+    auto* engine =
+        LoadModule<BrowserEngine>(moduleFile, QStringLiteral("browser module"), error);
     if (!engine) return nullptr;
     auto* browser = new BrowserView(parent);
     WebViewEvents events;
@@ -52,11 +34,6 @@ void BrowserView::setUrl(const QUrl& url) { view_->Load(url); }
 QUrl BrowserView::url() const { return view_->Url(); }
 
 QString BrowserView::title() const { return view_->Title(); }
-
-QString InstalledBrowserModule() {
-    const std::string dir = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-    return QFile::decodeName(BrowserModuleFile(dir).c_str());
-}
 
 void AllowWebEngineAsRoot() {
     if (geteuid() != 0) return;

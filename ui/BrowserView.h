@@ -34,9 +34,6 @@ private:
     WebView* view_ = nullptr;
 };
 
-// The browser module that belongs to the running program (core's BrowserModuleFile).
-QString InstalledBrowserModule();
-
 // Chromium refuses to start as root unless its sandbox is switched off; does so only then.
 // Chromium reads the flags when its first view starts.
 void AllowWebEngineAsRoot();

@@ -13,7 +13,7 @@
 
 #include "core/camera_address.h"
 #include "core/camera_status.h"
-#include "ui/CameraCheck.h"
+#include "ui/CameraEngine.h"
 #include "ui/CameraLines.h"
 #include "ui/EntryTableModel.h"
 #include "ui/TextCodec.h"
@@ -26,9 +26,10 @@ constexpr int kStaleDelayMs = 600;
 constexpr int kLinesPerTurn = 500;
 }  // namespace
 
-CameraCheckWindow::CameraCheckWindow(const Source& source, QWidget* parent)
+CameraCheckWindow::CameraCheckWindow(const Source& source, CameraEngine& engine, QWidget* parent)
     : QDialog(parent),
       source_(source),
+      engine_(engine),
       lines_(new CameraLines(source.table, source.codec, this)),
       view_(new QTableView(this)),
       progress_(new QProgressBar(this)),
@@ -124,16 +125,21 @@ void CameraCheckWindow::restart() {
     toQueue_.clear();
     queued_ = 0;
     stopped_ = false;
-    check_ = std::make_unique<CameraCheck>(limits_, [this](quint64 id, QString* reason) {
-        const int row = lines_->rowOf(id);
-        if (row == 0) return std::optional<CameraTarget>();
-        return targetOfRow(row, reason);
-    });
-    connect(
-        check_.get(), &CameraCheck::started, this,
-        [this](quint64 id, const CameraTarget& target) { lines_->setAddress(id, target.shown); });
-    connect(check_.get(), &CameraCheck::finished, this,
-            [this](quint64 id, const CameraOutcome& outcome) { lines_->setOutcome(id, outcome); });
+    CameraCheckEvents events;
+    events.started = [this](quint64 id, const CameraTarget& target) {
+        lines_->setAddress(id, target.shown);
+    };
+    events.finished = [this](quint64 id, const CameraOutcome& outcome) {
+        lines_->setOutcome(id, outcome);
+    };
+    check_ = engine_.CreateCheck(
+        limits_,
+        [this](quint64 id, QString* reason) {
+            const int row = lines_->rowOf(id);
+            if (row == 0) return std::optional<CameraTarget>();
+            return targetOfRow(row, reason);
+        },
+        std::move(events));
     lines_->renewAll();
     toQueue_.reserve(lines_->lineCount());
     for (int row = 1; row <= lines_->lineCount(); ++row) toQueue_.append(lines_->line(row).id);

@@ -17,8 +17,9 @@ class QTimer;
 
 namespace lomtrak::ui {
 
-class CameraCheck;
+class CameraEngine;
 class CameraLines;
+class CameraQueue;
 class EntryTableModel;
 class TextCodec;
 
@@ -41,7 +42,8 @@ public:
         const Clock& clock;
     };
 
-    CameraCheckWindow(const Source& source, QWidget* parent);
+    // `engine` (the camera module's) makes the checks; it must outlive the window.
+    CameraCheckWindow(const Source& source, CameraEngine& engine, QWidget* parent);
     ~CameraCheckWindow() override;
 
     // Limits of the checks started from now on (tests shorten them).
@@ -74,8 +76,9 @@ private:
 
     Source source_;
     CameraLimits limits_;
+    CameraEngine& engine_;
     CameraLines* lines_;
-    std::unique_ptr<CameraCheck> check_;
+    std::unique_ptr<CameraQueue> check_;
     QTableView* view_;
     QProgressBar* progress_;
     QLabel* summary_;

@@ -34,6 +34,7 @@ class QToolButton;
 namespace lomtrak::ui {
 
 class CameraCheckWindow;
+class CameraEngine;
 class EditField;
 class EntryGrid;
 class EntryTableModel;
@@ -81,6 +82,9 @@ public:
     // first the real clock's timer).
     const Clock& clock() const { return clock_; }
     void setClock(Clock clock, std::unique_ptr<SecondTicks> ticks = nullptr);
+
+    // The camera module the first camera check loads: the installed one unless set.
+    void setCameraModule(const QString& moduleFile) { cameraModuleFile_ = moduleFile; }
 
     // CurrentFile: the data file in use (a native path).
     const QString& currentFile() const { return currentFile_; }
@@ -136,6 +140,9 @@ private:
     ListCheckWindow* KontrolaSeznamu = nullptr;
     // While it is open; it is deleted when it closes.
     QPointer<CameraCheckWindow> KontrolaKamer;
+    // The camera module's engine, loaded by the first camera check; it stays for the run.
+    QString cameraModuleFile_;
+    CameraEngine* cameraEngine_ = nullptr;
 
     // Main menu MainMenu1: menus, then entries in menu order.
     QMenu* Program1 = nullptr;

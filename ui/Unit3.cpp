@@ -6,6 +6,7 @@
 
 #include "CenterOnScreen.h"
 #include "DialogFont.h"
+#include "ProgramModule.h"
 #include "core/url_scheme.h"
 
 namespace lomtrak::ui {
@@ -28,7 +29,7 @@ QUrl PreviewAddress(const QString& path, const QString& workingDir) {
 }
 
 TNahled::TNahled(QWidget* parent)
-    : QWidget(parent, Qt::Tool), moduleFile_(InstalledBrowserModule()) {
+    : QWidget(parent, Qt::Tool), moduleFile_(InstalledModule("lomtrak_browser")) {
     setObjectName(QStringLiteral("Nahled"));
     setWindowTitle(QString());
     setFont(DialogFont());

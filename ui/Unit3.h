@@ -34,7 +34,7 @@ public:
     // Receives the message when the browser module cannot be loaded, once per window, after
     // the command that wanted the browser has finished. The window then stays empty.
     void SetOnBrowserMissing(std::function<void(const QString& message)> onBrowserMissing);
-    // The browser module to load on first use; InstalledBrowserModule() unless set.
+    // The browser module to load on first use; InstalledModule("lomtrak_browser") unless set.
     void SetBrowserModule(const QString& moduleFile) { moduleFile_ = moduleFile; }
 
     // Shows the window and brings it to the front.

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "Control.h"
+#include "MappedFiles.h"
 #include "FakeDialogs.h"
 #include "GridGestures.h"
 #include "IniFixture.h"
@@ -23,6 +24,7 @@
 #include "ui/BrowserView.h"
 #include "ui/EntryGrid.h"
 #include "ui/EntryTableModel.h"
+#include "ui/ProgramModule.h"
 #include "ui/ProgramWindows.h"
 
 using lomtrak::ui::BrowserView;
@@ -32,24 +34,8 @@ using lomtrak::ui::TMain;
 using lomtrak::ui::TNahled;
 using lomtrak::ui::test::Control;
 using lomtrak::ui::test::FakeDialogs;
+using lomtrak::ui::test::MappedFiles;
 using lomtrak::ui::test::WriteFile;
-
-namespace {
-// The files of this process's memory map whose names contain `part`.
-QStringList MappedFiles(const QString& part) {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly)) return {QStringLiteral("(no /proc/self/maps)")};
-    QStringList found;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const int slash = line.indexOf('/');
-        if (slash < 0) continue;
-        const QString file = QString::fromLocal8Bit(line.mid(slash));
-        if (file.contains(part) && !found.contains(file)) found.append(file);
-    }
-    return found;
-}
-
-}  // namespace
 
 class BrowserModuleTest : public QObject {
     Q_OBJECT
@@ -107,7 +93,7 @@ private slots:
         BrowserView* browser = nahled_->CppWebBrowser1();
         QVERIFY(browser);
         QCOMPARE(MappedFiles(QStringLiteral("lomtrak_browser")),
-                 QStringList{QFileInfo(lomtrak::ui::InstalledBrowserModule()).canonicalFilePath()});
+                 QStringList{QFileInfo(lomtrak::ui::InstalledModule("lomtrak_browser")).canonicalFilePath()});
         QVERIFY(!MappedFiles(QStringLiteral("libQt6WebEngineCore")).isEmpty());
         // The module has set up the shared contexts the web view needs.
         QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));

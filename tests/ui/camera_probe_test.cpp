@@ -11,10 +11,10 @@
 
 #include "CameraServers.h"
 #include "lomtrak_version.h"
-#include "ui/CameraCheck.h"
-#include "ui/CameraFailures.h"
+#include "cameras/CameraCheck.h"
+#include "cameras/CameraFailures.h"
 #include "ui/CameraOutcome.h"
-#include "ui/CameraProbe.h"
+#include "cameras/CameraProbe.h"
 
 using lomtrak::ui::CameraCheck;
 using lomtrak::ui::CameraLimits;

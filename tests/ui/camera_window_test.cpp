@@ -4,8 +4,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QBrush>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,14 +21,16 @@
 #include "Control.h"
 #include "FakeDialogs.h"
 #include "IniFixture.h"
+#include "MappedFiles.h"
 #include "OpenWindow.h"
 #include "core/entry_table.h"
 #include "tests/fixed_moment.h"
-#include "ui/CameraCheck.h"
+#include "ui/CameraOutcome.h"
 #include "ui/CameraCheckWindow.h"
 #include "ui/CameraLines.h"
 #include "ui/EntryGrid.h"
 #include "ui/EntryTableModel.h"
+#include "ui/ProgramModule.h"
 #include "ui/Unit1.h"
 
 using lomtrak::kFormat;
@@ -41,6 +45,7 @@ using lomtrak::ui::test::CameraServer;
 using lomtrak::ui::test::Control;
 using lomtrak::ui::test::Entry;
 using lomtrak::ui::test::FakeDialogs;
+using lomtrak::ui::test::MappedFiles;
 using lomtrak::ui::test::RawPeer;
 
 class CameraWindowTest : public QObject {
@@ -108,6 +113,42 @@ private slots:
     }
 
     void cleanup() { window_.reset(); }
+
+    // First of all: no check in this process may have loaded the module before.
+    void moduleIsLoadedByTheFirstCheck() {
+        open(cameras());
+        QCOMPARE(MappedFiles(QStringLiteral("lomtrak_cameras")), QStringList());
+        checkAll();
+        QCOMPARE(MappedFiles(QStringLiteral("lomtrak_cameras")),
+                 QStringList{QFileInfo(lomtrak::ui::InstalledModule("lomtrak_cameras"))
+                                 .canonicalFilePath()});
+        QVERIFY(dialogs_->shown.isEmpty());
+    }
+
+    void moduleThatCannotLoadIsReported_data() {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << dir_.filePath(QStringLiteral("lib/lomtrak/lomtrak_cameras.so"))
+                                 << "not found";
+        QTest::newRow("another Qt plug-in") << QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                                                   QStringLiteral("/imageformats/libqsvg.so")
+                                            << "not Lomtrak's camera module";
+    }
+    void moduleThatCannotLoadIsReported() {
+        QFETCH(QString, module);
+        QFETCH(QString, reason);
+        TMain& w = open(cameras());
+        w.setCameraModule(module);
+        QTest::keyClick(Control<EntryGrid>(w, "StringGrid1"), Qt::Key_F7, Qt::ShiftModifier);
+        QCOMPARE(dialogs_->shown.size(), 1);
+        const FakeDialogs::Shown shown = dialogs_->shown.first();
+        QCOMPARE(shown.kind, lomtrak::ui::Dialogs::Kind::Error);
+        QVERIFY2(shown.text.contains(module), qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(reason), qPrintable(shown.text));
+        QVERIFY(checkWindow() == nullptr);
+        // The list is untouched and the grid shows no camera marks.
+        QVERIFY(!gridData(1, Qt::BackgroundRole).isValid());
+    }
 
     void menuEntryFollowsTheListCheck() {
         TMain& w = open({{"A", "", "", ""}});

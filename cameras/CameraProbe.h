@@ -11,7 +11,7 @@
 #include <QUrl>
 
 #include "ui/CameraOutcome.h"
-#include "ui/PictureDecoder.h"
+#include "cameras/PictureDecoder.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;

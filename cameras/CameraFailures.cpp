@@ -1,4 +1,4 @@
-#include "ui/CameraFailures.h"
+#include "cameras/CameraFailures.h"
 
 #include <string>
 

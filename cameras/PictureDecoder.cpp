@@ -1,4 +1,4 @@
-#include "ui/PictureDecoder.h"
+#include "cameras/PictureDecoder.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -9,25 +9,13 @@
 #include <map>
 
 #include "ui/CameraOutcome.h"
+#include "ui/CameraTarget.h"
 
 class QNetworkAccessManager;
 
 namespace lomtrak::ui {
 
 class CameraProbe;
-
-// What a check asks for: a web address to request or a local file to read.
-struct CameraTarget {
-    QUrl url;       // a web address, or
-    QString file;   // a local file's absolute path
-    QString shown;  // the address as the window shows it (the password hidden)
-};
-
-// What to check for an expanded path (UTF-8 as the core gives it): a web address, or a local
-// file with a relative path taken from `workingDir` (as the preview opens it). Nothing when
-// the path is not checked; `reason` then says why.
-std::optional<CameraTarget> TargetFor(const QString& path, const QString& workingDir,
-                                      QString* reason = nullptr);
 
 // The queue of one camera check: runs each job's probe, at most `maxRunning` at once and at
 // most `maxPerHost` to one server, jobs of a server in the order they were added, servers

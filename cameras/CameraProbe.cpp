@@ -1,4 +1,4 @@
-#include "ui/CameraProbe.h"
+#include "cameras/CameraProbe.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,7 +8,7 @@
 #include "core/camera_status.h"
 #include "core/multipart_stream.h"
 #include "lomtrak_version.h"
-#include "ui/CameraFailures.h"
+#include "cameras/CameraFailures.h"
 
 namespace lomtrak::ui {
 

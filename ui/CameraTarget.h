@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace lomtrak::ui {
+
+// What a check asks for: a web address to request or a local file to read.
+struct CameraTarget {
+    QUrl url;       // a web address, or
+    QString file;   // a local file's absolute path
+    QString shown;  // the address as the window shows it (the password hidden)
+};
+
+// What to check for an expanded path (UTF-8 as the core gives it): a web address, or a local
+// file with a relative path taken from `workingDir` (as the preview opens it). Nothing when
+// the path is not checked; `reason` then says why.
+std::optional<CameraTarget> TargetFor(const QString& path, const QString& workingDir,
+                                      QString* reason = nullptr);
+
+}  // namespace lomtrak::ui
