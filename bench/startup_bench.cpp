@@ -150,7 +150,7 @@ bool CompareProcesses(int runs) {
         "%.2f times the bare window; Lomtrak %.2f times that)\n",
         Median(bareHereTime), Median(bareHereTime) / Median(bareTime),
         Median(lomtrakTime) / Median(bareHereTime));
-    std::printf("  browser engine mapped at start-up: %s (target: no)\n",
+    std::printf("  modules mapped at start-up (browser engine, network, printing): %s (target: no)\n",
                 engineMapped ? "yes" : "no");
     return timeMet && memoryMet && !engineMapped;
 }

@@ -14,12 +14,17 @@
 
 namespace {
 
-// Whether this process has mapped the browser module or any Qt WebEngine library.
-bool BrowserEngineMapped() {
+// Whether this process has mapped one of the program's modules or the Qt libraries only they
+// use (WebEngine, Network, Print Support): a start needs none of them.
+bool ModulesMapped() {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly)) return false;
     const QByteArray text = maps.readAll();
-    return text.contains("lomtrak_browser") || text.contains("libQt6WebEngine");
+    for (const char* part : {"lomtrak_browser", "libQt6WebEngine", "lomtrak_cameras",
+                             "libQt6Network", "lomtrak_print", "libQt6PrintSupport"}) {
+        if (text.contains(part)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -35,5 +40,5 @@ int main(int argc, char** argv) {
     lomtrak::bench::ShowAndWait(windows.main);
     const lomtrak::ui::TNahled* preview = windows.previewIfMade();
     lomtrak::bench::EndProbe(preview && preview->HasBrowser() ? lomtrak::bench::kBrowserCreated : 0,
-                             BrowserEngineMapped());
+                             ModulesMapped());
 }

@@ -48,7 +48,7 @@ inline long ResidentKilobytes() {
 }
 
 // Ends a probe the moment its window is shown, telling the benchmark the resident memory and
-// `mapped` (whether the browser engine is mapped) on standard output: tearing down is not
+// `mapped` (whether a module is mapped) on standard output: tearing down is not
 // start-up.
 [[noreturn]] inline void EndProbe(int exitCode, bool mapped = false) {
     std::printf("%ld %d\n", ResidentKilobytes(), mapped ? 1 : 0);

@@ -35,6 +35,7 @@ namespace lomtrak::ui {
 
 class CameraCheckWindow;
 class CameraEngine;
+class PrintEngine;
 class EditField;
 class EntryGrid;
 class EntryTableModel;
@@ -143,6 +144,8 @@ private:
     // The camera module's engine, loaded by the first camera check; it stays for the run.
     QString cameraModuleFile_;
     CameraEngine* cameraEngine_ = nullptr;
+    // The print module's engine, loaded by the first print.
+    PrintEngine* printEngine_ = nullptr;
 
     // Main menu MainMenu1: menus, then entries in menu order.
     QMenu* Program1 = nullptr;

@@ -4,8 +4,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QTextDocument>
@@ -18,6 +16,8 @@
 #include "ui/EntryGrid.h"
 #include "ui/EntryTableModel.h"
 #include "ui/FileDialogs.h"
+#include "ui/PrintEngine.h"
+#include "ui/ProgramModule.h"
 #include "ui/RecoveryKeeper.h"
 #include "ui/Unit1.h"
 
@@ -219,11 +219,18 @@ void TMain::Uloitjako1Click() {
     if (!saved) currentFile_ = previous;
 }
 
+// The first print loads the print module; without it the user is told why.
 void TMain::Tisk1Click() {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialogs_->Run(&dialog) != QDialog::Accepted) return;
-    TextEdit->print(&printer);
+    if (printEngine_ == nullptr) {
+        QString error;
+        printEngine_ = LoadModule<PrintEngine>(InstalledModule("lomtrak_print"),
+                                               QStringLiteral("print module"), &error);
+        if (printEngine_ == nullptr) {
+            dialogs_->Message(this, Dialogs::Kind::Error, error);
+            return;
+        }
+    }
+    printEngine_->Print(TextEdit, this, [this](QDialog* dialog) { return dialogs_->Run(dialog); });
 }
 
 void TMain::closeEvent(QCloseEvent* event) {

@@ -22,6 +22,7 @@
 #include "Control.h"
 #include "FakeDialogs.h"
 #include "IniFixture.h"
+#include "MappedFiles.h"
 #include "core/entry_table.h"
 #include "ui/EditField.h"
 #include "ui/EntryGrid.h"
@@ -41,6 +42,7 @@ using lomtrak::ui::TMain;
 using lomtrak::ui::test::Control;
 using lomtrak::ui::test::Entry;
 using lomtrak::ui::test::FakeDialogs;
+using lomtrak::ui::test::MappedFiles;
 using lomtrak::ui::test::ReadBytes;
 using lomtrak::ui::test::WriteIni;
 
@@ -747,12 +749,15 @@ private slots:
         QVERIFY(Control<QPlainTextEdit>(w, "TextEdit")->document()->isModified());
     }
 
+    // The print module is loaded by the first print, not at start.
     void printOffersThePrintDialog() {
         TMain& w = start(kThree);
         toTextMode(w);
+        QCOMPARE(MappedFiles(QStringLiteral("lomtrak_print")), QStringList());
         Control<QAction>(w, "Tisk1")->trigger();
         QCOMPARE(dialogs_->ran, QList<QString>{QPrintDialog::staticMetaObject.className()});
         QVERIFY(dialogs_->shown.isEmpty());
+        QCOMPARE(MappedFiles(QStringLiteral("lomtrak_print")).size(), 1);
     }
 
     // ---- Closing with unsaved changes --------------------------------------------------------
