@@ -150,8 +150,9 @@ bool CompareProcesses(int runs) {
         "%.2f times the bare window; Lomtrak %.2f times that)\n",
         Median(bareHereTime), Median(bareHereTime) / Median(bareTime),
         Median(lomtrakTime) / Median(bareHereTime));
-    std::printf("  modules mapped at start-up (browser engine, network, printing): %s (target: no)\n",
-                engineMapped ? "yes" : "no");
+    std::printf(
+        "  modules mapped at start-up (browser engine, network, printing): %s (target: no)\n",
+        engineMapped ? "yes" : "no");
     return timeMet && memoryMet && !engineMapped;
 }
 

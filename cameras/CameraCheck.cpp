@@ -2,8 +2,8 @@
 
 #include <QNetworkAccessManager>
 
-#include "core/camera_status.h"
 #include "cameras/CameraProbe.h"
+#include "core/camera_status.h"
 
 namespace lomtrak::ui {
 

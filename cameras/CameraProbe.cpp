@@ -5,10 +5,10 @@
 #include <QNetworkRequest>
 #include <QSslError>
 
+#include "cameras/CameraFailures.h"
 #include "core/camera_status.h"
 #include "core/multipart_stream.h"
 #include "lomtrak_version.h"
-#include "cameras/CameraFailures.h"
 
 namespace lomtrak::ui {
 

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "ui/CameraOutcome.h"
 #include "cameras/PictureDecoder.h"
+#include "ui/CameraOutcome.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;

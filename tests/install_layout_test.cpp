@@ -55,7 +55,8 @@ TEST(ModuleFileTest, LiesInTheLibraryFolderBesideTheProgramsFolder) {
     EXPECT_EQ(ModuleFile("/usr/bin", "lomtrak_browser"), "/usr/lib/lomtrak/lomtrak_browser.so");
     EXPECT_EQ(ModuleFile("/home/eva/.local/bin/", "lomtrak_cameras"),
               "/home/eva/.local/lib/lomtrak/lomtrak_cameras.so");
-    EXPECT_EQ(ModuleFile("/opt/x/./bin", "lomtrak_browser"), "/opt/x/lib/lomtrak/lomtrak_browser.so");
+    EXPECT_EQ(ModuleFile("/opt/x/./bin", "lomtrak_browser"),
+              "/opt/x/lib/lomtrak/lomtrak_browser.so");
 }
 
 struct HelpCase {

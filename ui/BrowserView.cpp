@@ -11,8 +11,7 @@ namespace lomtrak::ui {
 
 BrowserView* BrowserView::Create(const QString& moduleFile, QWidget* parent, QString* error) {
     AllowWebEngineAsRoot();
-    auto* engine =
-        LoadModule<BrowserEngine>(moduleFile, QStringLiteral("browser module"), error);
+    auto* engine = LoadModule<BrowserEngine>(moduleFile, QStringLiteral("browser module"), error);
     if (!engine) return nullptr;
     auto* browser = new BrowserView(parent);
     WebViewEvents events;

@@ -16,10 +16,10 @@
 #include <memory>
 
 #include "Control.h"
-#include "MappedFiles.h"
 #include "FakeDialogs.h"
 #include "GridGestures.h"
 #include "IniFixture.h"
+#include "MappedFiles.h"
 #include "core/entry_table.h"
 #include "ui/BrowserView.h"
 #include "ui/EntryGrid.h"
@@ -92,8 +92,10 @@ private slots:
         doubleClickThePath();
         BrowserView* browser = nahled_->CppWebBrowser1();
         QVERIFY(browser);
-        QCOMPARE(MappedFiles(QStringLiteral("lomtrak_browser")),
-                 QStringList{QFileInfo(lomtrak::ui::InstalledModule("lomtrak_browser")).canonicalFilePath()});
+        QCOMPARE(
+            MappedFiles(QStringLiteral("lomtrak_browser")),
+            QStringList{
+                QFileInfo(lomtrak::ui::InstalledModule("lomtrak_browser")).canonicalFilePath()});
         QVERIFY(!MappedFiles(QStringLiteral("libQt6WebEngineCore")).isEmpty());
         // The module has set up the shared contexts the web view needs.
         QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));

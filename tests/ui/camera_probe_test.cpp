@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "CameraServers.h"
-#include "lomtrak_version.h"
 #include "cameras/CameraCheck.h"
 #include "cameras/CameraFailures.h"
-#include "ui/CameraOutcome.h"
 #include "cameras/CameraProbe.h"
+#include "lomtrak_version.h"
+#include "ui/CameraOutcome.h"
 
 using lomtrak::ui::CameraCheck;
 using lomtrak::ui::CameraLimits;

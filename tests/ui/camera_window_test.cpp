@@ -25,9 +25,9 @@
 #include "OpenWindow.h"
 #include "core/entry_table.h"
 #include "tests/fixed_moment.h"
-#include "ui/CameraOutcome.h"
 #include "ui/CameraCheckWindow.h"
 #include "ui/CameraLines.h"
+#include "ui/CameraOutcome.h"
 #include "ui/EntryGrid.h"
 #include "ui/EntryTableModel.h"
 #include "ui/ProgramModule.h"
@@ -119,9 +119,10 @@ private slots:
         open(cameras());
         QCOMPARE(MappedFiles(QStringLiteral("lomtrak_cameras")), QStringList());
         checkAll();
-        QCOMPARE(MappedFiles(QStringLiteral("lomtrak_cameras")),
-                 QStringList{QFileInfo(lomtrak::ui::InstalledModule("lomtrak_cameras"))
-                                 .canonicalFilePath()});
+        QCOMPARE(
+            MappedFiles(QStringLiteral("lomtrak_cameras")),
+            QStringList{
+                QFileInfo(lomtrak::ui::InstalledModule("lomtrak_cameras")).canonicalFilePath()});
         QVERIFY(dialogs_->shown.isEmpty());
     }
 

@@ -62,13 +62,14 @@ private slots:
         const QBrush tint(QColor(255, 200, 200));
         QTest::newRow("plain") << QStringLiteral("Kamera Žďár 12") << enabled << none;
         QTest::newRow("empty") << QString() << enabled << none;
-        QTest::newRow("elided") << QStringLiteral("http://127.0.0.1/a/very/long/path/to/picture.jpg")
+        QTest::newRow("elided") << QStringLiteral(
+                                       "http://127.0.0.1/a/very/long/path/to/picture.jpg")
                                 << enabled << none;
         QTest::newRow("selected") << QStringLiteral("Vybraná")
                                   << int(enabled | QStyle::State_Selected) << none;
         QTest::newRow("selected with focus")
-            << QStringLiteral("Fokus") << int(enabled | QStyle::State_Selected | QStyle::State_HasFocus)
-            << none;
+            << QStringLiteral("Fokus")
+            << int(enabled | QStyle::State_Selected | QStyle::State_HasFocus) << none;
         QTest::newRow("tinted") << QStringLiteral("Chyba") << enabled << tint;
         QTest::newRow("inactive selection")
             << QStringLiteral("Jiné okno") << int(QStyle::State_Enabled | QStyle::State_Selected)
