@@ -15,15 +15,20 @@ if [ "$actual" != "$expected" ]; then
 fi
 # The installed program finds its shared folder relative to itself.
 grep -q '^Lomtrak ' <<<"$("$prefix/bin/lomtrak" --version)"
-# The program itself does not link the web engine: its browser module, loaded on first use, does.
-# (ldd's whole output is read first: grep -q would close the pipe early, and pipefail would count
-# ldd's broken pipe as a failure.)
+# The program itself links neither the web engine, nor the network, nor printing: its modules,
+# loaded on first use, do. (ldd's whole output is read first: grep -q would close the pipe
+# early, and pipefail would count ldd's broken pipe as a failure.)
 program_libs="$(ldd "$prefix/bin/lomtrak")"
-if grep -q WebEngine <<<"$program_libs"; then
-  echo "FAIL: bin/lomtrak links Qt WebEngine" >&2
-  exit 1
-fi
-module_libs="$(ldd "$prefix/lib/lomtrak/lomtrak_browser.so")"
-grep -q libQt6WebEngineWidgets <<<"$module_libs" ||
-  { echo "FAIL: the browser module does not link Qt WebEngine" >&2; exit 1; }
+for module_and_lib in lomtrak_browser:libQt6WebEngineWidgets lomtrak_cameras:libQt6Network \
+                      lomtrak_print:libQt6PrintSupport; do
+  module="${module_and_lib%%:*}"
+  lib="${module_and_lib#*:}"
+  if grep -q "$lib" <<<"$program_libs"; then
+    echo "FAIL: bin/lomtrak links $lib" >&2
+    exit 1
+  fi
+  module_libs="$(ldd "$prefix/lib/lomtrak/$module.so")"
+  grep -q "$lib" <<<"$module_libs" ||
+    { echo "FAIL: $module does not link $lib" >&2; exit 1; }
+done
 echo "OK"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks a built Lomtrak .deb: exactly the expected files below /usr, and dependencies that
-# name the Qt libraries the program and its browser module link (found by dpkg-shlibdeps), the
+# name the Qt libraries the program and its modules link (found by dpkg-shlibdeps), the
 # SVG plug-in and the fonts the layouts are measured for.
 #   tests/package/check_package.sh path/to/lomtrak_*.deb
 set -euo pipefail
@@ -15,7 +15,8 @@ if [ "$actual" != "$expected" ]; then
 fi
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-for lib in libqt6widgets6 libqt6webenginewidgets6 libqt6svg6 libstdc++6 fonts-liberation2; do
+for lib in libqt6widgets6 libqt6webenginewidgets6 libqt6network6 libqt6printsupport6 libqt6svg6 \
+           libstdc++6 fonts-liberation2; do
   if ! grep -q "\b$lib\b" <<<"$depends"; then
     echo "FAIL: Depends lacks $lib: $depends" >&2
     exit 1
