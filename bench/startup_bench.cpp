@@ -3,11 +3,11 @@
 //
 // The measure that matters is a whole process: from exec until the main window is exposed,
 // including loading and relocating the libraries and creating the application, and the
-// resident memory at that moment. The benchmark alternates child processes, so a busy machine
-// slows them alike: startup_bare_probe (a bare main window with a menu, linking Qt Widgets
-// only) and startup_lomtrak_probe, which links what the program links and starts the
-// program's windows in the program's order; the latter also shows the bare window, which
-// tells the libraries' share apart from the windows'. Each ends the moment its window is
+// resident memory at that moment. The benchmark alternates child processes in an order that
+// turns each round, so a busy machine slows them alike: startup_bare_probe (a bare main
+// window with a menu, linking Qt Widgets only) and startup_lomtrak_probe, which links what
+// the program links and starts the program's windows in the program's order; the latter also
+// shows the bare window, which tells the libraries' share apart from the windows'. Each ends the moment its window is
 // exposed and prints its resident memory.
 // The medians of the runs and their ratios are checked against the targets at the end.
 //
@@ -123,9 +123,22 @@ bool CompareProcesses(int runs) {
     std::vector<double> bareTime, lomtrakTime, bareMemory, lomtrakMemory, bareHereTime;
     bool engineMapped = false;
     for (int i = 0; i < runs; ++i) {
-        const ProbeRun bare = RunProbe(LOMTRAK_BARE_PROBE, nullptr);
-        const ProbeRun lomtrak = RunProbe(LOMTRAK_PROBE, nullptr);
-        const ProbeRun bareHere = RunProbe(LOMTRAK_PROBE, kProbeBare);
+        // The order turns each round: a start after a large process runs differently from one
+        // after a small process, and no probe may always follow the same one.
+        ProbeRun bare, lomtrak, bareHere;
+        for (int step = 0; step < 3; ++step) {
+            switch ((i + step) % 3) {
+                case 0:
+                    bare = RunProbe(LOMTRAK_BARE_PROBE, nullptr);
+                    break;
+                case 1:
+                    lomtrak = RunProbe(LOMTRAK_PROBE, nullptr);
+                    break;
+                default:
+                    bareHere = RunProbe(LOMTRAK_PROBE, kProbeBare);
+                    break;
+            }
+        }
         for (const ProbeRun* run : {&bare, &lomtrak, &bareHere}) {
             if (!run->failure.empty()) {
                 std::printf("start-up probe: %s\n", run->failure.c_str());
@@ -140,7 +153,8 @@ bool CompareProcesses(int runs) {
         lomtrakMemory.push_back(static_cast<double>(lomtrak.residentKb) / 1024);
     }
     std::printf(
-        "process start-up until the main window is shown, medians of %d alternating runs:\n", runs);
+        "process start-up until the main window is shown, medians of %d rounds in turning order:\n",
+        runs);
     const bool timeMet =
         Report("time to a shown window:", "ms", Median(lomtrakTime), Median(bareTime), kTimeTarget);
     const bool memoryMet = Report("resident memory then:", "MB", Median(lomtrakMemory),
