@@ -7,8 +7,8 @@
 // turns each round, so a busy machine slows them alike: startup_bare_probe (a bare main
 // window with a menu, linking Qt Widgets only) and startup_lomtrak_probe, which links what
 // the program links and starts the program's windows in the program's order; the latter also
-// shows the bare window, which tells the libraries' share apart from the windows'. Each ends the moment its window is
-// exposed and prints its resident memory.
+// shows the bare window, which tells the libraries' share apart from the windows'. Each ends
+// the moment its window is exposed and prints its resident memory.
 // The medians of the runs and their ratios are checked against the targets at the end.
 //
 // The in-process figures (windows only, on a warm application) show what the windows
