@@ -49,11 +49,9 @@ function(lomtrak_add_resources target)
 endfunction()
 
 # The version header as a target of its own: the camera module names the version too.
-if(NOT TARGET lomtrak_version)
-  set(LOMTRAK_NAME "${PROJECT_NAME}")
-  set(LOMTRAK_RELEASE_DATE "9. 1. 2005")
-  configure_file("${LOMTRAK_RESOURCES_DIR}/lomtrak_version.h.in"
-                 "${PROJECT_BINARY_DIR}/generated/lomtrak_version.h" @ONLY)
-  add_library(lomtrak_version INTERFACE)
-  target_include_directories(lomtrak_version INTERFACE "${PROJECT_BINARY_DIR}/generated")
-endif()
+set(LOMTRAK_NAME "${PROJECT_NAME}")
+set(LOMTRAK_RELEASE_DATE "9. 1. 2005")
+configure_file("${LOMTRAK_RESOURCES_DIR}/lomtrak_version.h.in"
+               "${PROJECT_BINARY_DIR}/generated/lomtrak_version.h" @ONLY)
+add_library(lomtrak_version INTERFACE)
+target_include_directories(lomtrak_version INTERFACE "${PROJECT_BINARY_DIR}/generated")
