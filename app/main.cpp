@@ -9,6 +9,7 @@
 #include "ui/BrowserView.h"
 #include "ui/CommandLine.h"
 #include "ui/Dialogs.h"
+#include "ui/ProgramStyle.h"
 #include "ui/ProgramWindows.h"
 #include "ui/StartUp.h"
 
@@ -79,6 +80,7 @@ int main(int argc, char* argv[]) {
         }
     }
     QApplication app(argc, argv);
+    lomtrak::ui::UseProgramStyle();
     NameTheApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral(LOMTRAK_DESKTOP_NAME));
     QApplication::setWindowIcon(ProgramIcon());

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "startup_probe.h"
+#include "ui/ProgramStyle.h"
 #include "ui/ProgramWindows.h"
 
 namespace {
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
         lomtrak::bench::ShowAndWait(window.main());
         lomtrak::bench::EndProbe(0);
     }
+    lomtrak::ui::UseProgramStyle();
     lomtrak::ui::ProgramWindows windows;
     lomtrak::bench::ShowAndWait(windows.main);
     const lomtrak::ui::TNahled* preview = windows.previewIfMade();

@@ -368,6 +368,9 @@ void TMain::createFormatPanel() {
                 [this, h = handler] { runGuarded([&] { (this->*h)(); }); });
     }
     setupFormatPanel();
+    // The window opens without it. Hidden from the start, its band takes no part in the first
+    // layout and paint.
+    ToolBar2->hide();
 }
 
 void TMain::createEditBar() {
@@ -445,22 +448,12 @@ void TMain::FormCreate(const QString& startFile) {
     });
 }
 
-void TMain::FormShow() { ToolBar2->hide(); }
-
 void TMain::FormResize() {
     const int width = frameGeometry().width();
     ProgressBar1->setGeometry(kProgressLeft, menuBar()->height() + kProgressTop,
                               std::max(0, width - kProgressMargin), kProgressHeight);
     ProgressBar1->raise();
     if (width < kMinimumWidth) resize(kMinimumWidth - (width - this->width()), height());
-}
-
-void TMain::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
 }
 
 void TMain::resizeEvent(QResizeEvent* event) {

@@ -277,10 +277,8 @@ private slots:
 
 protected:
     void FormCreate(const QString& startFile);
-    void FormShow();
     void FormResize();
 
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Closing the main window (Unit1Files.cpp).
     void closeEvent(QCloseEvent* event) override;
@@ -384,7 +382,6 @@ private:
     MenuKeyFilter* menuKeyFilter_ = nullptr;
     std::function<TAboutBox*()> aboutBox_;
     std::function<TNahled*()> nahled_;
-    bool shown_ = false;
     TextView textView_;  // how the text view's file was read
     DataFileWatcher* fileWatcher_ = nullptr;
     Clock clock_ = SystemClock;
