@@ -28,6 +28,8 @@ void DrawText(QPainter* painter, const QStyleOptionViewItem& option, const QStyl
     painter->save();
     painter->setClipRect(option.rect);
     painter->setFont(option.font);
+    // The cell's direction orders mixed text, as in the style, whatever the painter's is.
+    painter->setLayoutDirection(option.direction);
     painter->setPen(option.palette.color(ColorGroupOf(option.state),
                                          selected ? QPalette::HighlightedText : QPalette::Text));
     painter->drawText(QPointF(line.left(), line.top() + metrics.ascent()), shown);

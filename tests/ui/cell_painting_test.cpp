@@ -75,6 +75,30 @@ private slots:
             << QStringLiteral("Jiné okno") << int(QStyle::State_Enabled | QStyle::State_Selected)
             << none;
         QTest::newRow("disabled") << QStringLiteral("Zakázaná") << 0 << none;
+        QTest::newRow("kerning") << QStringLiteral("AVATAR To Wä") << enabled << none;
+        QTest::newRow("right to left") << QStringLiteral("שלום 12 abc") << enabled << none;
+        QTest::newRow("tab") << QStringLiteral("a\tb") << enabled << none;
+    }
+
+    // Every length around the cell's width, trailing spaces included: the text is elided
+    // exactly when the style elides it.
+    void elidesWhereTheStyleElides() {
+        TableView view;
+        const QString text = QStringLiteral("Žluťoučký kůň  úpěl ďábelské ódy    o půlnoci");
+        for (qsizetype length = 1; length <= text.size(); ++length) {
+            for (const int spaces : {0, 2, 7}) {
+                const QStyleOptionViewItem option =
+                    OptionFor(view, {text.left(length) + QString(spaces, u' '),
+                                     QStyle::State_Enabled | QStyle::State_Active, QBrush()});
+                const QImage expected = Painted([&](QPainter* painter) {
+                    view.style()->drawControl(QStyle::CE_ItemViewItem, &option, painter, &view);
+                });
+                const QImage actual = Painted(
+                    [&](QPainter* painter) { lomtrak::ui::PaintPlainCell(painter, option); });
+                QVERIFY2(actual == expected,
+                         qPrintable(QLatin1Char('"') + option.text + QLatin1Char('"')));
+            }
+        }
     }
 
     void looksAsTheStylePaintsIt() {

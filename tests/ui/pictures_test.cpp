@@ -2,6 +2,7 @@
 // and show something, in the sizes it is drawn at.
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QtTest>
 
@@ -39,6 +40,47 @@ private slots:
         }
         QVERIFY(lomtrak::ui::ImageList::Picture(18).isNull());
         QVERIFY(lomtrak::ui::ImageList::Picture(-1).isNull());
+    }
+
+    // A picture is read only when first drawn; it must then look as the file's own icon does.
+    void picturesLookAsTheirFilesIcons_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("normal") << int(QIcon::Normal) << 1.0 << QSize(16, 16);
+        QTest::newRow("disabled") << int(QIcon::Disabled) << 1.0 << QSize(16, 16);
+        QTest::newRow("selected") << int(QIcon::Selected) << 1.0 << QSize(16, 16);
+        QTest::newRow("high density") << int(QIcon::Normal) << 2.0 << QSize(16, 16);
+        QTest::newRow("high density, disabled") << int(QIcon::Disabled) << 2.0 << QSize(16, 16);
+        QTest::newRow("smaller") << int(QIcon::Normal) << 1.0 << QSize(12, 12);
+        QTest::newRow("larger, not wider than tall") << int(QIcon::Normal) << 1.0 << QSize(40, 24);
+    }
+
+    void picturesLookAsTheirFilesIcons() {
+        QFETCH(int, mode);
+        QFETCH(qreal, ratio);
+        QFETCH(QSize, size);
+        const auto iconMode = QIcon::Mode(mode);
+        for (const int index : {0, 11, 17}) {
+            const QIcon file(QStringLiteral(":/icons/%1.png").arg(index, 2, 10, QChar(u'0')));
+            const QIcon picture = lomtrak::ui::ImageList::Picture(index);
+            const QPixmap expected = file.pixmap(size, ratio, iconMode);
+            const QPixmap actual = picture.pixmap(size, ratio, iconMode);
+            QCOMPARE(actual.devicePixelRatio(), expected.devicePixelRatio());
+            QCOMPARE(actual.toImage(), expected.toImage());
+            QCOMPARE(picture.actualSize(size, iconMode), file.actualSize(size, iconMode));
+            QCOMPARE(picture.availableSizes(iconMode), file.availableSizes(iconMode));
+
+            const auto painted = [&](const QIcon& icon) {
+                QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                icon.paint(&painter, QRect(QPoint(0, 0), size), Qt::AlignCenter, iconMode);
+                return image;
+            };
+            QCOMPARE(painted(picture), painted(file));
+        }
     }
 
     void programIconComesInEverySizeOfTheWindowIcon() {
