@@ -298,17 +298,19 @@ void TMain::createGridPopupMenu() {
 }
 
 void TMain::createToolBars() {
-    // The cool bar's three bands, each on a line of its own, in this order.
+    // The cool bar's three bands, each on a line of its own: the button bar, the format panel
+    // and the edit bar. The window opens without the format panel, which is made when it is
+    // first shown (createFormatPanel).
     createButtonBar();
     addToolBarBreak();
-    createFormatPanel();
-    addToolBarBreak();
     createEditBar();
-    for (QToolBar* band : {ToolBar1, ToolBar2, ToolBar3}) {
-        band->setMovable(false);
-        band->setFloatable(false);
-        band->toggleViewAction()->setVisible(false);
-    }
+    for (QToolBar* band : {ToolBar1, ToolBar3}) FixBand(band);
+}
+
+void TMain::FixBand(QToolBar* band) {
+    band->setMovable(false);
+    band->setFloatable(false);
+    band->toggleViewAction()->setVisible(false);
 }
 
 void TMain::createButtonBar() {
@@ -334,7 +336,11 @@ void TMain::createButtonBar() {
 }
 
 void TMain::createFormatPanel() {
-    ToolBar2 = Named(addToolBar(QStringLiteral("ToolBar2")), "ToolBar2");
+    ToolBar2 = Named(new QToolBar(QStringLiteral("ToolBar2"), this), "ToolBar2");
+    FixBand(ToolBar2);
+    // On a line of its own, between the button bar and the edit bar.
+    insertToolBar(ToolBar3, ToolBar2);
+    insertToolBarBreak(ToolBar3);
     Edit1 = Named(new QLineEdit(ToolBar2), "Edit1");
     Edit1->setValidator(new CodecValidator(codec_, Edit1));
     ComboBox1 = Named(new QComboBox(ToolBar2), "ComboBox1");
@@ -368,9 +374,6 @@ void TMain::createFormatPanel() {
                 [this, h = handler] { runGuarded([&] { (this->*h)(); }); });
     }
     setupFormatPanel();
-    // The window opens without it. Hidden from the start, its band takes no part in the first
-    // layout and paint.
-    ToolBar2->hide();
 }
 
 void TMain::createEditBar() {
@@ -481,6 +484,7 @@ void TMain::PanelTS1Click() {
         PanelTS1->setChecked(false);
         return;
     }
+    if (ToolBar2 == nullptr) createFormatPanel();
     // The edit bar goes and comes back so the format panel's band lands above it.
     ToolBar3->hide();
     ToolBar2->show();

@@ -288,13 +288,15 @@ private:
     void createMenus();
     void createGridPopupMenu();
     void createToolBars();
+    static void FixBand(QToolBar* band);
     void createButtonBar();
+    // Made the first time the panel is shown (PanelTS1Click).
     void createFormatPanel();
     void createEditBar();
     void createCentralArea();
     void createStatusBar();
     void connectGrid();
-    // Fills ComboBox1 and prepares the format panel's controls (Unit1Format.cpp).
+    // Fills ComboBox1 and adds the format's sample to the panel (Unit1Format.cpp).
     void setupFormatPanel();
     // Row `row`'s path as it would be read now: each "§t" replaced by what the row's format
     // gives. Shown as it is when the format holds text the format engine cannot take (a UTF-8

@@ -31,6 +31,14 @@ void TMain::setupFormatPanel() {
         ComboBox1->addItem(Cp1250Text(entry.specifier));
     }
     ComboBox1->setCurrentIndex(-1);
+
+    UkazkaFormatu = new QLabel(ToolBar2);
+    UkazkaFormatu->setObjectName(QStringLiteral("UkazkaFormatu"));
+    UkazkaFormatu->setTextFormat(Qt::PlainText);
+    UkazkaFormatu->setContentsMargins(6, 0, 6, 0);
+    ToolBar2->addWidget(UkazkaFormatu);
+    connect(Edit1, &QLineEdit::textChanged, this, &TMain::refreshFormatSample);
+    refreshFormatSample();
 }
 
 void TMain::Button1Click() {
@@ -69,13 +77,6 @@ void TMain::Button4Click() {
 // ---- Samples -------------------------------------------------------------------------------
 
 void TMain::setupSamples() {
-    UkazkaFormatu = new QLabel(ToolBar2);
-    UkazkaFormatu->setObjectName(QStringLiteral("UkazkaFormatu"));
-    UkazkaFormatu->setTextFormat(Qt::PlainText);
-    UkazkaFormatu->setContentsMargins(6, 0, 6, 0);
-    ToolBar2->addWidget(UkazkaFormatu);
-    connect(Edit1, &QLineEdit::textChanged, this, &TMain::refreshFormatSample);
-
     UkazkaCesty = new QLabel(StatusBar1);
     UkazkaCesty->setObjectName(QStringLiteral("UkazkaCesty"));
     UkazkaCesty->setTextFormat(Qt::PlainText);
@@ -123,6 +124,7 @@ QString TMain::pathSample(int row) const {
 }
 
 void TMain::refreshFormatSample() {
+    if (UkazkaFormatu == nullptr) return;  // the format panel is not made yet
     const std::optional<std::string> format = kCp1250.Encode(Edit1->text());
     UkazkaFormatu->setText(format ? Cp1250Text(EvaluateFormat(*format, formatSettings_, clock_))
                                   : kNotEvaluable);

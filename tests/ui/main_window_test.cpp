@@ -135,7 +135,8 @@ private slots:
         QCOMPARE(window.model()->headerData(3, Qt::Horizontal).toString(),
                  QStringLiteral("Formát D/T"));
         window.show();
-        QVERIFY(!Control<QToolBar>(window, "ToolBar2")->isVisible());
+        // The format panel is made when it is first shown.
+        QVERIFY(window.findChild<QToolBar*>(QStringLiteral("ToolBar2")) == nullptr);
         QVERIFY(Control<QToolBar>(window, "ToolBar1")->isVisible() &&
                 Control<QToolBar>(window, "ToolBar3")->isVisible());
         // The title as shown: the unsaved-changes mark "[*]" is hidden while nothing changed.
