@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/file_encoding.h"
+
+class QStringDecoder;
+class QStringEncoder;
 
 namespace lomtrak::ui {
 
@@ -16,7 +20,11 @@ class TextCodec {
 public:
     enum class Encoding { Cp1250, Utf8 };
 
-    explicit TextCodec(Encoding encoding = Encoding::Cp1250) : encoding_(encoding) {}
+    explicit TextCodec(Encoding encoding = Encoding::Cp1250);
+    // A copy converts as the original does; it opens its own converters.
+    TextCodec(const TextCodec& other);
+    TextCodec& operator=(const TextCodec& other);
+    ~TextCodec();
     // The codec of a file's texts, as the core decided its encoding.
     static Encoding For(const FileEncoding& file) {
         return file.TextIsUtf8() ? Encoding::Utf8 : Encoding::Cp1250;
@@ -31,6 +39,10 @@ public:
 
 private:
     Encoding encoding_;
+    // Opened on first use and kept: opening a converter by its name (through ICU for code page
+    // 1250) costs more than converting a cell's text. Used from the user interface's thread.
+    mutable std::unique_ptr<QStringDecoder> decoder_;
+    mutable std::unique_ptr<QStringEncoder> encoder_;
 };
 
 }  // namespace lomtrak::ui
