@@ -9,13 +9,17 @@
 // the program links and starts the program's windows in the program's order; the latter also
 // shows the bare window, which tells the libraries' share apart from the windows'. Each ends
 // the moment its window is exposed and prints its resident memory.
-// The medians of the runs and their ratios are checked against the targets at the end.
+// The medians of the runs and their ratios are checked against the targets at the end. The
+// probes run on one processor: a start that spreads over two processors of this virtual
+// machine takes either about a quarter more or less, by chance, and the medians of such
+// two-humped series jumped between the humps from run to run.
 //
 // The in-process figures (windows only, on a warm application) show what the windows
 // themselves cost; they carry no target.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,8 +118,32 @@ bool Report(const char* what, const char* unit, double lomtrak, double bare, dou
     return met;
 }
 
+// Keeps this process, and the probes it starts, on the processor it runs on, until it goes.
+class OnOneProcessor {
+public:
+    OnOneProcessor() {
+        saved_ = sched_getaffinity(0, sizeof all_, &all_) == 0;
+        const int processor = sched_getcpu();
+        if (!saved_ || processor < 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(processor, &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OnOneProcessor() {
+        if (saved_) sched_setaffinity(0, sizeof all_, &all_);
+    }
+    OnOneProcessor(const OnOneProcessor&) = delete;
+    OnOneProcessor& operator=(const OnOneProcessor&) = delete;
+
+private:
+    cpu_set_t all_{};
+    bool saved_ = false;
+};
+
 // The whole-process comparison; returns whether both targets are met.
 bool CompareProcesses(int runs) {
+    const OnOneProcessor pinned;
     // The first start of each fills the page cache; it is not counted.
     RunProbe(LOMTRAK_BARE_PROBE, nullptr);
     RunProbe(LOMTRAK_PROBE, nullptr);
