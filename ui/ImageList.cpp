@@ -1,16 +1,14 @@
 #include "ui/ImageList.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QIconEngine>
-#include <QPainter>
 
 namespace lomtrak::ui {
 
 namespace {
 
-// Reads its picture when it is first drawn or asked about. QIcon(file) reads every size of the
-// picture at once, and most of the pictures belong to menus, which a start does not open.
+// Reads its picture when it is first drawn or asked about. QIcon(file) reads the file as it is
+// made, and most of the pictures belong to menus, which a start does not open.
 class PictureEngine final : public QIconEngine {
 public:
     explicit PictureEngine(QString path) : path_(std::move(path)) {}

@@ -304,10 +304,10 @@ void TMain::createToolBars() {
     createButtonBar();
     addToolBarBreak();
     createEditBar();
-    for (QToolBar* band : {ToolBar1, ToolBar3}) FixBand(band);
+    for (QToolBar* band : {ToolBar1, ToolBar3}) fixBand(band);
 }
 
-void TMain::FixBand(QToolBar* band) {
+void TMain::fixBand(QToolBar* band) {
     band->setMovable(false);
     band->setFloatable(false);
     band->toggleViewAction()->setVisible(false);
@@ -337,7 +337,7 @@ void TMain::createButtonBar() {
 
 void TMain::createFormatPanel() {
     ToolBar2 = Named(new QToolBar(QStringLiteral("ToolBar2"), this), "ToolBar2");
-    FixBand(ToolBar2);
+    fixBand(ToolBar2);
     // On a line of its own, between the button bar and the edit bar.
     insertToolBar(ToolBar3, ToolBar2);
     insertToolBarBreak(ToolBar3);
