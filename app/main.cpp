@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -9,6 +8,7 @@
 #include "ui/BrowserView.h"
 #include "ui/CommandLine.h"
 #include "ui/Dialogs.h"
+#include "ui/ImageList.h"
 #include "ui/ProgramStyle.h"
 #include "ui/ProgramWindows.h"
 #include "ui/StartUp.h"
@@ -23,16 +23,6 @@ void ShowError(const QString& text) {
 void NameTheApplication() {
     QCoreApplication::setApplicationName(QStringLiteral(LOMTRAK_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(LOMTRAK_VERSION));
-}
-
-// The program icon in every size rendered at build time (resources/Resources.cmake): a start
-// needs no SVG engine for it.
-QIcon ProgramIcon() {
-    QIcon icon;
-    const QDir pictures(QStringLiteral(":/"));
-    for (const QString& name : pictures.entryList({QStringLiteral("lomtrak-*.png")}, QDir::Files))
-        icon.addFile(pictures.filePath(name));
-    return icon;
 }
 
 lomtrak::ui::CommandLine ReadCommandLine() {
@@ -83,7 +73,7 @@ int main(int argc, char* argv[]) {
     lomtrak::ui::UseProgramStyle();
     NameTheApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral(LOMTRAK_DESKTOP_NAME));
-    QApplication::setWindowIcon(ProgramIcon());
+    QApplication::setWindowIcon(lomtrak::ui::ImageList::ProgramIcon());
     const lomtrak::ui::CommandLine commandLine = ReadCommandLine();
     if (const auto exitCode = Answer(commandLine)) return *exitCode;
     try {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "startup_probe.h"
+#include "ui/ImageList.h"
 #include "ui/ProgramStyle.h"
 #include "ui/ProgramWindows.h"
 
@@ -37,7 +38,9 @@ int main(int argc, char** argv) {
         lomtrak::bench::ShowAndWait(window.main());
         lomtrak::bench::EndProbe(0);
     }
+    // As the program's main sets up the application.
     lomtrak::ui::UseProgramStyle();
+    QApplication::setWindowIcon(lomtrak::ui::ImageList::ProgramIcon());
     lomtrak::ui::ProgramWindows windows;
     lomtrak::bench::ShowAndWait(windows.main);
     const lomtrak::ui::TNahled* preview = windows.previewIfMade();

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QtTest>
+#include <algorithm>
 
 #include "ui/ImageList.h"
 
@@ -81,6 +82,26 @@ private slots:
             };
             QCOMPARE(painted(picture), painted(file));
         }
+    }
+
+    // The window icon is read only when asked for; it tells its sizes before that.
+    void programIconIsItsFilesIcon() {
+        QIcon files;
+        for (const int size : {16, 24, 32, 48, 64, 128, 256})
+            files.addFile(QStringLiteral(":/lomtrak-%1.png").arg(size));
+        const auto sorted = [](QList<QSize> sizes) {
+            std::sort(sizes.begin(), sizes.end(),
+                      [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
+            return sizes;
+        };
+        const QIcon program = lomtrak::ui::ImageList::ProgramIcon();
+        QCOMPARE(sorted(program.availableSizes()), sorted(files.availableSizes()));
+        QVERIFY(program.availableSizes(QIcon::Disabled).isEmpty());
+        for (const int size : {16, 20, 48, 256, 300}) {
+            QCOMPARE(program.pixmap(QSize(size, size)).toImage(),
+                     files.pixmap(QSize(size, size)).toImage());
+        }
+        QCOMPARE(sorted(program.availableSizes()), sorted(files.availableSizes()));
     }
 
     void programIconComesInEverySizeOfTheWindowIcon() {
