@@ -21,10 +21,6 @@ void ProgramStyle::drawControl(ControlElement element, const QStyleOption* optio
 void ProgramStyle::drawToolBarInTiles(const QStyleOption* option, QPainter* painter,
                                       const QWidget* widget) const {
     const QRect& rect = option->rect;
-    if (rect.width() <= kPiece && rect.height() <= kPiece) {
-        QProxyStyle::drawControl(CE_ToolBar, option, painter, widget);
-        return;
-    }
     for (int top = rect.top(); top <= rect.bottom(); top += kPiece) {
         for (int left = rect.left(); left <= rect.right(); left += kPiece) {
             painter->save();

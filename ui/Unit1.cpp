@@ -42,6 +42,13 @@ constexpr int kProgressMargin = 215;
 constexpr int kBandHeight = 21;
 constexpr int kButtonBarButtonWidth = 26;
 constexpr int kEditBarGap = 21;
+
+// A band of the cool bar stays where it is.
+void FixBand(QToolBar* band) {
+    band->setMovable(false);
+    band->setFloatable(false);
+    band->toggleViewAction()->setVisible(false);
+}
 }  // namespace
 
 TMain::TMain(Dialogs* dialogs, QWidget* parent, const QString& startFile)
@@ -304,13 +311,7 @@ void TMain::createToolBars() {
     createButtonBar();
     addToolBarBreak();
     createEditBar();
-    for (QToolBar* band : {ToolBar1, ToolBar3}) fixBand(band);
-}
-
-void TMain::fixBand(QToolBar* band) {
-    band->setMovable(false);
-    band->setFloatable(false);
-    band->toggleViewAction()->setVisible(false);
+    for (QToolBar* band : {ToolBar1, ToolBar3}) FixBand(band);
 }
 
 void TMain::createButtonBar() {
@@ -337,7 +338,7 @@ void TMain::createButtonBar() {
 
 void TMain::createFormatPanel() {
     ToolBar2 = Named(new QToolBar(QStringLiteral("ToolBar2"), this), "ToolBar2");
-    fixBand(ToolBar2);
+    FixBand(ToolBar2);
     // On a line of its own, between the button bar and the edit bar.
     insertToolBar(ToolBar3, ToolBar2);
     insertToolBarBreak(ToolBar3);

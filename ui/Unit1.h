@@ -288,7 +288,6 @@ private:
     void createMenus();
     void createGridPopupMenu();
     void createToolBars();
-    static void fixBand(QToolBar* band);
     void createButtonBar();
     // Made the first time the panel is shown (PanelTS1Click).
     void createFormatPanel();

@@ -47,6 +47,17 @@ QImage Painted(const std::function<void(QPainter*)>& paint) {
     return image;
 }
 
+// The cell as the style's own item painting draws it.
+QImage StylePainted(const TableView& view, const QStyleOptionViewItem& option) {
+    return Painted([&](QPainter* painter) {
+        view.style()->drawControl(QStyle::CE_ItemViewItem, &option, painter, &view);
+    });
+}
+
+QImage CellPainted(const QStyleOptionViewItem& option) {
+    return Painted([&](QPainter* painter) { lomtrak::ui::PaintPlainCell(painter, option); });
+}
+
 }  // namespace
 
 class CellPaintingTest : public QObject {
@@ -80,6 +91,16 @@ private slots:
         QTest::newRow("tab") << QStringLiteral("a\tb") << enabled << none;
     }
 
+    void looksAsTheStylePaintsIt() {
+        QFETCH(QString, text);
+        QFETCH(int, state);
+        QFETCH(QBrush, background);
+        TableView view;
+        const QStyleOptionViewItem option =
+            OptionFor(view, {text, QStyle::State(state), background});
+        QCOMPARE(CellPainted(option), StylePainted(view, option));
+    }
+
     // Every length around the cell's width, trailing spaces included: the text is elided
     // exactly when the style elides it.
     void elidesWhereTheStyleElides() {
@@ -90,30 +111,10 @@ private slots:
                 const QStyleOptionViewItem option =
                     OptionFor(view, {text.left(length) + QString(spaces, u' '),
                                      QStyle::State_Enabled | QStyle::State_Active, QBrush()});
-                const QImage expected = Painted([&](QPainter* painter) {
-                    view.style()->drawControl(QStyle::CE_ItemViewItem, &option, painter, &view);
-                });
-                const QImage actual = Painted(
-                    [&](QPainter* painter) { lomtrak::ui::PaintPlainCell(painter, option); });
-                QVERIFY2(actual == expected,
+                QVERIFY2(CellPainted(option) == StylePainted(view, option),
                          qPrintable(QLatin1Char('"') + option.text + QLatin1Char('"')));
             }
         }
-    }
-
-    void looksAsTheStylePaintsIt() {
-        QFETCH(QString, text);
-        QFETCH(int, state);
-        QFETCH(QBrush, background);
-        TableView view;
-        const QStyleOptionViewItem option =
-            OptionFor(view, {text, QStyle::State(state), background});
-        const QImage expected = Painted([&](QPainter* painter) {
-            view.style()->drawControl(QStyle::CE_ItemViewItem, &option, painter, &view);
-        });
-        const QImage actual =
-            Painted([&](QPainter* painter) { lomtrak::ui::PaintPlainCell(painter, option); });
-        QCOMPARE(actual, expected);
     }
 };
 
