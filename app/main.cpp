@@ -5,13 +5,13 @@
 #include <optional>
 
 #include "lomtrak_version.h"
-#include "ui/BrowserView.h"
-#include "ui/CommandLine.h"
-#include "ui/Dialogs.h"
-#include "ui/ImageList.h"
-#include "ui/ProgramStyle.h"
-#include "ui/ProgramWindows.h"
-#include "ui/StartUp.h"
+#include "ui/preview/BrowserView.h"
+#include "ui/program/CommandLine.h"
+#include "ui/program/Dialogs.h"
+#include "ui/program/ImageList.h"
+#include "ui/program/ProgramStyle.h"
+#include "ui/program/ProgramWindows.h"
+#include "ui/program/StartUp.h"
 
 namespace {
 void ShowError(const QString& text) {

@@ -33,9 +33,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/CameraCheckWindow.h"
-#include "ui/CameraLines.h"
-#include "ui/Unit1.h"
+#include "ui/cameras/CameraCheckWindow.h"
+#include "ui/cameras/CameraLines.h"
+#include "ui/main/Unit1.h"
 
 namespace {
 

@@ -37,8 +37,8 @@
 #include <vector>
 
 #include "startup_probe.h"
-#include "ui/Dialogs.h"
-#include "ui/ProgramWindows.h"
+#include "ui/program/Dialogs.h"
+#include "ui/program/ProgramWindows.h"
 
 extern char** environ;
 

@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "startup_probe.h"
-#include "ui/ImageList.h"
-#include "ui/ProgramStyle.h"
-#include "ui/ProgramWindows.h"
+#include "ui/program/ImageList.h"
+#include "ui/program/ProgramStyle.h"
+#include "ui/program/ProgramWindows.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include "bench/data_file_generator.h"
 #include "core/data_file.h"
 #include "core/entry_table.h"
-#include "ui/EditField.h"
-#include "ui/EntryGrid.h"
-#include "ui/EntryTableModel.h"
-#include "ui/Unit1.h"
+#include "ui/grid/EditField.h"
+#include "ui/grid/EntryGrid.h"
+#include "ui/grid/EntryTableModel.h"
+#include "ui/main/Unit1.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The browser module: Qt WebEngine behind the program's BrowserEngine interface. Kept out of
 // the program so that only a preview or a help page loads Chromium's libraries.
-#include <QObject>
-#include <QWebEngineView>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
-#include "ui/BrowserEngine.h"
+#include <QObject>
+#include <QWebEngineView>
+
+#include "ui/modules/BrowserEngine.h"
 
 namespace lomtrak::browser {
 
@@ -13,7 +14,8 @@ using ui::WebViewEvents;
 class WebEngineView final : public QWebEngineView, public ui::WebView {
 public:
     WebEngineView(QWidget* parent, WebViewEvents events) : QWebEngineView(parent) {
-        if (events.loadStarted) connect(this, &QWebEngineView::loadStarted, this, events.loadStarted);
+        if (events.loadStarted)
+            connect(this, &QWebEngineView::loadStarted, this, events.loadStarted);
         if (events.loadFinished)
             connect(this, &QWebEngineView::loadFinished, this, events.loadFinished);
         if (events.urlChanged) connect(this, &QWebEngineView::urlChanged, this, events.urlChanged);

@@ -8,8 +8,8 @@
 #include <functional>
 #include <map>
 
-#include "ui/CameraOutcome.h"
-#include "ui/CameraTarget.h"
+#include "ui/cameras/CameraTarget.h"
+#include "ui/modules/CameraOutcome.h"
 
 class QNetworkAccessManager;
 

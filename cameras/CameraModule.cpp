@@ -3,7 +3,7 @@
 #include <QObject>
 
 #include "cameras/CameraCheck.h"
-#include "ui/CameraEngine.h"
+#include "ui/modules/CameraEngine.h"
 
 namespace lomtrak {
 namespace {

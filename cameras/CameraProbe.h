@@ -11,7 +11,7 @@
 #include <QUrl>
 
 #include "cameras/PictureDecoder.h"
-#include "ui/CameraOutcome.h"
+#include "ui/modules/CameraOutcome.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;

@@ -4,7 +4,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "ui/PrintEngine.h"
+#include "ui/modules/PrintEngine.h"
 
 namespace lomtrak {
 namespace {

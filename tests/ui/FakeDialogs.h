@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "ui/Dialogs.h"
+#include "ui/program/Dialogs.h"
 
 namespace lomtrak::ui::test {
 

@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include "Control.h"
-#include "ui/EntryGrid.h"
-#include "ui/EntryTableModel.h"
-#include "ui/Unit1.h"
+#include "ui/grid/EntryGrid.h"
+#include "ui/grid/EntryTableModel.h"
+#include "ui/main/Unit1.h"
 
 namespace lomtrak::ui::test {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "core/format_tool.h"
-#include "ui/SecondTicks.h"
-#include "ui/Unit1.h"
+#include "ui/main/SecondTicks.h"
+#include "ui/main/Unit1.h"
 
 namespace lomtrak::ui::test {
 

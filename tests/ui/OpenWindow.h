@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "ui/Dialogs.h"
-#include "ui/Unit1.h"
+#include "ui/main/Unit1.h"
+#include "ui/program/Dialogs.h"
 
 namespace lomtrak::ui::test {
 

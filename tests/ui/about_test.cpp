@@ -16,8 +16,8 @@
 
 #include "Control.h"
 #include "FakeDialogs.h"
-#include "ui/Links.h"
-#include "ui/ProgramWindows.h"
+#include "ui/program/Links.h"
+#include "ui/program/ProgramWindows.h"
 
 using lomtrak::ui::LinkLabel;
 using lomtrak::ui::LinkOpener;

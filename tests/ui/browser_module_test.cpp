@@ -21,11 +21,11 @@
 #include "IniFixture.h"
 #include "MappedFiles.h"
 #include "core/entry_table.h"
-#include "ui/BrowserView.h"
-#include "ui/EntryGrid.h"
-#include "ui/EntryTableModel.h"
-#include "ui/ProgramModule.h"
-#include "ui/ProgramWindows.h"
+#include "ui/grid/EntryGrid.h"
+#include "ui/grid/EntryTableModel.h"
+#include "ui/modules/ProgramModule.h"
+#include "ui/preview/BrowserView.h"
+#include "ui/program/ProgramWindows.h"
 
 using lomtrak::ui::BrowserView;
 using lomtrak::ui::Dialogs;

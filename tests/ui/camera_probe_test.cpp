@@ -14,7 +14,7 @@
 #include "cameras/CameraFailures.h"
 #include "cameras/CameraProbe.h"
 #include "lomtrak_version.h"
-#include "ui/CameraOutcome.h"
+#include "ui/modules/CameraOutcome.h"
 
 using lomtrak::ui::CameraCheck;
 using lomtrak::ui::CameraLimits;

@@ -25,13 +25,13 @@
 #include "OpenWindow.h"
 #include "core/entry_table.h"
 #include "tests/fixed_moment.h"
-#include "ui/CameraCheckWindow.h"
-#include "ui/CameraLines.h"
-#include "ui/CameraOutcome.h"
-#include "ui/EntryGrid.h"
-#include "ui/EntryTableModel.h"
-#include "ui/ProgramModule.h"
-#include "ui/Unit1.h"
+#include "ui/cameras/CameraCheckWindow.h"
+#include "ui/cameras/CameraLines.h"
+#include "ui/grid/EntryGrid.h"
+#include "ui/grid/EntryTableModel.h"
+#include "ui/main/Unit1.h"
+#include "ui/modules/CameraOutcome.h"
+#include "ui/modules/ProgramModule.h"
 
 using lomtrak::kFormat;
 using lomtrak::kName;

@@ -7,7 +7,7 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "ui/CellPainting.h"
+#include "ui/grid/CellPainting.h"
 
 namespace {
 

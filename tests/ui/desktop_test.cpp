@@ -21,12 +21,12 @@
 #include "IniFixture.h"
 #include "core/entry_table.h"
 #include "lomtrak_version.h"
-#include "ui/CommandLine.h"
-#include "ui/DataFileWatcher.h"
-#include "ui/EditField.h"
-#include "ui/FileDrop.h"
-#include "ui/ProgramWindows.h"
-#include "ui/StartUp.h"
+#include "ui/files/DataFileWatcher.h"
+#include "ui/files/FileDrop.h"
+#include "ui/grid/EditField.h"
+#include "ui/program/CommandLine.h"
+#include "ui/program/ProgramWindows.h"
+#include "ui/program/StartUp.h"
 
 using lomtrak::kCam;
 using lomtrak::kName;

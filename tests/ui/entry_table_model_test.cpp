@@ -4,8 +4,8 @@
 
 #include "core/entry_table.h"
 #include "core/list_check.h"
-#include "ui/EntryTableModel.h"
-#include "ui/TextCodec.h"
+#include "ui/grid/EntryTableModel.h"
+#include "ui/program/TextCodec.h"
 
 using lomtrak::EntryTable;
 using lomtrak::ListCheck;

@@ -24,11 +24,11 @@
 #include "IniFixture.h"
 #include "MappedFiles.h"
 #include "core/entry_table.h"
-#include "ui/EditField.h"
-#include "ui/EntryGrid.h"
-#include "ui/EntryTableModel.h"
-#include "ui/FileDialogs.h"
-#include "ui/Unit1.h"
+#include "ui/files/FileDialogs.h"
+#include "ui/grid/EditField.h"
+#include "ui/grid/EntryGrid.h"
+#include "ui/grid/EntryTableModel.h"
+#include "ui/main/Unit1.h"
 
 using lomtrak::kCam;
 using lomtrak::kFormat;

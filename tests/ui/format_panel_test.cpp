@@ -17,10 +17,10 @@
 #include "IniFixture.h"
 #include "ManualClock.h"
 #include "core/entry_table.h"
-#include "ui/EditField.h"
-#include "ui/EntryTableModel.h"
-#include "ui/SecondTicks.h"
-#include "ui/Unit1.h"
+#include "ui/grid/EditField.h"
+#include "ui/grid/EntryTableModel.h"
+#include "ui/main/SecondTicks.h"
+#include "ui/main/Unit1.h"
 
 using lomtrak::kFormat;
 using lomtrak::ui::Dialogs;

@@ -15,11 +15,11 @@
 #include "IniFixture.h"
 #include "OpenWindow.h"
 #include "core/entry_table.h"
-#include "ui/EditField.h"
-#include "ui/EntryGrid.h"
-#include "ui/EntryTableModel.h"
-#include "ui/ListCheckWindow.h"
-#include "ui/Unit1.h"
+#include "ui/check/ListCheckWindow.h"
+#include "ui/grid/EditField.h"
+#include "ui/grid/EntryGrid.h"
+#include "ui/grid/EntryTableModel.h"
+#include "ui/main/Unit1.h"
 
 using lomtrak::kFormat;
 using lomtrak::kName;

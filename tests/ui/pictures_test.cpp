@@ -7,7 +7,7 @@
 #include <QtTest>
 #include <algorithm>
 
-#include "ui/ImageList.h"
+#include "ui/program/ImageList.h"
 
 namespace {
 

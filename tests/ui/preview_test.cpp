@@ -19,10 +19,10 @@
 #include "IniFixture.h"
 #include "OpenWindow.h"
 #include "core/entry_table.h"
-#include "ui/EditField.h"
-#include "ui/EntryGrid.h"
-#include "ui/EntryTableModel.h"
-#include "ui/ProgramWindows.h"
+#include "ui/grid/EditField.h"
+#include "ui/grid/EntryGrid.h"
+#include "ui/grid/EntryTableModel.h"
+#include "ui/program/ProgramWindows.h"
 
 using lomtrak::kCam;
 using lomtrak::kFormat;

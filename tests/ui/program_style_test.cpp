@@ -13,7 +13,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "ui/ProgramStyle.h"
+#include "ui/program/ProgramStyle.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include "core/recovery_record.h"
 #include "core/recovery_recorder.h"
 #include "core/whole_file.h"
-#include "ui/EntryTableModel.h"
-#include "ui/RecoveryKeeper.h"
-#include "ui/TextCodec.h"
-#include "ui/Unit1.h"
+#include "ui/files/RecoveryKeeper.h"
+#include "ui/grid/EntryTableModel.h"
+#include "ui/main/Unit1.h"
+#include "ui/program/TextCodec.h"
 
 using lomtrak::EntryRow;
 using lomtrak::EntryTable;

@@ -3,7 +3,7 @@
 #include <QtTest>
 #include <string>
 
-#include "ui/TextCodec.h"
+#include "ui/program/TextCodec.h"
 
 using lomtrak::ui::TextCodec;
 

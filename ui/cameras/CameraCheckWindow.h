@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <memory>
+
+#include "core/entry_table.h"
+#include "core/format_settings.h"
+#include "core/format_tool.h"
+#include "ui/modules/CameraOutcome.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+namespace lomtrak::ui {
+
+class CameraEngine;
+class CameraLines;
+class CameraQueue;
+class EntryTableModel;
+class TextCodec;
+
+// KontrolaKamer: the window of "Zkontrolovat kamery", not modal. Checks every data row's camera
+// in the background while the list stays editable: one line per row in the table TabulkaKamer,
+// the progress bar PrubehKontroly, the summary SouhrnKontroly and the buttons Zastavit and
+// Znovu. While the window exists, the grid's path cells show each camera's verdict. Closing the
+// window, or hiding its parent for good, stops the check; the window is deleted on close.
+class CameraCheckWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    // What the check reads; everything must outlive the window. `clock` is read when each
+    // request starts, so a fixed clock fixes every "§t".
+    struct Source {
+        EntryTable& table;
+        EntryTableModel& grid;
+        const TextCodec& codec;
+        const FormatSettings& settings;
+        const Clock& clock;
+    };
+
+    // `engine` (the camera module's) makes the checks; it must outlive the window.
+    CameraCheckWindow(const Source& source, CameraEngine& engine, QWidget* parent);
+    ~CameraCheckWindow() override;
+
+    // Limits of the checks started from now on (tests shorten them).
+    void setLimits(const CameraLimits& limits) { limits_ = limits; }
+
+    // Checks every data row anew, dropping whatever the last check still runs.
+    void restart();
+    // Cancels every request at once; unfinished lines become "Nekontroluje se: zastaveno".
+    void stop();
+
+    CameraLines* lines() const { return lines_; }
+
+signals:
+    // Table coordinates of the chosen line's path cell.
+    void cellChosen(int col, int row);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void checkRow(int row);
+    void queueStale(quint64 id);
+    void checkStale();
+    // Queues the next lines of `toQueue_`, a bounded number per turn of the event loop, so that
+    // a long list never holds up the window.
+    void queueSome();
+    void updateProgress();
+    std::optional<struct CameraTarget> targetOfRow(int row, QString* reason) const;
+
+    Source source_;
+    CameraLimits limits_;
+    CameraEngine& engine_;
+    CameraLines* lines_;
+    std::unique_ptr<CameraQueue> check_;
+    QTableView* view_;
+    QProgressBar* progress_;
+    QLabel* summary_;
+    QPushButton* stopButton_;
+    QPushButton* againButton_;
+    QTimer* staleTimer_;
+    QTimer* queueTimer_;
+    QList<quint64> stale_;
+    QList<quint64> toQueue_;
+    qsizetype queued_ = 0;  // of toQueue_
+    bool stopped_ = false;
+};
+
+}  // namespace lomtrak::ui

@@ -1,0 +1,288 @@
+#include "ui/cameras/CameraLines.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
+#include <algorithm>
+
+#include "ui/program/TextCodec.h"
+
+namespace lomtrak::ui {
+
+namespace {
+
+QString Text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// A violet laid over the palette's base colour: not the list check's red, and the cell's text,
+// drawn in the palette's text colour, stays readable in light and in dark themes.
+QBrush UnreachableTint() {
+    const QColor base = QGuiApplication::palette().color(QPalette::Base);
+    const QColor violet(140, 70, 230);
+    const double a = base.lightness() > 128 ? 0.22 : 0.38;
+    const auto mix = [a](int from, int to) { return static_cast<int>(from * (1 - a) + to * a); };
+    return QColor(mix(base.red(), violet.red()), mix(base.green(), violet.green()),
+                  mix(base.blue(), violet.blue()));
+}
+
+CameraLines::State StateOf(CameraOutcome::State state) {
+    switch (state) {
+        case CameraOutcome::State::Answers:
+            return CameraLines::State::Answers;
+        case CameraOutcome::State::Unreachable:
+            return CameraLines::State::Unreachable;
+        case CameraOutcome::State::Skipped:
+            break;
+    }
+    return CameraLines::State::Skipped;
+}
+
+}  // namespace
+
+CameraLines::CameraLines(EntryTable& table, const TextCodec& codec, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), codec_(codec) {
+    lines_.resize(1);
+    table_.AddListener(this);
+}
+
+CameraLines::~CameraLines() { table_.RemoveListener(this); }
+
+CameraLines::Line CameraLines::freshLine(int row) {
+    Line line;
+    line.id = nextId_++;
+    line.status = Text(kCameraWaiting);
+    line.path = std::string(table_.Cell(kPath, row));
+    line.format = std::string(table_.Cell(kFormat, row));
+    ids_.insert(line.id, row);
+    return line;
+}
+
+void CameraLines::count(State state, int delta) {
+    switch (state) {
+        case State::Waiting:
+            counts_.waiting += delta;
+            break;
+        case State::Answers:
+            counts_.answering += delta;
+            break;
+        case State::Unreachable:
+            counts_.unreachable += delta;
+            break;
+        case State::Skipped:
+            counts_.skipped += delta;
+            break;
+    }
+}
+
+void CameraLines::setState(Line& line, State state) {
+    count(line.state, -1);
+    line.state = state;
+    count(state, +1);
+}
+
+void CameraLines::renewAll() {
+    beginResetModel();
+    lines_.clear();
+    lines_.reserve(static_cast<std::size_t>(table_.RowCount()));
+    lines_.emplace_back();
+    ids_.clear();
+    pixmaps_.clear();
+    counts_ = {};
+    for (int row = 1; row < table_.RowCount(); ++row) {
+        lines_.push_back(freshLine(row));
+        count(State::Waiting, +1);
+    }
+    endResetModel();
+    if (onMarksChanged) onMarksChanged(1, lineCount());
+    emit countsChanged();
+}
+
+quint64 CameraLines::renew(int row) {
+    Line& line = at(row);
+    ids_.remove(line.id);
+    pixmaps_.remove(line.id);
+    const State old = line.state;
+    line = freshLine(row);
+    line.state = old;
+    setState(line, State::Waiting);
+    linesChanged(row, row);
+    emit countsChanged();
+    return line.id;
+}
+
+void CameraLines::setOutcome(quint64 id, const CameraOutcome& outcome) {
+    const int row = rowOf(id);
+    if (row == 0 || at(row).state != State::Waiting) return;
+    Line& line = at(row);
+    setState(line, StateOf(outcome.state));
+    line.status = outcome.status;
+    line.thumbnail = outcome.thumbnail;
+    linesChanged(row, row);
+    emit countsChanged();
+}
+
+void CameraLines::setAddress(quint64 id, const QString& address) {
+    const int row = rowOf(id);
+    if (row == 0) return;
+    at(row).address = address;
+    const QModelIndex cell = index(row - 1, kAddressColumn);
+    emit dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
+void CameraLines::stopWaiting() {
+    const QString stopped = Text(CameraSkippedStatus(kReasonStopped));
+    int first = lineCount() + 1;
+    int last = 0;
+    for (int row = 1; row <= lineCount(); ++row) {
+        Line& line = at(row);
+        if (line.state != State::Waiting) continue;
+        setState(line, State::Skipped);
+        line.status = stopped;
+        first = std::min(first, row);
+        last = row;
+    }
+    if (last >= first) linesChanged(first, last);
+    emit countsChanged();
+}
+
+void CameraLines::linesChanged(int firstRow, int lastRow) {
+    emit dataChanged(index(firstRow - 1, 0), index(lastRow - 1, columnCount() - 1));
+    if (onMarksChanged) onMarksChanged(firstRow, lastRow);
+}
+
+// ---- The table's notices -------------------------------------------------------------------
+
+void CameraLines::RowCountChanged(int oldCount, int newCount) {
+    if (newCount > oldCount) {
+        beginInsertRows({}, oldCount - 1, newCount - 2);
+        for (int row = oldCount; row < newCount; ++row) {
+            lines_.push_back(freshLine(row));
+            count(State::Waiting, +1);
+        }
+        endInsertRows();
+        emit countsChanged();
+        for (int row = oldCount; row < newCount; ++row) {
+            if (onStale) onStale(at(row).id);
+        }
+        return;
+    }
+    beginRemoveRows({}, newCount - 1, oldCount - 2);
+    for (int row = newCount; row < oldCount; ++row) {
+        const Line& line = at(row);
+        count(line.state, -1);
+        ids_.remove(line.id);
+        pixmaps_.remove(line.id);
+        if (onDropped) onDropped(line.id);
+    }
+    lines_.resize(static_cast<std::size_t>(newCount));
+    endRemoveRows();
+    emit countsChanged();
+}
+
+void CameraLines::RowsChanged(int firstRow, int lastRow) {
+    firstRow = std::max(firstRow, 1);
+    lastRow = std::min(lastRow, lineCount());
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const Line& line = at(row);
+        const bool stale =
+            line.path != table_.Cell(kPath, row) || line.format != table_.Cell(kFormat, row);
+        if (!stale) continue;
+        const quint64 old = line.id;
+        const quint64 id = renew(row);
+        if (onDropped) onDropped(old);
+        if (onStale) onStale(id);
+    }
+    if (lastRow >= firstRow) {
+        emit dataChanged(index(firstRow - 1, kNameColumn), index(lastRow - 1, kNameColumn),
+                         {Qt::DisplayRole});
+    }
+}
+
+void CameraLines::RowsShifted(int firstRow, int lastRow, int by) {
+    const auto begin = lines_.begin();
+    if (by > 0) {
+        lastRow = std::min(lastRow, lineCount());
+        std::rotate(begin + firstRow, begin + lastRow, begin + lastRow + 1);
+    } else {
+        lastRow = std::min(lastRow + 1, lineCount());
+        std::rotate(begin + firstRow, begin + firstRow + 1, begin + lastRow + 1);
+    }
+    for (int row = firstRow; row <= lastRow; ++row) ids_[at(row).id] = row;
+    linesChanged(firstRow, lastRow);
+}
+
+void CameraLines::RowsSwapped(int a, int b) {
+    std::swap(at(a), at(b));
+    ids_[at(a).id] = a;
+    ids_[at(b).id] = b;
+    linesChanged(a, a);
+    linesChanged(b, b);
+}
+
+void CameraLines::TableReset() {
+    renewAll();
+    if (onRenewed) onRenewed();
+}
+
+// ---- The window's table --------------------------------------------------------------------
+
+int CameraLines::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : lineCount();
+}
+
+int CameraLines::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 5; }
+
+QPixmap CameraLines::thumbnailOf(int row) const {
+    const Line& line = lines_[static_cast<std::size_t>(row)];
+    if (line.thumbnail.isEmpty()) return {};
+    if (const QPixmap* kept = pixmaps_.object(line.id)) return *kept;
+    auto* pixmap = new QPixmap;
+    pixmap->loadFromData(line.thumbnail, "JPEG");
+    const QPixmap shown = *pixmap;
+    pixmaps_.insert(line.id, pixmap);
+    return shown;
+}
+
+QVariant CameraLines::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+    const int row = index.row() + 1;
+    const Line& line = lines_[static_cast<std::size_t>(row)];
+    if (role == Qt::DecorationRole && index.column() == kPictureColumn) return thumbnailOf(row);
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    switch (index.column()) {
+        case kRowColumn:
+            return row;
+        case kNameColumn:
+            return codec_.Decode(table_.Cell(kName, row));
+        case kStatusColumn:
+            return line.status;
+        case kAddressColumn:
+            return line.address;
+        default:
+            return {};
+    }
+}
+
+QVariant CameraLines::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+    static const QString kHeadings[] = {QStringLiteral("Řádek"), QStringLiteral("Nazev"),
+                                        QStringLiteral("Stav"), QStringLiteral("Náhled"),
+                                        QStringLiteral("Adresa")};
+    return section >= 0 && section < 5 ? kHeadings[section] : QVariant();
+}
+
+QVariant CameraLines::pathTint(int row) const {
+    if (row < 1 || row > lineCount()) return {};
+    return line(row).state == State::Unreachable ? QVariant(UnreachableTint()) : QVariant();
+}
+
+QString CameraLines::pathStatus(int row) const {
+    if (row < 1 || row > lineCount()) return {};
+    const Line& shown = line(row);
+    const bool told = shown.state == State::Answers || shown.state == State::Unreachable;
+    return told ? shown.status : QString();
+}
+
+}  // namespace lomtrak::ui

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QCache>
+#include <QHash>
+#include <QPixmap>
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/camera_status.h"
+#include "core/entry_table.h"
+#include "ui/grid/PathMarks.h"
+#include "ui/modules/CameraOutcome.h"
+
+namespace lomtrak::ui {
+
+class TextCodec;
+
+// The lines of the camera check, one per data row in row order, shown by the table
+// TabulkaKamer ("Řádek", "Nazev", "Stav", "Náhled", "Adresa") and laid over the grid's path
+// cells. The lines follow the entry table as one of its listeners: inserts, deletes and moves
+// carry each line with its entry, and a change of a row's path or format makes its line wait
+// again (its result is stale).
+//
+// Each check of a line has an id of its own; a result is taken only for the id the line still
+// waits for, so a result that arrives after its row was edited, dropped or checked anew is
+// ignored.
+class CameraLines : public QAbstractTableModel, public EntryTable::Listener, public PathMarks {
+    Q_OBJECT
+
+public:
+    enum Column { kRowColumn, kNameColumn, kStatusColumn, kPictureColumn, kAddressColumn };
+    enum class State { Waiting, Answers, Unreachable, Skipped };
+
+    struct Line {
+        quint64 id = 0;
+        State state = State::Waiting;
+        QString status;
+        QString address;
+        QByteArray thumbnail;
+        // The cells the line's check was made for.
+        std::string path;
+        std::string format;
+    };
+
+    // `table` and `codec` must outlive the lines.
+    CameraLines(EntryTable& table, const TextCodec& codec, QObject* parent = nullptr);
+    ~CameraLines() override;
+
+    // Every data row's line anew, waiting, with a new id.
+    void renewAll();
+    // Row `row`'s line waits for a new check; returns its new id.
+    quint64 renew(int row);
+    // The table row whose line waits for `id`, 0 when none does.
+    int rowOf(quint64 id) const { return ids_.value(id, 0); }
+    const Line& line(int row) const { return lines_[static_cast<std::size_t>(row)]; }
+    int lineCount() const { return static_cast<int>(lines_.size()) - 1; }
+
+    // The result for `id`; ignored when no line waits for it.
+    void setOutcome(quint64 id, const CameraOutcome& outcome);
+    void setAddress(quint64 id, const QString& address);
+    // Every waiting line becomes "Nekontroluje se: zastaveno".
+    void stopWaiting();
+
+    const CameraCounts& counts() const { return counts_; }
+
+    // Told when a row's line starts waiting because of an edit or a new row (with its new id),
+    // when a row's line goes away with its row (the id it waited for), and when every line was
+    // made anew by a load of the list.
+    std::function<void(quint64 id)> onStale;
+    std::function<void(quint64 id)> onDropped;
+    std::function<void()> onRenewed;
+    // Told after the marks of rows firstRow..lastRow changed, for the grid.
+    std::function<void(int firstRow, int lastRow)> onMarksChanged;
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // PathMarks
+    QVariant pathTint(int row) const override;
+    QString pathStatus(int row) const override;
+
+signals:
+    void countsChanged();
+
+private:
+    Line& at(int row) { return lines_[static_cast<std::size_t>(row)]; }
+    Line freshLine(int row);
+    void count(State state, int delta);
+    void setState(Line& line, State state);
+    void linesChanged(int firstRow, int lastRow);
+    QPixmap thumbnailOf(int row) const;
+
+    // EntryTable::Listener
+    void RowCountChanged(int oldCount, int newCount) override;
+    void RowsChanged(int firstRow, int lastRow) override;
+    void RowsShifted(int firstRow, int lastRow, int by) override;
+    void RowsSwapped(int a, int b) override;
+    void TableReset() override;
+
+    EntryTable& table_;
+    const TextCodec& codec_;
+    std::vector<Line> lines_;  // index = table row; row 0 stays empty
+    QHash<quint64, int> ids_;  // the id each line waits for or was checked under, to its row
+    quint64 nextId_ = 1;
+    CameraCounts counts_;
+    // Thumbnails are kept as small JPEGs; the few on screen are decoded and kept here.
+    mutable QCache<quint64, QPixmap> pixmaps_{64};
+};
+
+}  // namespace lomtrak::ui
