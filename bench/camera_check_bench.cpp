@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QSemaphore>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -182,7 +183,10 @@ int main(int argc, char** argv) {
     auto* checkWindow =
         window.findChild<lomtrak::ui::CameraCheckWindow*>(QStringLiteral("KontrolaKamer"));
     if (checkWindow == nullptr) return 2;
-    lomtrak::ui::CameraLines* lines = checkWindow->lines();
+    // The lines, as the model of the window's table TabulkaKamer.
+    auto* table = checkWindow->findChild<QTableView*>(QStringLiteral("TabulkaKamer"));
+    auto* lines = table ? qobject_cast<lomtrak::ui::CameraLines*>(table->model()) : nullptr;
+    if (lines == nullptr) return 2;
     QEventLoop loop;
     QObject::connect(lines, &lomtrak::ui::CameraLines::countsChanged, &loop, [&] {
         if (lines->counts().waiting == 0) loop.quit();

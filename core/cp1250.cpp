@@ -1,5 +1,7 @@
 #include "core/cp1250.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace lomtrak {
@@ -25,23 +27,77 @@ constexpr std::uint16_t kCp1250UpperHalf[128] = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // 0xF8
 };
 
+constexpr bool IsUnassigned(unsigned char byte) {
+    return byte >= 0x80 && kCp1250UpperHalf[byte - 0x80] == 0;
+}
+
+// Each byte's UTF-16 unit; an unassigned byte stands for the C1 control of its number.
+constexpr std::array<char16_t, 256> kUnitOfByte = [] {
+    std::array<char16_t, 256> units{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const char16_t upper = byte < 0x80 ? 0 : kCp1250UpperHalf[byte - 0x80];
+        units[byte] = upper != 0 ? upper : static_cast<char16_t>(byte);
+    }
+    return units;
+}();
+
+// The byte of each unit, in two ranges that hold every unit of the code page: U+0080..U+02FF
+// and U+2000..U+21FF. 0 marks a unit without a byte (the byte 0 is U+0000, below both ranges).
+constexpr char16_t kLowStart = 0x80, kLowEnd = 0x300, kHighStart = 0x2000, kHighEnd = 0x2200;
+constexpr bool InByteTable(char16_t unit) {
+    return (unit >= kLowStart && unit < kLowEnd) || (unit >= kHighStart && unit < kHighEnd);
+}
+static_assert(std::all_of(kUnitOfByte.begin() + 0x80, kUnitOfByte.end(), InByteTable));
+using ByteTable = std::array<unsigned char, 0x300 - 0x80 + 0x2200 - 0x2000>;
+constexpr ByteTable kByteOfUnit = [] {
+    ByteTable bytes{};
+    for (int byte = 0x80; byte < 256; ++byte) {
+        const char16_t unit = kUnitOfByte[byte];
+        const int at = unit < kLowEnd ? unit - kLowStart : kLowEnd - kLowStart + unit - kHighStart;
+        bytes[at] = static_cast<unsigned char>(byte);
+    }
+    return bytes;
+}();
+
+// The byte of `unit`, or -1 when it has none.
+int ByteOf(char16_t unit) {
+    if (unit < kLowStart) return unit;
+    unsigned char byte = 0;
+    if (unit < kLowEnd) {
+        byte = kByteOfUnit[unit - kLowStart];
+    } else if (unit >= kHighStart && unit < kHighEnd) {
+        byte = kByteOfUnit[kLowEnd - kLowStart + unit - kHighStart];
+    }
+    return byte != 0 ? byte : -1;
+}
+
 }  // namespace
 
 std::optional<char> CodePointToCp1250(char32_t codePoint) {
-    if (codePoint < 0x80) return static_cast<char>(codePoint);
-    for (int i = 0; i < 128; ++i) {
-        if (kCp1250UpperHalf[i] != 0 && kCp1250UpperHalf[i] == codePoint) {
-            return static_cast<char>(0x80 + i);
-        }
-    }
-    return std::nullopt;
+    if (codePoint > 0xFFFF) return std::nullopt;
+    const int byte = ByteOf(static_cast<char16_t>(codePoint));
+    if (byte < 0 || IsUnassigned(static_cast<unsigned char>(byte))) return std::nullopt;
+    return static_cast<char>(byte);
 }
 
 std::optional<char32_t> Cp1250ToCodePoint(char byte) {
     const auto b = static_cast<unsigned char>(byte);
-    if (b < 0x80) return b;
-    if (kCp1250UpperHalf[b - 0x80] == 0) return std::nullopt;
-    return kCp1250UpperHalf[b - 0x80];
+    if (IsUnassigned(b)) return std::nullopt;
+    return kUnitOfByte[b];
+}
+
+void Cp1250ToUtf16(std::string_view bytes, char16_t* out) {
+    for (const char c : bytes) *out++ = kUnitOfByte[static_cast<unsigned char>(c)];
+}
+
+std::optional<std::string> Utf16ToCp1250(std::u16string_view text) {
+    std::string bytes(text.size(), '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int byte = ByteOf(text[i]);
+        if (byte < 0) return std::nullopt;
+        bytes[i] = static_cast<char>(byte);
+    }
+    return bytes;
 }
 
 std::optional<std::string> Utf8ToCp1250(std::string_view utf8) {

@@ -6,7 +6,7 @@
 #include "core/ascii.h"
 #include "core/date_time_format.h"
 #include "core/format_tool.h"
-#include "core/url_scheme.h"
+#include "core/web_address.h"
 
 namespace lomtrak {
 
@@ -20,28 +20,15 @@ bool EqualsLower(std::string_view text, std::string_view lower) {
                       [](char a, char b) { return FoldAscii(a) == b; });
 }
 
-// The server of "//[user@]host[:port]/...", empty when there is none.
-std::string_view HostOf(std::string_view afterScheme) {
-    if (afterScheme.substr(0, 2) != "//") return {};
-    std::string_view authority = afterScheme.substr(2);
-    authority = authority.substr(0, authority.find_first_of("/\\?#"));
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
-        authority.remove_prefix(at + 1);
-    }
-    if (!authority.empty() && authority.front() == '[') {  // [IPv6]
-        return authority.substr(1, authority.find(']') - 1);
-    }
-    return authority.substr(0, authority.find(':'));
-}
-
-FieldVerdict CheckWebAddress(std::string_view scheme, std::string_view rest) {
+FieldVerdict CheckWebAddress(std::string_view address, std::string_view scheme) {
     for (std::string_view network : {"http", "https", "ftp"}) {
         if (EqualsLower(scheme, network)) {
-            if (HostOf(rest).empty()) return {ProblemKind::kPathWithoutHost, {}};
+            const std::optional<WebAuthority> authority = AuthorityOf(address);
+            if (!authority || authority->host.empty()) return {ProblemKind::kPathWithoutHost, {}};
             return {};
         }
     }
-    if (EqualsLower(scheme, "file") && !rest.empty()) return {};
+    if (EqualsLower(scheme, "file") && address.size() > scheme.size() + 1) return {};
     return {ProblemKind::kPathNotAbsolute, {}};
 }
 
@@ -76,7 +63,7 @@ FieldVerdict CheckPath(std::string_view path) {
     if (path.empty()) return {};
     const auto control = std::find_if(path.begin(), path.end(), IsControl);
     if (const std::string_view scheme = SchemeOf(path); !scheme.empty()) {
-        FieldVerdict verdict = CheckWebAddress(scheme, path.substr(scheme.size() + 1));
+        FieldVerdict verdict = CheckWebAddress(path, scheme);
         if (verdict.kind == ProblemKind::kNone && control != path.end()) {
             return BadCharacter(*control);
         }

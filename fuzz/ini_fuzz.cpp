@@ -31,13 +31,17 @@
 #include "core/ini_file.h"
 #include "tests/ini_document.h"
 #include "tests/reference_encoding.h"
+#include "tests/reference_save.h"
 
 namespace {
 
 using namespace lomtrak;
 using test::ReferenceEncodingOf;
+using test::ReferenceSave;
 using test::ReferenceUtf16LeToUtf8;
 using test::ReferenceUtf8ToUtf16Le;
+using test::Rows;
+using test::RowsOf;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "ini_fuzz: check failed: %s\n", what);
@@ -73,53 +77,6 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-}
-
-std::string Key(std::size_t n, char letter) { return std::to_string(n) + letter; }
-
-using Rows = std::vector<std::vector<std::string>>;  // name, path, Cam, format
-
-Rows RowsOf(const EntryTable& table) {
-    Rows rows;
-    for (int row = 1; row < table.RowCount(); ++row) {
-        rows.push_back({std::string(table.Cell(kName, row)), std::string(table.Cell(kPath, row)),
-                        std::string(table.Cell(kCam, row)), std::string(table.Cell(kFormat, row))});
-    }
-    return rows;
-}
-
-// What a load reads from the document: entries 1, 2, ... up to the first missing or empty name.
-Rows RowsOf(const IniDocument& ini) {
-    Rows rows;
-    for (std::size_t n = 1; !ini.Read("Main", Key(n, 'N')).empty(); ++n) {
-        std::vector<std::string> row;
-        for (char letter : {'N', 'C', 'T', 'F'}) row.emplace_back(ini.Read("Main", Key(n, letter)));
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-// What a save of `rows` over `text` must give: each field written in row order, an empty Cam or
-// format removed, then the entries of a longer earlier list removed. nullopt when nothing
-// changed; throws IniValueError as the save must.
-std::optional<std::string> ReferenceSave(const Rows& rows, const std::string& text) {
-    IniDocument ini(text);
-    const std::size_t end = rows.size() + 1;
-    for (std::size_t n = 1; n < end; ++n) {
-        for (int field = 0; field < 4; ++field) {
-            const std::string key = Key(n, "NCTF"[field]);
-            if (field >= 2 && rows[n - 1][field].empty()) {
-                ini.Remove("Main", key);
-            } else {
-                ini.Write("Main", key, rows[n - 1][field]);
-            }
-        }
-    }
-    for (std::size_t n = end; !ini.Read("Main", Key(n, 'N')).empty(); ++n) {
-        for (char letter : {'N', 'C', 'T', 'F'}) ini.Remove("Main", Key(n, letter));
-    }
-    if (!ini.IsModified()) return std::nullopt;
-    return ini.Bytes();
 }
 
 // The change to the loaded list: a cell set to the value, a row added, rows dropped, or none.

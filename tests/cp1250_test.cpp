@@ -74,5 +74,43 @@ TEST(Utf8ToCp1250Test, AgreesWithIconvForTheWholeUpperHalf) {
     EXPECT_EQ(assigned, 123);
 }
 
+// The user interface's conversion keeps every byte: each of the 256 bytes is one unit, the
+// assigned ones the code page's character, the five unassigned ones the C1 control of their
+// number, and the units give the bytes back.
+TEST(Cp1250Utf16Test, EveryByteIsOneUnitAndComesBack) {
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
+    std::u16string units(all.size(), u'\0');
+    Cp1250ToUtf16(all, units.data());
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE("byte " + std::to_string(byte));
+        const char32_t expected =
+            Cp1250ToCodePoint(static_cast<char>(byte)).value_or(static_cast<char32_t>(byte));
+        EXPECT_EQ(static_cast<char32_t>(units[static_cast<std::size_t>(byte)]), expected);
+    }
+    EXPECT_EQ(Utf16ToCp1250(units), all);
+}
+
+// Exactly those 256 units have a byte; every other unit, surrogate halves included, is refused.
+TEST(Cp1250Utf16Test, RefusesEveryOtherUnit) {
+    int encodable = 0;
+    for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
+        const std::u16string one(1, static_cast<char16_t>(unit));
+        const std::optional<std::string> byte = Utf16ToCp1250(one);
+        if (!byte) continue;
+        ++encodable;
+        SCOPED_TRACE("unit " + std::to_string(unit));
+        ASSERT_EQ(byte->size(), 1u);
+        std::u16string back(1, u'\0');
+        Cp1250ToUtf16(*byte, back.data());
+        EXPECT_EQ(back, one);
+    }
+    EXPECT_EQ(encodable, 256);
+    EXPECT_EQ(Utf16ToCp1250(u"\xD83D\xDE00"), std::nullopt);  // U+1F600 as a surrogate pair
+    EXPECT_EQ(Utf16ToCp1250(u"\u017D\u010F\u00E1r"), "\x8E\xEF\xE1r");  // Žďár
+    EXPECT_EQ(Utf16ToCp1250(u"ab\u0416"), std::nullopt);                // Cyrillic Zhe
+    EXPECT_EQ(Utf16ToCp1250(u""), "");
+}
+
 }  // namespace
 }  // namespace lomtrak

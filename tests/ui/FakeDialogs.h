@@ -18,12 +18,6 @@ public:
         Buttons buttons;
     };
 
-    Answer Message(QWidget* /*parent*/, Kind kind, const QString& text, Buttons buttons) override {
-        shown.append({kind, text, buttons});
-        if (!answers.isEmpty()) return answers.takeFirst();
-        return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
-    }
-
     QString ChooseFile(QFileDialog* /*dialog*/) override {
         return files.isEmpty() ? QString() : files.takeFirst();
     }
@@ -37,6 +31,14 @@ public:
     QList<Answer> answers;
     QList<QString> files;
     QList<QString> ran;  // class names of the other dialogs run, in order
+
+private:
+    Answer ShowMessage(QWidget* /*parent*/, Kind kind, const QString& text,
+                       Buttons buttons) override {
+        shown.append({kind, text, buttons});
+        if (!answers.isEmpty()) return answers.takeFirst();
+        return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+    }
 };
 
 }  // namespace lomtrak::ui::test

@@ -7,6 +7,7 @@
 
 #include "ui/main/Unit1.h"
 #include "ui/program/Dialogs.h"
+#include "ui/program/ProgramWindows.h"
 
 namespace lomtrak::ui::test {
 
@@ -30,6 +31,23 @@ inline std::unique_ptr<TMain> OpenWindow(const QString& path, Dialogs* dialogs) 
     LoadFile(*window, path);
     ShowActive(*window);
     return window;
+}
+
+// The main window as the program starts it, loading `startFile` or else Data/vkl.ini below the
+// working directory, answering through `dialogs`, shown and made the active window.
+inline std::unique_ptr<TMain> StartWindow(Dialogs* dialogs, const QString& startFile = QString()) {
+    auto window = std::make_unique<TMain>(dialogs, nullptr, startFile);
+    ShowActive(*window);
+    return window;
+}
+
+// The program's windows as the program starts them (the about box and the preview made when
+// first asked for), loading as StartWindow does, the main window shown and made active.
+inline std::unique_ptr<ProgramWindows> StartProgram(Dialogs* dialogs,
+                                                    const QString& startFile = QString()) {
+    auto windows = std::make_unique<ProgramWindows>(dialogs, startFile);
+    ShowActive(windows->main);
+    return windows;
 }
 
 }  // namespace lomtrak::ui::test

@@ -16,6 +16,7 @@
 
 #include "Control.h"
 #include "FakeDialogs.h"
+#include "OpenWindow.h"
 #include "ui/program/Links.h"
 #include "ui/program/ProgramWindows.h"
 
@@ -51,11 +52,10 @@ private:
 
     void start() {
         dialogs_ = std::make_unique<FakeDialogs>();
-        windows_ = std::make_unique<ProgramWindows>(dialogs_.get());
+        windows_ = lomtrak::ui::test::StartProgram(dialogs_.get());
         main_ = &windows_->main;
         about_ = &windows_->about();
         nahled_ = &windows_->preview();
-        main_->show();
     }
 
     // Shows the box modally through its menu command and answers it from inside the loop.

@@ -20,6 +20,7 @@
 #include "GridGestures.h"
 #include "IniFixture.h"
 #include "MappedFiles.h"
+#include "OpenWindow.h"
 #include "core/entry_table.h"
 #include "ui/grid/EntryGrid.h"
 #include "ui/grid/EntryTableModel.h"
@@ -51,11 +52,9 @@ private:
 
     void start() {
         dialogs_ = std::make_unique<FakeDialogs>();
-        windows_ = std::make_unique<ProgramWindows>(dialogs_.get());
+        windows_ = lomtrak::ui::test::StartProgram(dialogs_.get());
         main_ = &windows_->main;
         nahled_ = &windows_->preview();
-        main_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main_));
     }
 
     // The user double-clicks the path of the only entry: its preview.

@@ -62,10 +62,8 @@ private:
             lomtrak::ui::test::WriteIni(dir_.filePath(QStringLiteral("list.ini")), entries);
         window_.reset();
         dialogs_ = std::make_unique<FakeDialogs>();
-        window_ = std::make_unique<TMain>(dialogs_.get());
+        window_ = lomtrak::ui::test::OpenWindow(path, dialogs_.get());
         window_->setClock(FixedMoment);
-        lomtrak::ui::test::LoadFile(*window_, path);
-        lomtrak::ui::test::ShowActive(*window_);
         return *window_;
     }
 
@@ -87,10 +85,12 @@ private:
         return window_->findChild<CameraCheckWindow*>(QStringLiteral("KontrolaKamer"));
     }
 
-    QString status(int row) { return cell(row, CameraLines::kStatusColumn); }
-    QString cell(int row, int column) {
-        return checkWindow()->lines()->index(row - 1, column).data().toString();
+    // The lines as the window's table shows them.
+    QAbstractItemModel* lines() {
+        return Control<QTableView>(*checkWindow(), "TabulkaKamer")->model();
     }
+    QString status(int row) { return cell(row, CameraLines::kStatusColumn); }
+    QString cell(int row, int column) { return lines()->index(row - 1, column).data().toString(); }
     QVariant gridData(int row, int role) {
         return window_->model()->indexOfCell(kPath, row).data(role);
     }
@@ -329,14 +329,14 @@ private slots:
     }
 
     // Znovu starts the check anew, with the limits set meanwhile.
-    void againUsesTheWindowsLimits() {
+    void againUsesTheLimitsSetMeanwhile() {
         RawPeer peer(RawPeer::Mode::kSilent);
         open({{"A", peer.url("/cam.jpg"), "", ""}});
         QTest::keyClick(Control<EntryGrid>(*window_, "StringGrid1"), Qt::Key_F7, Qt::ShiftModifier);
         QTRY_COMPARE(peer.connections, 1);
         lomtrak::ui::CameraLimits limits;
         limits.silenceMs = 300;
-        checkWindow()->setLimits(limits);
+        window_->setCameraLimits(limits);
         QTest::mouseClick(checkWindow()->findChild<QPushButton*>("Znovu"), Qt::LeftButton);
         QTRY_COMPARE(peer.closed, 1);  // the first check's request
         QCOMPARE(status(1), QStringLiteral("Čeká"));
@@ -362,7 +362,7 @@ private slots:
         table.MoveCurrentCell(kName, 1);
         table.SetGridClicked(true);
         table.InsertRow();  // a new empty row 1
-        QCOMPARE(checkWindow()->lines()->rowCount(), 6);
+        QCOMPARE(lines()->rowCount(), 6);
         QCOMPARE(status(2), first);
         QCOMPARE(status(4), missing);
         QVERIFY(gridData(4, Qt::BackgroundRole).isValid());
@@ -371,7 +371,7 @@ private slots:
         table.MoveCurrentCell(kName, 1);
         table.SetGridClicked(true);
         table.DeleteRow();
-        QCOMPARE(checkWindow()->lines()->rowCount(), 5);
+        QCOMPARE(lines()->rowCount(), 5);
         QCOMPARE(status(1), first);
         QCOMPARE(status(3), missing);
         QVERIFY(gridData(3, Qt::BackgroundRole).isValid());
@@ -416,7 +416,7 @@ private slots:
         lomtrak::ui::test::WriteIni(dir_.filePath(QStringLiteral("list.ini")),
                                     {{"X", server_->url("/page"), "", ""}});
         window_->NaplnStringGrid();
-        QCOMPARE(window->lines()->rowCount(), 1);
+        QCOMPARE(lines()->rowCount(), 1);
         QTRY_COMPARE(status(1), QStringLiteral("Nedostupná: odpověď není obrázek (text/html)"));
     }
 };

@@ -19,6 +19,7 @@
 #include "Control.h"
 #include "FakeDialogs.h"
 #include "IniFixture.h"
+#include "OpenWindow.h"
 #include "core/entry_table.h"
 #include "lomtrak_version.h"
 #include "ui/files/DataFileWatcher.h"
@@ -116,8 +117,7 @@ private:
     }
     TMain& startHere(const QString& startFile = QString()) {
         dialogs_ = std::make_unique<FakeDialogs>();
-        windows_ = std::make_unique<ProgramWindows>(dialogs_.get(), startFile);
-        windows_->main.show();
+        windows_ = lomtrak::ui::test::StartProgram(dialogs_.get(), startFile);
         return windows_->main;
     }
 

@@ -23,6 +23,7 @@
 #include "FakeDialogs.h"
 #include "IniFixture.h"
 #include "MappedFiles.h"
+#include "OpenWindow.h"
 #include "core/entry_table.h"
 #include "ui/files/FileDialogs.h"
 #include "ui/grid/EditField.h"
@@ -35,9 +36,9 @@ using lomtrak::kFormat;
 using lomtrak::kName;
 using lomtrak::kNumber;
 using lomtrak::kPath;
+using lomtrak::TextEncoding;
 using lomtrak::ui::Dialogs;
 using lomtrak::ui::EntryGrid;
-using lomtrak::ui::TextCodec;
 using lomtrak::ui::TMain;
 using lomtrak::ui::test::Control;
 using lomtrak::ui::test::Entry;
@@ -111,8 +112,7 @@ private:
         WriteIni(dataFile(), entries);
         ownedDialogs_ = std::make_unique<RecordingDialogs>();
         dialogs_ = ownedDialogs_.get();
-        window_ = std::make_unique<TMain>(dialogs_);
-        window_->show();
+        window_ = lomtrak::ui::test::StartWindow(dialogs_);
         return *window_;
     }
 
@@ -391,7 +391,7 @@ private slots:
                  {{names[0], "http://a/§t.jpg", "1", ""}, {names[1], "p", "", ""}}, true);
         dialogs_->files = {path("list.ini")};
         Control<QAction>(w, "Otevt1")->trigger();
-        QCOMPARE(w.codec().encoding(), TextCodec::Encoding::Utf8);
+        QCOMPARE(w.codec().encoding(), TextEncoding::kUtf8);
 
         const QString target = path("copy.ini");
         if (!existing.isEmpty()) WriteBytes(target, existing);
@@ -404,7 +404,7 @@ private slots:
         // The window works in the file's encoding now: the names read as before, and the edit
         // bar takes only what the file can hold.
         QCOMPARE(w.codec().encoding(),
-                 utf8Afterwards ? TextCodec::Encoding::Utf8 : TextCodec::Encoding::Cp1250);
+                 utf8Afterwards ? TextEncoding::kUtf8 : TextEncoding::kCp1250);
         QString typed = QStringLiteral("Ж");
         int at = 1;
         QCOMPARE(
@@ -448,7 +448,7 @@ private slots:
                      .arg(path("cp1250.ini"), w.codec().Decode(w.table().Cell(kCam, 0))));
         QCOMPARE(ReadBytes(path("cp1250.ini")), content);
         QCOMPARE(w.currentFile(), QDir::toNativeSeparators(path("list.ini")));
-        QCOMPARE(w.codec().encoding(), TextCodec::Encoding::Utf8);
+        QCOMPARE(w.codec().encoding(), TextEncoding::kUtf8);
         QCOMPARE(w.model()->data(w.model()->indexOfCell(kCam, 2)).toString(),
                  QStringLiteral("Жук 🙂"));
         QVERIFY(w.isWindowModified());

@@ -16,6 +16,7 @@
 #include "FakeDialogs.h"
 #include "IniFixture.h"
 #include "ManualClock.h"
+#include "OpenWindow.h"
 #include "core/entry_table.h"
 #include "ui/grid/EditField.h"
 #include "ui/grid/EntryTableModel.h"
@@ -68,8 +69,7 @@ private slots:
         WriteIni(QStringLiteral("Data/vkl.ini"),
                  {{"Brno", "a", "", "hh"}, {"Praha", "b", "", ""}, {"Most", "c", "", "dd.mm"}});
         dialogs_ = std::make_unique<FakeDialogs>();
-        window_ = std::make_unique<TMain>(dialogs_.get());
-        window_->show();
+        window_ = lomtrak::ui::test::StartWindow(dialogs_.get());
         Control<QAction>(*window_, "PanelTS1")->trigger();
     }
 

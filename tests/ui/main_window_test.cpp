@@ -85,6 +85,12 @@ private:
         lomtrak::ui::test::ClickCell(*window_, col, row, button);
     }
 
+    // Whether the cell (col, row) has its editor open: the view keeps an open editor as the
+    // index widget of its cell.
+    bool editorOpenAt(int col, int row) {
+        return grid()->indexWidget(window_->model()->indexOfCell(col, row)) != nullptr;
+    }
+
     QWidget* cellEditor() {
         QWidget* focus = QApplication::focusWidget();
         return focus != nullptr && grid()->isAncestorOf(focus) ? focus : nullptr;
@@ -153,7 +159,7 @@ private slots:
         QCOMPARE(table().LastRow(), 0);
         QCOMPARE(Control<QLineEdit>(*window_, "Edit5")->text(), QString());
         QVERIFY(table().GridClicked());
-        QVERIFY(grid()->isEditing());
+        QVERIFY(editorOpenAt(kName, 1));
         closeCellEditor();
     }
 
@@ -169,7 +175,8 @@ private slots:
         QCOMPARE(Control<QLineEdit>(*window_, "Edit2")->text(), kCameras[2].format);
         QCOMPARE(grid()->currentIndex(), window_->model()->indexOfCell(kPath, 3));
         QVERIFY(table().GridClicked());
-        QVERIFY(!grid()->isEditing());  // another cell: no editor
+        QVERIFY(!editorOpenAt(kPath, 3));  // another cell: no editor
+        QVERIFY(!editorOpenAt(kName, 1));
     }
 
     void arrowKeySelectsTheNextRow() {

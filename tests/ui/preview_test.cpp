@@ -72,11 +72,10 @@ private:
     // paths are local pages (so the real browser loads them quickly), one without a path.
     void start() {
         dialogs_ = std::make_unique<FakeDialogs>();
-        windows_ = std::make_unique<ProgramWindows>(dialogs_.get());
+        windows_ = lomtrak::ui::test::StartProgram(dialogs_.get());
         main_ = &windows_->main;
         about_ = &windows_->about();
         nahled_ = &windows_->preview();
-        lomtrak::ui::test::ShowActive(*main_);
     }
 
     BrowserView* browser() { return nahled_->CppWebBrowser1(); }

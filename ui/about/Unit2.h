@@ -22,8 +22,8 @@ protected:
 };
 
 // "O programu...": the program's name, version and date, with links to the maker's site and to
-// support by e-mail. Created hidden at start-up and only shown modally afterwards; it is centred
-// on the screen the first time and later reappears where the user left it.
+// support by e-mail. Made the first time its command shows it (ProgramWindows), and shown modally;
+// it is centred on the screen the first time and later reappears where the user left it.
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:

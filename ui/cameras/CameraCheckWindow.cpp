@@ -52,10 +52,10 @@ CameraCheckWindow::CameraCheckWindow(const Source& source, CameraEngine& engine,
     view_->verticalHeader()->hide();
     // Every line as tall as a thumbnail, without measuring thousands of rows.
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view_->verticalHeader()->setDefaultSectionSize(limits_.thumbnail.height() + 4);
-    view_->setIconSize(limits_.thumbnail);
+    view_->verticalHeader()->setDefaultSectionSize(source_.limits.thumbnail.height() + 4);
+    view_->setIconSize(source_.limits.thumbnail);
     view_->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {50, 120, 300, limits_.thumbnail.width() + 10};
+    const int widths[] = {50, 120, 300, source_.limits.thumbnail.width() + 10};
     for (int c = 0; c < 4; ++c) view_->setColumnWidth(c, widths[c]);
 
     progress_->setObjectName(QStringLiteral("PrubehKontroly"));
@@ -88,33 +88,31 @@ CameraCheckWindow::CameraCheckWindow(const Source& source, CameraEngine& engine,
     connect(staleTimer_, &QTimer::timeout, this, &CameraCheckWindow::checkStale);
     queueTimer_->setSingleShot(true);
     connect(queueTimer_, &QTimer::timeout, this, &CameraCheckWindow::queueSome);
-    lines_->onStale = [this](quint64 id) { queueStale(id); };
-    lines_->onDropped = [this](quint64 id) {
+    connect(lines_, &CameraLines::lineStale, this, &CameraCheckWindow::queueStale);
+    connect(lines_, &CameraLines::lineDropped, this, [this](quint64 id) {
         if (check_) check_->cancel(id);
-    };
-    lines_->onRenewed = [this] { restart(); };
-    lines_->onMarksChanged = [this](int first, int last) {
-        source_.grid.pathMarksChanged(first, last);
-    };
+    });
+    connect(lines_, &CameraLines::renewed, this, &CameraCheckWindow::restart);
+    connect(lines_, &CameraLines::marksChanged, &source_.grid, &EntryTableModel::pathMarksChanged);
     source_.grid.setPathMarks(lines_);
     if (parent != nullptr) parent->window()->installEventFilter(this);
 }
 
 CameraCheckWindow::~CameraCheckWindow() {
     check_.reset();
-    lines_->onMarksChanged = nullptr;
+    // The lines stop following the table now, not later with the window's children, and tell
+    // neither the grid nor this half-destroyed window of it.
+    disconnect(lines_, nullptr, this, nullptr);
+    disconnect(lines_, nullptr, &source_.grid, nullptr);
     source_.grid.setPathMarks(nullptr);
-    // The lines stop following the table now, not later with the window's children.
     delete lines_;
 }
 
 std::optional<CameraTarget> CameraCheckWindow::targetOfRow(int row, QString* reason) const {
     const EntryTable& table = source_.table;
-    const std::string address = ExpandCameraAddress(
-        table.Cell(kPath, row), table.Cell(kFormat, row),
-        source_.codec.encoding() == TextCodec::Encoding::Utf8 ? TextEncoding::kUtf8
-                                                              : TextEncoding::kCp1250,
-        source_.settings, source_.clock);
+    const std::string address =
+        ExpandCameraAddress(table.Cell(kPath, row), table.Cell(kFormat, row),
+                            source_.codec.encoding(), source_.settings, source_.clock);
     return TargetFor(QString::fromStdString(address), QDir::currentPath(), reason);
 }
 
@@ -133,7 +131,7 @@ void CameraCheckWindow::restart() {
         lines_->setOutcome(id, outcome);
     };
     check_ = engine_.CreateCheck(
-        limits_,
+        source_.limits,
         [this](quint64 id, QString* reason) {
             const int row = lines_->rowOf(id);
             if (row == 0) return std::optional<CameraTarget>();

@@ -33,28 +33,25 @@ class CameraCheckWindow : public QDialog {
 
 public:
     // What the check reads; everything must outlive the window. `clock` is read when each
-    // request starts, so a fixed clock fixes every "§t".
+    // request starts, so a fixed clock fixes every "§t"; `limits` when each check starts (and
+    // the thumbnails' size when the window is made).
     struct Source {
         EntryTable& table;
         EntryTableModel& grid;
         const TextCodec& codec;
         const FormatSettings& settings;
         const Clock& clock;
+        const CameraLimits& limits;
     };
 
     // `engine` (the camera module's) makes the checks; it must outlive the window.
     CameraCheckWindow(const Source& source, CameraEngine& engine, QWidget* parent);
     ~CameraCheckWindow() override;
 
-    // Limits of the checks started from now on (tests shorten them).
-    void setLimits(const CameraLimits& limits) { limits_ = limits; }
-
     // Checks every data row anew, dropping whatever the last check still runs.
     void restart();
     // Cancels every request at once; unfinished lines become "Nekontroluje se: zastaveno".
     void stop();
-
-    CameraLines* lines() const { return lines_; }
 
 signals:
     // Table coordinates of the chosen line's path cell.
@@ -75,7 +72,6 @@ private:
     std::optional<struct CameraTarget> targetOfRow(int row, QString* reason) const;
 
     Source source_;
-    CameraLimits limits_;
     CameraEngine& engine_;
     CameraLines* lines_;
     std::unique_ptr<CameraQueue> check_;

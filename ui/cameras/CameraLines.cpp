@@ -2,10 +2,9 @@
 
 #include <QBrush>
 #include <QColor>
-#include <QGuiApplication>
-#include <QPalette>
 #include <algorithm>
 
+#include "ui/grid/CellTint.h"
 #include "ui/program/TextCodec.h"
 
 namespace lomtrak::ui {
@@ -16,16 +15,8 @@ QString Text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-// A violet laid over the palette's base colour: not the list check's red, and the cell's text,
-// drawn in the palette's text colour, stays readable in light and in dark themes.
-QBrush UnreachableTint() {
-    const QColor base = QGuiApplication::palette().color(QPalette::Base);
-    const QColor violet(140, 70, 230);
-    const double a = base.lightness() > 128 ? 0.22 : 0.38;
-    const auto mix = [a](int from, int to) { return static_cast<int>(from * (1 - a) + to * a); };
-    return QColor(mix(base.red(), violet.red()), mix(base.green(), violet.green()),
-                  mix(base.blue(), violet.blue()));
-}
+// A violet, apart from the list check's red.
+QBrush UnreachableTint() { return CellTint(QColor(140, 70, 230), 0.22, 0.38); }
 
 CameraLines::State StateOf(CameraOutcome::State state) {
     switch (state) {
@@ -95,7 +86,7 @@ void CameraLines::renewAll() {
         count(State::Waiting, +1);
     }
     endResetModel();
-    if (onMarksChanged) onMarksChanged(1, lineCount());
+    emit marksChanged(1, lineCount());
     emit countsChanged();
 }
 
@@ -149,7 +140,7 @@ void CameraLines::stopWaiting() {
 
 void CameraLines::linesChanged(int firstRow, int lastRow) {
     emit dataChanged(index(firstRow - 1, 0), index(lastRow - 1, columnCount() - 1));
-    if (onMarksChanged) onMarksChanged(firstRow, lastRow);
+    emit marksChanged(firstRow, lastRow);
 }
 
 // ---- The table's notices -------------------------------------------------------------------
@@ -164,7 +155,7 @@ void CameraLines::RowCountChanged(int oldCount, int newCount) {
         endInsertRows();
         emit countsChanged();
         for (int row = oldCount; row < newCount; ++row) {
-            if (onStale) onStale(at(row).id);
+            emit lineStale(at(row).id);
         }
         return;
     }
@@ -174,7 +165,7 @@ void CameraLines::RowCountChanged(int oldCount, int newCount) {
         count(line.state, -1);
         ids_.remove(line.id);
         pixmaps_.remove(line.id);
-        if (onDropped) onDropped(line.id);
+        emit lineDropped(line.id);
     }
     lines_.resize(static_cast<std::size_t>(newCount));
     endRemoveRows();
@@ -191,8 +182,8 @@ void CameraLines::RowsChanged(int firstRow, int lastRow) {
         if (!stale) continue;
         const quint64 old = line.id;
         const quint64 id = renew(row);
-        if (onDropped) onDropped(old);
-        if (onStale) onStale(id);
+        emit lineDropped(old);
+        emit lineStale(id);
     }
     if (lastRow >= firstRow) {
         emit dataChanged(index(firstRow - 1, kNameColumn), index(lastRow - 1, kNameColumn),
@@ -223,7 +214,7 @@ void CameraLines::RowsSwapped(int a, int b) {
 
 void CameraLines::TableReset() {
     renewAll();
-    if (onRenewed) onRenewed();
+    emit renewed();
 }
 
 // ---- The window's table --------------------------------------------------------------------

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QPixmap>
 #include <QString>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,15 +66,6 @@ public:
 
     const CameraCounts& counts() const { return counts_; }
 
-    // Told when a row's line starts waiting because of an edit or a new row (with its new id),
-    // when a row's line goes away with its row (the id it waited for), and when every line was
-    // made anew by a load of the list.
-    std::function<void(quint64 id)> onStale;
-    std::function<void(quint64 id)> onDropped;
-    std::function<void()> onRenewed;
-    // Told after the marks of rows firstRow..lastRow changed, for the grid.
-    std::function<void(int firstRow, int lastRow)> onMarksChanged;
-
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -89,6 +79,14 @@ public:
 
 signals:
     void countsChanged();
+    // A row's line started waiting because of an edit or a new row: its new id.
+    void lineStale(quint64 id);
+    // A row's line went away with its row, or waits anew after an edit: the id it waited for.
+    void lineDropped(quint64 id);
+    // Every line was made anew by a load of the list.
+    void renewed();
+    // The marks of rows firstRow..lastRow changed, for the grid.
+    void marksChanged(int firstRow, int lastRow);
 
 private:
     Line& at(int row) { return lines_[static_cast<std::size_t>(row)]; }

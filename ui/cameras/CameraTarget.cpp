@@ -1,8 +1,7 @@
 #include "ui/cameras/CameraTarget.h"
 
-#include <QDir>
-
 #include "core/camera_address.h"
+#include "core/local_path.h"
 
 namespace lomtrak::ui {
 
@@ -24,11 +23,7 @@ std::optional<CameraTarget> TargetFor(const QString& path, const QString& workin
     if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
         local = QUrl(path, QUrl::TolerantMode).toLocalFile();
     } else {
-        // As the preview opens it: Windows separators too, relative to the working directory.
-        local = path;
-        local.replace(u'\\', u'/');
-        const bool driveLetter = local.size() >= 2 && local[0].isLetter() && local[1] == u':';
-        if (!driveLetter && QDir::isRelativePath(local)) local = QDir(workingDir).filePath(local);
+        local = QString::fromStdString(LocalFilePath(path.toStdString(), workingDir.toStdString()));
     }
     return CameraTarget{{}, local, local};
 }

@@ -14,7 +14,7 @@ struct CameraTarget {
 };
 
 // What to check for an expanded path (UTF-8 as the core gives it): a web address, or a local
-// file with a relative path taken from `workingDir` (as the preview opens it). Nothing when
+// file as the preview opens it (LocalFilePath, core/local_path.h). Nothing when
 // the path is not checked; `reason` then says why.
 std::optional<CameraTarget> TargetFor(const QString& path, const QString& workingDir,
                                       QString* reason = nullptr);

@@ -31,8 +31,6 @@ public:
 
     void setEntryModel(EntryTableModel* model);
 
-    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
-
 signals:
     void clicked();
     void focusLeft();

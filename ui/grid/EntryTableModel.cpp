@@ -2,27 +2,18 @@
 
 #include <QBrush>
 #include <QColor>
-#include <QGuiApplication>
-#include <QPalette>
 #include <algorithm>
 
 #include "core/problem_texts.h"
+#include "ui/grid/CellTint.h"
 #include "ui/program/TextCodec.h"
 
 namespace lomtrak::ui {
 
 namespace {
 
-// A warm red laid over the palette's base colour, so that the cell's text, drawn in the
-// palette's text colour, stays as readable as elsewhere in light and in dark themes.
-QBrush ProblemTint() {
-    const QColor base = QGuiApplication::palette().color(QPalette::Base);
-    const QColor red(230, 60, 30);
-    const double a = base.lightness() > 128 ? 0.22 : 0.35;
-    const auto mix = [a](int from, int to) { return static_cast<int>(from * (1 - a) + to * a); };
-    return QColor(mix(base.red(), red.red()), mix(base.green(), red.green()),
-                  mix(base.blue(), red.blue()));
-}
+// A warm red, apart from the camera check's violet.
+QBrush ProblemTint() { return CellTint(QColor(230, 60, 30), 0.22, 0.35); }
 }  // namespace
 
 EntryTableModel::EntryTableModel(EntryTable& table, ListCheck& check, const TextCodec& codec,

@@ -15,6 +15,7 @@
 #include "core/name_search.h"
 #include "ui/files/TextView.h"
 #include "ui/main/SecondTicks.h"
+#include "ui/modules/CameraOutcome.h"
 #include "ui/program/Dialogs.h"
 #include "ui/program/TextCodec.h"
 
@@ -86,6 +87,8 @@ public:
 
     // The camera module the first camera check loads: the installed one unless set.
     void setCameraModule(const QString& moduleFile) { cameraModuleFile_ = moduleFile; }
+    // The limits of the camera checks started from now on: the product's unless set.
+    void setCameraLimits(const CameraLimits& limits) { cameraLimits_ = limits; }
 
     // CurrentFile: the data file in use (a native path).
     const QString& currentFile() const { return currentFile_; }
@@ -143,6 +146,7 @@ private:
     QPointer<CameraCheckWindow> KontrolaKamer;
     // The camera module's engine, loaded by the first camera check; it stays for the run.
     QString cameraModuleFile_;
+    CameraLimits cameraLimits_;
     CameraEngine* cameraEngine_ = nullptr;
     // The print module's engine, loaded by the first print.
     PrintEngine* printEngine_ = nullptr;

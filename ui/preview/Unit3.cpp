@@ -4,7 +4,8 @@
 #include <QDir>
 #include <QLabel>
 
-#include "core/url_scheme.h"
+#include "core/local_path.h"
+#include "core/web_address.h"
 #include "ui/modules/ProgramModule.h"
 #include "ui/program/CenterOnScreen.h"
 #include "ui/program/DialogFont.h"
@@ -14,18 +15,15 @@ namespace lomtrak::ui {
 QUrl PreviewAddress(const QString& path, const QString& workingDir) {
     if (path.isEmpty()) return QUrl(QStringLiteral("about:blank"));
     // "C:\..." stays a (Windows-style) file path.
-    if (!SchemeOf(path.toUtf8().toStdString()).empty()) {
+    if (!SchemeOf(path.toStdString()).empty()) {
         // A script address would run inside whatever page the window shows (a local help page
         // can read local files): a path from a data file must never do that.
         if (path.startsWith(QStringLiteral("javascript:"), Qt::CaseInsensitive))
             return QUrl(QStringLiteral("about:blank"));
         return QUrl(path, QUrl::TolerantMode);
     }
-    QString local = path;
-    local.replace(u'\\', u'/');
-    const bool driveLetter = local.size() >= 2 && local[0].isLetter() && local[1] == u':';
-    if (!driveLetter && QDir::isRelativePath(local)) local = QDir(workingDir).filePath(local);
-    return QUrl::fromLocalFile(local);
+    return QUrl::fromLocalFile(
+        QString::fromStdString(LocalFilePath(path.toStdString(), workingDir.toStdString())));
 }
 
 TNahled::TNahled(QWidget* parent)

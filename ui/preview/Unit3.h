@@ -13,14 +13,14 @@ namespace lomtrak::ui {
 
 // What the browser is sent to for a path as the user wrote it in an entry: an address with a
 // scheme (http:, https:, ftp:, file:, about: ...) as it stands, an empty path as an empty page,
-// and anything else as a local file, relative paths taken from `workingDir`. A javascript:
+// and anything else as the local file LocalFilePath (core/local_path.h) makes of it. A javascript:
 // address is refused (an empty page): it would run in the page shown before.
 QUrl PreviewAddress(const QString& path, const QString& workingDir);
 
 // The preview window: a tool window hosting a web view, used to open an entry's path and to
-// show the help pages. It exists from start-up, but the web view inside (and with it the
-// browser module, Qt WebEngine and Chromium's processes) is created only when the window is
-// first shown or navigated, so that starting the program stays light.
+// show the help pages. Made the first time a command needs it (ProgramWindows), and the web view
+// inside (and with it the browser module, Qt WebEngine and Chromium's processes) is created only
+// when the window is first shown or navigated, so that starting the program stays light.
 class TNahled : public QWidget {
     Q_OBJECT
 public:

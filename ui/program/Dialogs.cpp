@@ -39,8 +39,8 @@ QMessageBox::Icon IconOf(Dialogs::Kind kind) {
 }
 }  // namespace
 
-Dialogs::Answer QtDialogs::Message(QWidget* parent, Kind kind, const QString& text,
-                                   Buttons buttons) {
+Dialogs::Answer QtDialogs::ShowMessage(QWidget* parent, Kind kind, const QString& text,
+                                       Buttons buttons) {
     QMessageBox box(IconOf(kind), TitleOf(kind), text, QMessageBox::NoButton, parent);
     QAbstractButton* ok = nullptr;
     QAbstractButton* yes = nullptr;

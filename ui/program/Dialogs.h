@@ -25,20 +25,30 @@ public:
 
     virtual ~Dialogs() = default;
 
-    virtual Answer Message(QWidget* parent, Kind kind, const QString& text,
-                           Buttons buttons = Buttons::Ok) = 0;
+    // Shows a message box and returns the button pressed.
+    Answer Message(QWidget* parent, Kind kind, const QString& text, Buttons buttons = Buttons::Ok) {
+        return ShowMessage(parent, kind, text, buttons);
+    }
     // Runs a configured file dialog; returns the chosen file, or an empty text on cancel.
     virtual QString ChooseFile(QFileDialog* dialog) = 0;
     // Runs another configured dialog (the print dialog); returns its QDialog::DialogCode.
     virtual int Run(QDialog* dialog) = 0;
+
+private:
+    // What Message does; the buttons are always given here, so that a default argument never
+    // depends on the type a call is made through.
+    virtual Answer ShowMessage(QWidget* parent, Kind kind, const QString& text,
+                               Buttons buttons) = 0;
 };
 
 // The real dialogs: QMessageBox with the program's titles and button texts, QFileDialog::exec.
 class QtDialogs final : public Dialogs {
 public:
-    Answer Message(QWidget* parent, Kind kind, const QString& text, Buttons buttons) override;
     QString ChooseFile(QFileDialog* dialog) override;
     int Run(QDialog* dialog) override;
+
+private:
+    Answer ShowMessage(QWidget* parent, Kind kind, const QString& text, Buttons buttons) override;
 };
 
 }  // namespace lomtrak::ui

@@ -3,50 +3,31 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "core/cp1250.h"
+
 namespace lomtrak::ui {
 
-namespace {
-const char* NameOf(TextCodec::Encoding encoding) {
-    return encoding == TextCodec::Encoding::Utf8 ? "UTF-8" : "windows-1250";
-}
-}  // namespace
-
-TextCodec::TextCodec(Encoding encoding) : encoding_(encoding) {}
-
-TextCodec::TextCodec(const TextCodec& other) : encoding_(other.encoding_) {}
-
-TextCodec& TextCodec::operator=(const TextCodec& other) {
-    if (this != &other && encoding_ != other.encoding_) {
-        encoding_ = other.encoding_;
-        decoder_.reset();
-        encoder_.reset();
-    }
-    return *this;
-}
-
-TextCodec::~TextCodec() = default;
-
 QString TextCodec::Decode(std::string_view bytes) const {
-    if (!decoder_) {
-        decoder_ =
-            std::make_unique<QStringDecoder>(NameOf(encoding_), QStringDecoder::Flag::Stateless);
+    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (encoding_ == TextEncoding::kUtf8) {
+        return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
+            .decode(view);
     }
-    return decoder_->decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    QString text(view.size(), Qt::Uninitialized);
+    Cp1250ToUtf16(bytes, reinterpret_cast<char16_t*>(text.data()));
+    return text;
 }
 
 std::optional<std::string> TextCodec::Encode(const QString& text) const {
-    if (!encoder_) {
-        encoder_ =
-            std::make_unique<QStringEncoder>(NameOf(encoding_), QStringEncoder::Flag::Stateless);
+    if (encoding_ == TextEncoding::kUtf8) {
+        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QByteArray bytes = encoder.encode(text);
+        // A lone surrogate half would be written as a substitute.
+        if (encoder.hasError()) return std::nullopt;
+        return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }
-    const QByteArray bytes = encoder_->encode(text);
-    if (encoder_->hasError()) {
-        // The error stays with the converter (and resetting ICU's converter closes it): the
-        // next text gets a new one.
-        encoder_.reset();
-        return std::nullopt;
-    }
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    return Utf16ToCp1250(std::u16string_view(units, static_cast<std::size_t>(text.size())));
 }
 
 }  // namespace lomtrak::ui

@@ -1,35 +1,24 @@
 #pragma once
 
 #include <QString>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/file_encoding.h"
 
-class QStringDecoder;
-class QStringEncoder;
-
 namespace lomtrak::ui {
 
 // Converts between the core's stored bytes and Qt text. Data files are Windows files in code
-// page 1250; the texts of a Unicode file (UTF-8 or UTF-16LE behind a byte-order mark) are UTF-8
-// inside the program.
+// page 1250, converted by the core's own table (core/cp1250.h) so that every byte, the five
+// the code page leaves unassigned included, comes back as it was; the texts of a Unicode file
+// (UTF-8 or UTF-16LE behind a byte-order mark) are UTF-8 inside the program.
 class TextCodec {
 public:
-    enum class Encoding { Cp1250, Utf8 };
-
-    explicit TextCodec(Encoding encoding = Encoding::Cp1250);
-    // A copy converts as the original does; it opens its own converters.
-    TextCodec(const TextCodec& other);
-    TextCodec& operator=(const TextCodec& other);
-    ~TextCodec();
+    explicit TextCodec(TextEncoding encoding = TextEncoding::kCp1250) : encoding_(encoding) {}
     // The codec of a file's texts, as the core decided its encoding.
-    static Encoding For(const FileEncoding& file) {
-        return file.TextIsUtf8() ? Encoding::Utf8 : Encoding::Cp1250;
-    }
-    Encoding encoding() const { return encoding_; }
+    static TextEncoding For(const FileEncoding& file) { return file.Text(); }
+    TextEncoding encoding() const { return encoding_; }
 
     QString Decode(std::string_view bytes) const;
     // Empty when the text holds a character the encoding cannot store: such text is refused,
@@ -38,11 +27,7 @@ public:
     bool CanEncode(const QString& text) const { return Encode(text).has_value(); }
 
 private:
-    Encoding encoding_;
-    // Opened on first use and kept: opening a converter by its name (through ICU for code page
-    // 1250) costs more than converting a cell's text. Used from the user interface's thread.
-    mutable std::unique_ptr<QStringDecoder> decoder_;
-    mutable std::unique_ptr<QStringEncoder> encoder_;
+    TextEncoding encoding_;
 };
 
 }  // namespace lomtrak::ui
