@@ -30,10 +30,7 @@ CameraPath ClassifyCameraPath(std::string_view path) {
     const std::string scheme = Lower(SchemeOf(path));
     if (scheme.empty()) return {Kind::kLocalFile, {}};
     if (scheme == "http" || scheme == "https") {
-        const std::optional<WebAuthority> authority = AuthorityOf(path);
-        if (!authority || authority->host.empty()) {
-            return {Kind::kUnsupported, "adresa bez serveru"};
-        }
+        if (HostOf(path).empty()) return {Kind::kUnsupported, "adresa bez serveru"};
         return {Kind::kWeb, {}};
     }
     if (scheme == "file") return {Kind::kLocalFile, {}};

@@ -23,8 +23,7 @@ bool EqualsLower(std::string_view text, std::string_view lower) {
 FieldVerdict CheckWebAddress(std::string_view address, std::string_view scheme) {
     for (std::string_view network : {"http", "https", "ftp"}) {
         if (EqualsLower(scheme, network)) {
-            const std::optional<WebAuthority> authority = AuthorityOf(address);
-            if (!authority || authority->host.empty()) return {ProblemKind::kPathWithoutHost, {}};
+            if (HostOf(address).empty()) return {ProblemKind::kPathWithoutHost, {}};
             return {};
         }
     }

@@ -37,4 +37,9 @@ std::optional<WebAuthority> AuthorityOf(std::string_view address) {
     return authority;
 }
 
+std::string_view HostOf(std::string_view address) {
+    const std::optional<WebAuthority> authority = AuthorityOf(address);
+    return authority ? authority->host : std::string_view();
+}
+
 }  // namespace lomtrak

@@ -26,5 +26,7 @@ struct WebAuthority {
 // host ends at a port's colon, and also at a backslash, which a Windows user may have typed for
 // a slash. Nothing when the address has no scheme or no "//" after it.
 std::optional<WebAuthority> AuthorityOf(std::string_view address);
+// The server of `address` as AuthorityOf reads it; empty when the address names none.
+std::string_view HostOf(std::string_view address);
 
 }  // namespace lomtrak

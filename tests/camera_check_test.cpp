@@ -83,6 +83,11 @@ TEST(CameraAddressTest, Classifies) {
         {"http://[::1]/a", Kind::kWeb, ""},
         {"http://", Kind::kUnsupported, "adresa bez serveru"},
         {"https://user@:80/x", Kind::kUnsupported, "adresa bez serveru"},
+        // Read as the list check reads them (core/web_address.h).
+        {"http://[]/a", Kind::kUnsupported, "adresa bez serveru"},
+        {"http:x://cam/a.jpg", Kind::kUnsupported, "adresa bez serveru"},
+        {"http://\\\\server\\a.jpg", Kind::kUnsupported, "adresa bez serveru"},
+        {"http://cam\\a.jpg", Kind::kWeb, ""},
         {"file:///tmp/cam.jpg", Kind::kLocalFile, ""},
         {"/tmp/cam.jpg", Kind::kLocalFile, ""},
         {"kamery/cam.jpg", Kind::kLocalFile, ""},
@@ -111,6 +116,7 @@ TEST(CameraAddressTest, HidesPasswords) {
         {"http://cam/", "http://cam/"},
         {"/tmp/a:b@c", "/tmp/a:b@c"},
         {"http://u:p@s@cam/", "http://u:***@cam/"},
+        {"http://u:p\\w@cam\\a.jpg", "http://u:***@cam\\a.jpg"},  // QUrl sends the password "p\w"
     };
     for (const auto& [address, shown] : cases) {
         SCOPED_TRACE(address);

@@ -46,6 +46,8 @@ TEST(ListCheckRulesTest, Paths) {
         {"http://", ProblemKind::kPathWithoutHost},
         {"https://user@:80/x", ProblemKind::kPathWithoutHost},
         {"http:\\\\server\\cam.jpg", ProblemKind::kPathWithoutHost},
+        {"http://[]/cam.jpg", ProblemKind::kPathWithoutHost},
+        {"http:x://cam/a.jpg", ProblemKind::kPathWithoutHost},
         {"www.example.com/cam.jpg", ProblemKind::kPathNotAbsolute},
         {"rtsp://cam/stream", ProblemKind::kPathNotAbsolute},
         {"file:", ProblemKind::kPathNotAbsolute},

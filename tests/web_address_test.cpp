@@ -48,6 +48,7 @@ class AuthorityOfTest : public testing::TestWithParam<AuthorityCase> {};
 TEST_P(AuthorityOfTest, FindsUserAndServer) {
     const AuthorityCase& c = GetParam();
     const std::optional<WebAuthority> authority = AuthorityOf(c.address);
+    EXPECT_EQ(HostOf(c.address), c.host);
     ASSERT_EQ(authority.has_value(), c.hasAuthority);
     if (!authority) return;
     EXPECT_EQ(authority->userInfo, c.userInfo);
