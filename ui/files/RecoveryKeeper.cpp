@@ -11,9 +11,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
-#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "core/atomic_file.h"
