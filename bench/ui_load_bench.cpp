@@ -26,6 +26,7 @@
 #include "bench/data_file_generator.h"
 #include "core/data_file.h"
 #include "core/entry_table.h"
+#include "ui/files/FileSession.h"
 #include "ui/grid/EditField.h"
 #include "ui/grid/EntryGrid.h"
 #include "ui/grid/EntryTableModel.h"
@@ -88,14 +89,14 @@ void BM_CoreLoad(benchmark::State& state) {
 
 void BM_GridLoad(benchmark::State& state) {
     lomtrak::ui::TMain& window = Window();
-    window.setCurrentFile(g_path);
+    window.files().open(g_path);
     double total = 0;
     for (auto _ : state) {
         // Dropping the previous list is the caller's step before a load, not part of it.
         window.table().SetRowCount(2);
         QCoreApplication::processEvents();
         const auto start = Clock::now();
-        window.NaplnStringGrid();
+        window.files().NaplnStringGrid();
         PaintGrid();
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(elapsed);
@@ -112,12 +113,12 @@ double g_pass_seconds = 0;
 
 void BM_GridCheckPass(benchmark::State& state) {
     lomtrak::ui::TMain& window = Window();
-    window.setCurrentFile(g_path);
+    window.files().open(g_path);
     double total = 0;
     for (auto _ : state) {
         window.table().SetRowCount(2);
         QCoreApplication::processEvents();
-        window.NaplnStringGrid();
+        window.files().NaplnStringGrid();
         PaintGrid();
         const auto start = Clock::now();
         window.model()->finishListCheck();
@@ -131,8 +132,7 @@ void BM_GridCheckPass(benchmark::State& state) {
 // Insert and delete at row 1 with the grid clicked there: every entry moves.
 void BM_GridInsertDeleteAtRowOne(benchmark::State& state) {
     lomtrak::ui::TMain& window = Window();
-    window.setCurrentFile(g_path);
-    window.NaplnStringGrid();
+    window.files().open(g_path);
     window.table().MoveCurrentCell(lomtrak::kName, 1);
     window.table().SetGridClicked(true);
     for (auto _ : state) {
@@ -152,8 +152,7 @@ void BM_GridMoveRow(benchmark::State& state) {
     lomtrak::ui::TMain& window = Window();
     const bool longList = state.range(0) == kEntries;
     const bool paint = state.range(1) != 0;
-    window.setCurrentFile(longList ? g_path : g_shortPath);
-    window.NaplnStringGrid();
+    window.files().open(longList ? g_path : g_shortPath);
     window.table().MoveCurrentCell(lomtrak::kPath, static_cast<int>(state.range(0)) / 2);
     QCoreApplication::processEvents();  // the grid's delayed layout after the load
     const auto start = Clock::now();

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "ui/files/FileSession.h"
 #include "ui/main/Unit1.h"
 #include "ui/program/Dialogs.h"
 #include "ui/program/ProgramWindows.h"
@@ -19,10 +20,7 @@ inline void ShowActive(QWidget& window) {
 }
 
 // Loads the list in `path` into `window`, as the program loads its start file.
-inline void LoadFile(TMain& window, const QString& path) {
-    window.setCurrentFile(path);
-    window.NaplnStringGrid();
-}
+inline void LoadFile(TMain& window, const QString& path) { window.files().open(path); }
 
 // A main window showing the list in `path`, answering through `dialogs`, shown and made the
 // active window.

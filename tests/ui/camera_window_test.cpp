@@ -27,6 +27,7 @@
 #include "tests/fixed_moment.h"
 #include "ui/cameras/CameraCheckWindow.h"
 #include "ui/cameras/CameraLines.h"
+#include "ui/files/FileSession.h"
 #include "ui/grid/EntryGrid.h"
 #include "ui/grid/EntryTableModel.h"
 #include "ui/main/Unit1.h"
@@ -415,7 +416,7 @@ private slots:
 
         lomtrak::ui::test::WriteIni(dir_.filePath(QStringLiteral("list.ini")),
                                     {{"X", server_->url("/page"), "", ""}});
-        window_->NaplnStringGrid();
+        window_->files().NaplnStringGrid();
         QCOMPARE(lines()->rowCount(), 1);
         QTRY_COMPARE(status(1), QStringLiteral("Nedostupná: odpověď není obrázek (text/html)"));
     }

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 #include <memory>
@@ -22,8 +23,8 @@
 #include "OpenWindow.h"
 #include "core/entry_table.h"
 #include "lomtrak_version.h"
-#include "ui/files/DataFileWatcher.h"
 #include "ui/files/FileDrop.h"
+#include "ui/files/FileSession.h"
 #include "ui/grid/EditField.h"
 #include "ui/program/CommandLine.h"
 #include "ui/program/ProgramWindows.h"
@@ -33,7 +34,6 @@ using lomtrak::kCam;
 using lomtrak::kName;
 using lomtrak::kPath;
 using lomtrak::ui::CommandLine;
-using lomtrak::ui::DataFileWatcher;
 using lomtrak::ui::Dialogs;
 using lomtrak::ui::ProgramWindows;
 using lomtrak::ui::TMain;
@@ -85,12 +85,13 @@ const QString kSaveBeforeOpening =
 // Other programs' changes are looked at after the watcher's settling time.
 constexpr int kNoticeMs = 8000;
 
-// What the file watcher decides once the events of the file have settled, asked at once: a
-// change it would count comes now, so a test can tell that none came without waiting for one.
+// What the file watcher decides once the events of the file have settled, asked at once: its
+// settling time runs out now, so a change it would count comes now, and a test can tell that
+// none came without waiting for one.
 void CheckFileNow(TMain& w) {
-    auto* watcher = w.findChild<DataFileWatcher*>();
-    QVERIFY(watcher != nullptr);
-    watcher->checkNow();
+    QTimer* settle = Control<QTimer>(w, "SettleTimer");
+    settle->stop();
+    QVERIFY(QMetaObject::invokeMethod(settle, "timeout"));
 }
 
 }  // namespace
@@ -229,7 +230,7 @@ private slots:
         QDir::setCurrent(dir_->path());
         QCOMPARE(lomtrak::ui::EnterStartFolder(menuStart), QString());
         TMain& w = startHere();
-        QCOMPARE(w.currentFile(), user + QStringLiteral("/Data/vkl.ini"));
+        QCOMPARE(w.files().currentFile(), user + QStringLiteral("/Data/vkl.ini"));
         QCOMPARE(w.table().RowCount(), 2);
         QCOMPARE(Cell(w, kName, 1), QStringLiteral("Moje"));
         w.table().SetCell(kCam, 1, "5");
@@ -260,7 +261,7 @@ private slots:
         QCOMPARE(Canonical(QDir::currentPath()), Canonical(path(QStringLiteral("other"))));
 
         TMain& w = startHere(startFile);
-        QCOMPARE(w.currentFile(), QDir::toNativeSeparators(file));
+        QCOMPARE(w.files().currentFile(), QDir::toNativeSeparators(file));
         QCOMPARE(w.table().RowCount(), exists ? 2 : 1);
         if (exists) QCOMPARE(Cell(w, kName, 1), QStringLiteral("Beta"));
         // A missing file is created by the first save, as after Otevřít.
@@ -316,7 +317,7 @@ private slots:
         QCOMPARE(ShownTitle(w), QStringLiteral("Lomtrak"));
         w.table().InsertRowAtEnd();
         QCOMPARE(ShownTitle(w), QStringLiteral("Lomtrak*"));
-        w.NaplnStringGrid();
+        w.files().NaplnStringGrid();
         QCOMPARE(ShownTitle(w), QStringLiteral("Lomtrak"));
 
         Control<QAction>(w, "Textoveditor1")->trigger();
@@ -354,8 +355,9 @@ private slots:
         QDir(dir_->path()).mkpath(QStringLiteral("other"));
         const QString other =
             WriteIni(path(QStringLiteral("other/b.ini")), {{"Beta", "p", "", ""}});
-        const QString before = saveFails ? path(QStringLiteral("missing/vkl.ini")) : dataFile();
-        if (saveFails) w.setCurrentFile(before);
+        const QString before = dataFile();
+        // With its folder gone, the list's save has nowhere to go.
+        if (saveFails) QVERIFY(QDir(path(QStringLiteral("Data"))).removeRecursively());
         const QByteArray fileBefore = ReadBytes(dataFile());
         w.table().SetCell(kCam, 2, "9");
 
@@ -377,7 +379,7 @@ private slots:
         }
         // Otevřít shows its dialog only once the list may go.
         if (via == "open") QCOMPARE(dialogs_->files.isEmpty(), opened);
-        QCOMPARE(w.currentFile(), QDir::toNativeSeparators(opened ? other : before));
+        QCOMPARE(w.files().currentFile(), QDir::toNativeSeparators(opened ? other : before));
         QCOMPARE(Canonical(QDir::currentPath()),
                  Canonical(opened ? path(QStringLiteral("other")) : dir_->path()));
         if (opened) {
@@ -405,7 +407,7 @@ private slots:
         const QString other = WriteIni(path(QStringLiteral("b.ini")), {{"Beta", "p", "", ""}});
         drop(Control<QPlainTextEdit>(w, "TextEdit")->viewport(), {QUrl::fromLocalFile(other)});
         QVERIFY(Control<QAction>(w, "Textoveditor1")->isChecked());
-        QCOMPARE(w.currentFile(), QDir::toNativeSeparators(other));
+        QCOMPARE(w.files().currentFile(), QDir::toNativeSeparators(other));
         QCOMPARE(Control<QPlainTextEdit>(w, "TextEdit")->toPlainText(),
                  QStringLiteral("[Main]\n1N=Beta\n1C=p\n"));
     }

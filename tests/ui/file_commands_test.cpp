@@ -26,6 +26,7 @@
 #include "OpenWindow.h"
 #include "core/entry_table.h"
 #include "ui/files/FileDialogs.h"
+#include "ui/files/FileSession.h"
 #include "ui/grid/EditField.h"
 #include "ui/grid/EntryGrid.h"
 #include "ui/grid/EntryTableModel.h"
@@ -163,7 +164,7 @@ private slots:
         QCOMPARE(Cell(w, kNumber, 1), QStringLiteral("1"));
         QCOMPARE(Cell(w, kName, 1).isEmpty(), answer == Dialogs::Answer::Yes);
         QCOMPARE(Cell(w, kFormat, 1).isEmpty(), answer == Dialogs::Answer::Yes);
-        QCOMPARE(w.currentFile(), QDir::toNativeSeparators(dataFile()));
+        QCOMPARE(w.files().currentFile(), QDir::toNativeSeparators(dataFile()));
     }
 
     void newThenSaveWritesAnEmptyListIntoTheSameFile() {
@@ -175,7 +176,7 @@ private slots:
         const QByteArray file = ReadBytes(dataFile());
         QVERIFY(file.contains("1N=\r\n"));
         QVERIFY(file.contains("1C=\r\n"));
-        w.NaplnStringGrid();
+        w.files().NaplnStringGrid();
         QCOMPARE(w.table().RowCount(), 1);
     }
 
@@ -219,7 +220,7 @@ private slots:
         QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("INI soubory (*.ini]"));
         QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
 
-        QCOMPARE(w.currentFile(), QDir::toNativeSeparators(path(name)));
+        QCOMPARE(w.files().currentFile(), QDir::toNativeSeparators(path(name)));
         QCOMPARE(QDir::current().canonicalPath(), QDir(path("other")).canonicalPath());
         QCOMPARE(w.table().RowCount(), names.size() + 1);
         for (int i = 0; i < names.size(); ++i) QCOMPARE(Cell(w, kName, i + 1), names[i]);
@@ -266,7 +267,7 @@ private slots:
         w.table().SetCell(kName, 2, "edited");
         Control<QAction>(w, "Otevt1")->trigger();
         QCOMPARE(dialogs_->chosenWith.size(), 1);
-        QCOMPARE(w.currentFile(), QDir::toNativeSeparators(dataFile()));
+        QCOMPARE(w.files().currentFile(), QDir::toNativeSeparators(dataFile()));
         QCOMPARE(Cell(w, kName, 2), QStringLiteral("edited"));
         QCOMPARE(QDir::current().canonicalPath(), QDir(dir_->path()).canonicalPath());
     }
@@ -346,7 +347,7 @@ private slots:
         QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("INI soubory (*.ini]"));
 
         QVERIFY(dialogs_->shown.isEmpty());
-        QCOMPARE(w.currentFile(), QDir::toNativeSeparators(target));
+        QCOMPARE(w.files().currentFile(), QDir::toNativeSeparators(target));
         QCOMPARE(QDir::current().canonicalPath(), QDir(path("elsewhere")).canonicalPath());
         const QByteArray bytes = ReadBytes(target);
         QVERIFY(bytes.contains("1N=Brno\r\n"));
@@ -363,7 +364,7 @@ private slots:
     void saveAsCancelledChangesNothing() {
         TMain& w = start(kThree);
         Control<QAction>(w, "Uloitjako1")->trigger();
-        QCOMPARE(w.currentFile(), QDir::toNativeSeparators(dataFile()));
+        QCOMPARE(w.files().currentFile(), QDir::toNativeSeparators(dataFile()));
         QVERIFY(dialogs_->shown.isEmpty());
     }
 
@@ -398,7 +399,7 @@ private slots:
         dialogs_->files = {target};
         Control<QAction>(w, "Uloitjako1")->trigger();
         QVERIFY2(dialogs_->shown.isEmpty(), qPrintable(lastMessage()));
-        QCOMPARE(w.currentFile(), QDir::toNativeSeparators(target));
+        QCOMPARE(w.files().currentFile(), QDir::toNativeSeparators(target));
         QVERIFY(ReadBytes(target).startsWith(opening));
         QVERIFY(!w.isWindowModified());
         // The window works in the file's encoding now: the names read as before, and the edit
@@ -416,7 +417,7 @@ private slots:
 
         dialogs_->files = {target};
         Control<QAction>(w, "Otevt1")->trigger();
-        QCOMPARE(w.currentFile(), QDir::toNativeSeparators(target));
+        QCOMPARE(w.files().currentFile(), QDir::toNativeSeparators(target));
         QCOMPARE(w.table().RowCount(), 3);
         for (int row = 1; row <= 2; ++row) {
             QCOMPARE(w.model()->data(w.model()->indexOfCell(kName, row)).toString(),
@@ -447,7 +448,7 @@ private slots:
                                 "(řádek 2, %2). Soubor nebyl změněn.")
                      .arg(path("cp1250.ini"), w.codec().Decode(w.table().Cell(kCam, 0))));
         QCOMPARE(ReadBytes(path("cp1250.ini")), content);
-        QCOMPARE(w.currentFile(), QDir::toNativeSeparators(path("list.ini")));
+        QCOMPARE(w.files().currentFile(), QDir::toNativeSeparators(path("list.ini")));
         QCOMPARE(w.codec().encoding(), TextEncoding::kUtf8);
         QCOMPARE(w.model()->data(w.model()->indexOfCell(kCam, 2)).toString(),
                  QStringLiteral("Жук 🙂"));
@@ -726,10 +727,12 @@ private slots:
 
     void textViewOfAnUnreadableFileStaysInListMode() {
         TMain& w = start(kThree);
-        w.setCurrentFile(path("Data"));  // a folder
+        // Another program has put a folder in the list's place.
+        QVERIFY(QFile::remove(dataFile()));
+        QVERIFY(QDir().mkdir(dataFile()));
         Control<QAction>(w, "Textoveditor1")->trigger();
         QCOMPARE(dialogs_->shown.size(), 1);
-        QCOMPARE(dialogs_->shown[0].text, QStringLiteral("Cannot open file ") + path("Data"));
+        QCOMPARE(dialogs_->shown[0].text, QStringLiteral("Cannot open file ") + dataFile());
         QVERIFY(!Control<QAction>(w, "Textoveditor1")->isChecked());
         QVERIFY(Control<EntryGrid>(w, "StringGrid1")->isVisible());
         QVERIFY(!Control<QAction>(w, "Tisk1")->isVisible());
@@ -815,15 +818,15 @@ private slots:
 
     void closeStaysOpenWhenTheSaveFails() {
         TMain& w = start(kThree);
-        w.setCurrentFile(path("missing/vkl.ini"));
+        // With its folder gone, the list's save has nowhere to go.
+        QVERIFY(QDir(path("Data")).removeRecursively());
         w.table().SetCell(kCam, 2, "9");
         dialogs_->answers = {Dialogs::Answer::Yes};
         QVERIFY(!w.close());
         QVERIFY(w.isVisible());
         QCOMPARE(dialogs_->shown.size(), 2);
         QCOMPARE(dialogs_->shown[1].kind, Dialogs::Kind::Error);
-        QCOMPARE(dialogs_->shown[1].text,
-                 QStringLiteral("Unable to write to ") + path("missing/vkl.ini"));
+        QCOMPARE(dialogs_->shown[1].text, QStringLiteral("Unable to write to ") + dataFile());
         QVERIFY(!Control<QProgressBar>(w, "ProgressBar1")->isVisible());
     }
 

@@ -18,6 +18,7 @@
 #include "ManualClock.h"
 #include "OpenWindow.h"
 #include "core/entry_table.h"
+#include "ui/files/FileSession.h"
 #include "ui/grid/EditField.h"
 #include "ui/grid/EntryTableModel.h"
 #include "ui/main/SecondTicks.h"
@@ -195,7 +196,7 @@ private slots:
     // A UTF-8 list lets the field hold letters that code page 1250 lacks.
     void sampleOfAFormatTheEngineCannotTakeSaysSo() {
         WriteIni(QStringLiteral("Data/vkl.ini"), {{"Київ", "/k", "", ""}}, true);
-        window_->NaplnStringGrid();
+        window_->files().NaplnStringGrid();
         window_->setClock(Fixed(kAfternoon));
         Control<QLineEdit>(*window_, "Edit1")->setText(QStringLiteral("hh 'ж'"));
         QCOMPARE(Control<QLineEdit>(*window_, "Edit1")->text(), QStringLiteral("hh 'ж'"));
@@ -241,7 +242,7 @@ private slots:
         QFETCH(QString, sample);
         WriteIni(QStringLiteral("Data/vkl.ini"),
                  {{"Jedna", "/a", "", ""}, {"Dva", path, "", format}}, utf8);
-        window_->NaplnStringGrid();
+        window_->files().NaplnStringGrid();
         window_->setClock(Fixed(kAfternoon));
         QLabel* status = Control<QLabel>(*window_, "UkazkaCesty");
         QCOMPARE(status->parentWidget(),
@@ -261,7 +262,7 @@ private slots:
     void pathSamplesFollowTheEditBarAndTheClock() {
         WriteIni(QStringLiteral("Data/vkl.ini"),
                  {{"Jedna", "/a_§t", "", "ss"}, {"Dva", "/b_§t", "", "ss"}});
-        window_->NaplnStringGrid();
+        window_->files().NaplnStringGrid();
         ManualClock clock(kAfternoon);
         clock.setOn(*window_);
         window_->table().MoveCurrentCell(lomtrak::kPath, 1);
@@ -318,7 +319,7 @@ private slots:
         if (reload) {
             window_->table().SelectCell(lomtrak::kName, 3);
             WriteIni(QStringLiteral("Data/vkl.ini"), {{"Jen", "jeden", "", ""}});
-            window_->NaplnStringGrid();
+            window_->files().NaplnStringGrid();
         }
         Control<QLineEdit>(*window_, "Edit1")->setText(QStringLiteral("hh"));
         const QString edit2 = Control<QLineEdit>(*window_, "Edit2")->text();

@@ -28,6 +28,7 @@
 #include "IniFixture.h"
 #include "OpenWindow.h"
 #include "core/entry_table.h"
+#include "ui/files/FileSession.h"
 #include "ui/grid/EditField.h"
 #include "ui/grid/EntryGrid.h"
 #include "ui/grid/EntryTableModel.h"
@@ -135,7 +136,7 @@ private slots:
     void startsWithDefaultFileMissing() {
         FakeDialogs dialogs;
         TMain window(&dialogs);
-        QCOMPARE(window.currentFile(),
+        QCOMPARE(window.files().currentFile(),
                  QDir::toNativeSeparators(dir_.path()) + QStringLiteral("/Data/vkl.ini"));
         QCOMPARE(window.table().RowCount(), 1);
         QCOMPARE(window.model()->headerData(3, Qt::Horizontal).toString(),
@@ -270,7 +271,7 @@ private slots:
     void editBarBeforeAnySelectionLeavesHeadingAlone() {
         open(kCameras);
         QTest::keyClicks(Control<QLineEdit>(*window_, "Edit5"), QStringLiteral("abc"));
-        window_->Timestamp1Click();
+        Control<QAction>(*window_, "Timestamp1")->trigger();
         QCOMPARE(cell(kName, 0), QStringLiteral("Nazev"));
         QCOMPARE(cell(kPath, 0), QStringLiteral("Cesta"));
         QCOMPARE(window_->model()->headerData(0, Qt::Horizontal).toString(),
@@ -476,7 +477,7 @@ private slots:
         QTest::keyClick(formatField, Qt::Key_Delete, Qt::ShiftModifier);
         QCOMPARE(cell(kPath, 2), QStringLiteral("kamery.example.com/brno.jpg"));
         QCOMPARE(clipboard->text(), QStringLiteral("ftp"));
-        window_->Smazat1Click();  // nothing selected: nothing deleted
+        Control<QAction>(*window_, "Smazat1")->trigger();  // nothing selected: nothing deleted
         QCOMPARE(cell(kPath, 2), QStringLiteral("kamery.example.com/brno.jpg"));
     }
 
@@ -485,8 +486,8 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("keep"));
         Control<QLineEdit>(*window_, "Edit5")->setText(QStringLiteral("abc"));
         Control<QLineEdit>(*window_, "Edit5")->selectAll();
-        window_->Vyjmout1Click();
-        window_->Vloit1Click();
+        Control<QAction>(*window_, "Vyjmout1")->trigger();
+        Control<QAction>(*window_, "Vloit1")->trigger();
         QCOMPARE(Control<QLineEdit>(*window_, "Edit5")->text(), QStringLiteral("abc"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
     }
@@ -653,10 +654,10 @@ private slots:
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->setText(QStringLiteral("Київ"));
         Control<QLineEdit>(*window_, "Edit5")->selectAll();
-        window_->Vloit1Click();
+        Control<QAction>(*window_, "Vloit1")->trigger();
         QCOMPARE(cell(kName, 2), QStringLiteral("Brno"));
         clipboard->setText(QStringLiteral("Brno\r\nvenkov\n"));
-        window_->Vloit1Click();
+        Control<QAction>(*window_, "Vloit1")->trigger();
         QCOMPARE(Control<QLineEdit>(*window_, "Edit5")->text(), QStringLiteral("Brno venkov "));
         QCOMPARE(cell(kName, 2), QStringLiteral("Brno venkov "));
 

@@ -24,6 +24,7 @@
 #include "core/recovery_record.h"
 #include "core/recovery_recorder.h"
 #include "core/whole_file.h"
+#include "ui/files/FileSession.h"
 #include "ui/files/RecoveryKeeper.h"
 #include "ui/grid/EntryTableModel.h"
 #include "ui/main/Unit1.h"
@@ -165,9 +166,9 @@ private slots:
             QVERIFY(window.isWindowModified());
             // This program's own record takes over; the old one goes after it is written.
             QTRY_VERIFY(!QFile::exists(left.path));
-            QVERIFY(QFile::exists(window.recovery()->recordPath()));
+            QVERIFY(QFile::exists(window.files().recovery()->recordPath()));
             const RecordReading own = lomtrak::ReadRecord(
-                lomtrak::ReadWholeFile(Bytes(window.recovery()->recordPath())).bytes);
+                lomtrak::ReadWholeFile(Bytes(window.files().recovery()->recordPath())).bytes);
             QVERIFY(own.work.rows == left.rows);
         } else {
             QVERIFY(!QFile::exists(left.path));
@@ -186,11 +187,12 @@ private slots:
         dialogs.answers = {Dialogs::Answer::Yes};
         TMain window(&dialogs, nullptr, file_);
         QVERIFY(window.table().IsChanged());
-        window.Uloit1Click();
+        window.files().Uloit1Click();
         QVERIFY(!window.table().IsChanged());
         QTRY_VERIFY(!QFile::exists(left.path));
-        window.recovery()->waitForDisk();
-        QVERIFY(!QFile::exists(window.recovery()->recordPath()));
+        // The writer works in the order it is handed work, and the taken-over record is handed
+        // over after whatever this program's own record needed: that is on the disk too.
+        QVERIFY(!QFile::exists(window.files().recovery()->recordPath()));
         EntryTable saved;
         lomtrak::LoadList(saved, Bytes(file_));
         QVERIFY(RowsOf(saved) == left.rows);
@@ -221,7 +223,7 @@ private slots:
         QCOMPARE(window.codec().Decode(window.table().Cell(kName, 1)), QStringLiteral("Žďár"));
         QCOMPARE(window.model()->headerData(3, Qt::Horizontal).toString(),
                  QStringLiteral("Formát D/T"));
-        window.Uloit1Click();
+        window.files().Uloit1Click();
         QCOMPARE(dialogs.shown.size(), 1);  // the offer alone, no error
         EntryTable saved;
         const lomtrak::LoadInfo info = lomtrak::LoadList(saved, absolute);
@@ -250,7 +252,7 @@ private slots:
         const LeftRecord left = LeaveRecord(file_, QStringLiteral("4244-dead"));
         dialogs.files = {file_};
         dialogs.answers = {Dialogs::Answer::Yes};
-        window.Otevt1Click();
+        window.files().Otevt1Click();
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.shown[0].text, Question(file_, left.lastChangeMs, false));
         QVERIFY(RowsOf(window.table()) == left.rows);
@@ -280,7 +282,7 @@ private slots:
         FakeDialogs dialogs;
         TMain window(&dialogs, nullptr, file_);
         window.table().SetCell(kName, 2, "Brno, nov\xE9 jm\xE9no");
-        const QString record = window.recovery()->recordPath();
+        const QString record = window.files().recovery()->recordPath();
         QTRY_VERIFY(QFile::exists(record));
         window.table().SetCell(kPath, 1, "http://127.0.0.1/zmena.jpg");
         QTRY_VERIFY(lomtrak::ReadRecord(lomtrak::ReadWholeFile(Bytes(record)).bytes).work.rows ==
@@ -292,7 +294,7 @@ private slots:
         QVERIFY(!probe.tryLock(0));
 
         if (ending == "save") {
-            window.Uloit1Click();
+            window.files().Uloit1Click();
             QVERIFY(!window.table().IsChanged());
         } else {
             dialogs.answers = {Dialogs::Answer::No};

@@ -15,6 +15,7 @@ constexpr int kSettleMs = 200;
 
 DataFileWatcher::DataFileWatcher(QObject* parent)
     : QObject(parent), watcher_(new QFileSystemWatcher(this)), settle_(new QTimer(this)) {
+    settle_->setObjectName(QStringLiteral("SettleTimer"));
     settle_->setSingleShot(true);
     settle_->setInterval(kSettleMs);
     connect(settle_, &QTimer::timeout, this, &DataFileWatcher::check);
@@ -38,11 +39,6 @@ void DataFileWatcher::track(const QString& path, std::optional<FileStamp> stamp)
 void DataFileWatcher::acknowledge() { seen_ = stampNow(); }
 
 void DataFileWatcher::retryLater() { settle_->start(); }
-
-void DataFileWatcher::checkNow() {
-    settle_->stop();
-    check();
-}
 
 bool DataFileWatcher::changedSinceTracked(const QString& path) const {
     return !path_.isEmpty() && path == path_ && stampNow() != tracked_;

@@ -29,9 +29,6 @@ public:
     void acknowledge();
     // Checks again a little later (the program could not deal with a change just now).
     void retryLater();
-    // Looks at the file at once instead of after the settling time, as a settled burst of
-    // events would: `changed` comes now if the file holds new bytes, or not at all.
-    void checkNow();
 
     // Whether `path` is the tracked file and now holds other bytes than when last tracked
     // (a deleted file counts as changed).
@@ -52,6 +49,7 @@ private:
     FileStamp stampNow() const;
 
     QFileSystemWatcher* watcher_;
+    // "SettleTimer": the file is looked at when it runs out.
     QTimer* settle_;
     QString path_;
     FileStamp tracked_;

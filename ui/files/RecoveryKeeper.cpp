@@ -11,13 +11,15 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
-#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "core/recovery_offer.h"
 #include "core/whole_file.h"
+#include "ui/files/FileSession.h"
 #include "ui/program/Dialogs.h"
 
 namespace lomtrak::ui {
@@ -40,12 +42,14 @@ std::unique_ptr<QLockFile> LockOf(const QString& folder, const QString& owner) {
 }
 }  // namespace
 
-RecoveryKeeper::RecoveryKeeper(EntryTable& table, Dialogs* dialogs, QWidget* window, Source source)
+RecoveryKeeper::RecoveryKeeper(EntryTable& table, Dialogs* dialogs, QWidget* window,
+                               const FileSession& session)
     : QObject(window),
+      table_(table),
       recorder_(table),
       dialogs_(dialogs),
       window_(window),
-      source_(std::move(source)),
+      session_(session),
       owner_(QStringLiteral("%1-%2")
                  .arg(QCoreApplication::applicationPid())
                  .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))),
@@ -73,7 +77,7 @@ QString RecoveryKeeper::RecordFolder() {
 QString RecoveryKeeper::recordPath() const {
     return RecordFolder() + QStringLiteral("/") +
            QFile::decodeName(
-               RecordFileName(AbsolutePath(source_.file()), owner_.toStdString()).c_str());
+               RecordFileName(AbsolutePath(session_.currentFile()), owner_.toStdString()).c_str());
 }
 
 void RecoveryKeeper::schedule(bool urgent) {
@@ -113,10 +117,10 @@ bool RecoveryKeeper::holdOwnLock() {
 void RecoveryKeeper::flush() {
     timer_->stop();
     if (discarded_) return;
-    const bool textMode = source_.textMode();
+    const bool textMode = session_.textMode();
     recorder_.SetTextMode(textMode);
-    if (textMode && source_.textModified()) {
-        if (textDirty_) recorder_.HoldText(source_.text());
+    if (textMode && session_.textModified()) {
+        if (textDirty_) recorder_.HoldText(session_.recordedText());
     } else {
         recorder_.DropText();
     }
@@ -132,9 +136,9 @@ void RecoveryKeeper::flush() {
         recorder_.Restart();
     }
     RecordBase base;
-    base.filePath = AbsolutePath(source_.file());
-    base.fileStamp = source_.fileStamp();
-    base.cellsUtf8 = source_.cellsUtf8();
+    base.filePath = AbsolutePath(session_.currentFile());
+    base.fileStamp = session_.trackedStamp();
+    base.cellsUtf8 = table_.Encoding().TextIsUtf8();
     base.timeMs = QDateTime::currentMSecsSinceEpoch();
     RecordWork work = recorder_.TakeWork(base);
     if (work.kind == RecordWork::Kind::kNone) {
@@ -161,61 +165,6 @@ void RecoveryKeeper::dropAdopted() {
 
 namespace {
 
-// A record of another Lomtrak, with the lock of its owner, held: the owner is gone.
-struct LeftRecord {
-    QString path;
-    RecordedWork work;
-    std::unique_ptr<QLockFile> ownerLock;
-};
-
-// The record `name` in `folder` when it holds work on the file `absolute` (whose records are
-// named after `stem`) left by a Lomtrak that no longer runs; says on stderr why a file there
-// is passed over when it is no record or cannot be read.
-std::optional<LeftRecord> ReadLeftRecord(const QDir& folder, const QString& name,
-                                         const std::string& stem, const std::string& absolute,
-                                         const QString& owner) {
-    const QString path = folder.filePath(name);
-    const auto parsed = ParseRecordFileName(name.toStdString());
-    if (!parsed) {
-        if (!name.endsWith(QStringLiteral(".lock")))
-            Complain(path, "not a recovery record, ignored");
-        return std::nullopt;
-    }
-    if (parsed->stem != stem || QString::fromStdString(parsed->owner) == owner) return std::nullopt;
-    auto ownerLock = LockOf(folder.path(), QString::fromStdString(parsed->owner));
-    if (!ownerLock->tryLock(0)) return std::nullopt;  // its Lomtrak is still running
-    const FileContent content = ReadWholeFile(Bytes(path));
-    if (content.status != FileContent::Status::kRead) {
-        Complain(path, "cannot be read, ignored");
-        return std::nullopt;
-    }
-    RecordReading reading = ReadRecord(content.bytes);
-    if (reading.status == RecordReading::Status::kForeign) {
-        Complain(path, reading.problem + ", ignored");
-        return std::nullopt;
-    }
-    if (reading.status == RecordReading::Status::kTornTail) {
-        Complain(path, reading.problem + "; the changes before it are offered");
-    }
-    if (reading.work.filePath != absolute) return std::nullopt;  // another file, same hash
-    return LeftRecord{path, std::move(reading.work), std::move(ownerLock)};
-}
-
-// The records of the file `absolute` that ended runs left in `folder`, the newest change first.
-std::vector<LeftRecord> LeftRecords(const QDir& folder, const std::string& absolute,
-                                    const QString& owner) {
-    const std::string stem = RecordStem(absolute);
-    std::vector<LeftRecord> records;
-    for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
-        if (auto record = ReadLeftRecord(folder, name, stem, absolute, owner))
-            records.push_back(std::move(*record));
-    }
-    std::sort(records.begin(), records.end(), [](const LeftRecord& a, const LeftRecord& b) {
-        return a.work.lastChangeMs > b.work.lastChangeMs;
-    });
-    return records;
-}
-
 QString RecoveryQuestion(const QString& file, const std::string& absolute,
                          const RecordedWork& work) {
     const QString when =
@@ -235,16 +184,38 @@ std::optional<RecordedWork> RecoveryKeeper::offer(const QString& file) {
     const QDir folder(RecordFolder());
     if (!folder.exists()) return std::nullopt;
     const std::string absolute = AbsolutePath(file);
-    for (LeftRecord& record : LeftRecords(folder, absolute, owner_)) {
+    std::vector<std::string> names;
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name))
+        names.push_back(name.toStdString());
+    const auto pathOf = [&](const std::string& name) {
+        return folder.filePath(QString::fromStdString(name));
+    };
+    // The locks of the owners that are gone are held while their records are offered.
+    std::vector<std::unique_ptr<QLockFile>> ownerLocks;
+    RecordsToOffer left = ChooseRecordsToOffer(
+        names, absolute, owner_.toStdString(),
+        [&](const std::string& owner) {
+            auto lock = LockOf(folder.path(), QString::fromStdString(owner));
+            if (!lock->tryLock(0)) return false;
+            ownerLocks.push_back(std::move(lock));
+            return true;
+        },
+        [&](const std::string& name) -> std::optional<std::string> {
+            FileContent content = ReadWholeFile(Bytes(pathOf(name)));
+            if (content.status != FileContent::Status::kRead) return std::nullopt;
+            return std::move(content.bytes);
+        });
+    for (const RecordNote& note : left.notes) Complain(pathOf(note.name), note.problem);
+    for (RecordToOffer& record : left.offers) {
         if (dialogs_->Message(window_, Dialogs::Kind::Confirmation,
                               RecoveryQuestion(file, absolute, record.work),
                               Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes) {
             // Kept until this program's own record holds the work.
-            adopted_.append(record.path);
+            adopted_.append(pathOf(record.name));
             schedule(true);
             return std::move(record.work);
         }
-        QFile::remove(record.path);
+        QFile::remove(pathOf(record.name));
     }
     return std::nullopt;
 }

@@ -3,11 +3,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <optional>
 
-#include "core/file_stamp.h"
 #include "core/record_writer.h"
 #include "core/recovery_record.h"
 #include "core/recovery_recorder.h"
@@ -19,32 +17,27 @@ class QWidget;
 namespace lomtrak::ui {
 
 class Dialogs;
+class FileSession;
 
 // Keeps the main window's unsaved work in a recovery record (core/recovery_record.h) in the
 // folder RecordFolder(), and offers the record of a Lomtrak that ended without saving when its
 // file is opened again.
 //
-// The recorder follows the table by itself; the window only tells about the text view's edits,
-// a new list and a close. Batches are handed to a writer thread at most every kBatchMs, so a
-// change is on the disk within a second and the window never waits for the disk. Each running
-// Lomtrak writes records of its own and holds a lock file (QLockFile) while it runs: a record whose
-// lock is held belongs to a running program and is never offered.
+// The recorder follows the table by itself; the file session tells about the text view's edits,
+// a new list and a close, and says what file and text the work is on when a batch is written.
+// Batches are handed to a writer thread at most every kBatchMs, so a change is on the disk within a
+// second and the window never waits for the disk. Each running Lomtrak writes records of its own
+// and holds a lock file (QLockFile) while it runs: a record whose lock is held belongs to a running
+// program and is never offered.
 class RecoveryKeeper : public QObject {
     Q_OBJECT
 public:
-    // What the window is working on, read when a batch is written.
-    struct Source {
-        std::function<QString()> file;  // CurrentFile
-        std::function<bool()> textMode;
-        std::function<bool()> textModified;
-        std::function<RecordedText()> text;  // the text view's text, read only when changed
-        std::function<bool()> cellsUtf8;
-        std::function<FileStamp()> fileStamp;  // the file when last loaded or saved
-    };
-
     static constexpr int kBatchMs = 800;
 
-    RecoveryKeeper(EntryTable& table, Dialogs* dialogs, QWidget* window, Source source);
+    // `session` is read when a batch is written: its file, its stamp, its text view's mode and
+    // text (read only when changed); the cells' encoding is the table's.
+    RecoveryKeeper(EntryTable& table, Dialogs* dialogs, QWidget* window,
+                   const FileSession& session);
     ~RecoveryKeeper() override;
 
     // AppLocalDataLocation + "/obnova".
@@ -63,8 +56,6 @@ public:
     void discard();
     // Hands what is pending to the writer now instead of at the end of the batch.
     void flush();
-    // Waits until the writer has done everything handed to it (for tests).
-    void waitForDisk() { writer_.WaitIdle(); }
 
     // This program's record for the present file (for tests).
     QString recordPath() const;
@@ -75,10 +66,11 @@ private:
     void dropAdopted();
     bool holdOwnLock();
 
+    EntryTable& table_;
     RecoveryRecorder recorder_;
     Dialogs* dialogs_;
     QWidget* window_;
-    Source source_;
+    const FileSession& session_;
     QString owner_;
     std::unique_ptr<QLockFile> lock_;
     std::string recordPath_;  // where this program's record is being kept

@@ -2,32 +2,32 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
+#include <QCloseEvent>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <exception>
+#include <variant>
 
-#include "core/data_file.h"
-#include "core/data_folder.h"
-#include "core/file_error.h"
 #include "ui/cameras/CameraCheckWindow.h"
-#include "ui/files/RecoveryKeeper.h"
+#include "ui/files/FileSession.h"
+#include "ui/files/TextView.h"
 #include "ui/grid/EditField.h"
 #include "ui/grid/EntryGrid.h"
 #include "ui/grid/EntryTableModel.h"
+#include "ui/main/EditBar.h"
 #include "ui/main/FindDialog.h"
+#include "ui/main/FormatPanel.h"
 #include "ui/main/MenuKeyFilter.h"
+#include "ui/main/ToolBand.h"
+#include "ui/modules/PrintEngine.h"
+#include "ui/modules/ProgramModule.h"
 #include "ui/program/ImageList.h"
 #include "ui/program/Named.h"
 
@@ -39,24 +39,14 @@ constexpr int kProgressLeft = 200;
 constexpr int kProgressTop = 5;
 constexpr int kProgressHeight = 18;
 constexpr int kProgressMargin = 215;
-constexpr int kBandHeight = 21;
 constexpr int kButtonBarButtonWidth = 26;
-constexpr int kEditBarGap = 21;
 
-// A band of the cool bar stays where it is.
-void FixBand(QToolBar* band) {
-    band->setMovable(false);
-    band->setFloatable(false);
-    band->toggleViewAction()->setVisible(false);
-}
+const QString kSamplePrefix = QStringLiteral("Ukázka: ");
 }  // namespace
 
 TMain::TMain(Dialogs* dialogs, QWidget* parent, const QString& startFile)
-    : QMainWindow(parent), dialogs_(dialogs) {
-    if (dialogs_ == nullptr) {
-        ownDialogs_ = std::make_unique<QtDialogs>();
-        dialogs_ = ownDialogs_.get();
-    }
+    : QMainWindow(parent),
+      dialogs_(dialogs != nullptr ? dialogs : (ownDialogs_ = std::make_unique<QtDialogs>()).get()) {
     setObjectName(QStringLiteral("Main"));
     // "[*]" shows only while the window is marked modified: the title reads "Lomtrak" whenever
     // nothing is unsaved.
@@ -68,14 +58,19 @@ TMain::TMain(Dialogs* dialogs, QWidget* parent, const QString& startFile)
     createActions();
     createMenus();
     createGridPopupMenu();
-    createToolBars();
+    // The cool bar's three bands, each on a line of its own: the button bar, the format panel
+    // and the edit bar. The window opens without the format panel's controls.
+    createButtonBar();
+    addToolBarBreak();
+    editBar_ = new EditBar(this, table_, codec_);
+    formatPanel_ =
+        new FormatPanel({this, table_, codec_, *editBar_, *dialogs_, guard_, formatSettings_});
     createCentralArea();
     createStatusBar();
     connectGrid();
-    setupFileCommands();
-    setupOutsideChanges();
-    setupSamples();
-    setupRecovery();
+    files_ = new FileSession({this, table_, codec_, *model_, *dialogs_, guard_, TextEdit,
+                              StringGrid1, Textoveditor1, Tisk1, ProgressBar1, StatusBar1});
+    setupPathSamples();
 
     menuKeyFilter_ = new MenuKeyFilter(menuBar(), this);
     qApp->installEventFilter(menuKeyFilter_);
@@ -87,9 +82,9 @@ TMain::TMain(Dialogs* dialogs, QWidget* parent, const QString& startFile)
 }
 
 TMain::~TMain() {
-    // It follows the table and reads the controls, which go before the window's children do.
-    delete recovery_;
-    recovery_ = nullptr;
+    // Its recovery record follows the table and reads the text view, which go before the
+    // window's children do.
+    delete files_;
     qApp->removeEventFilter(menuKeyFilter_);
     // It follows the table and marks the grid's cells; taking the marks away repaints them.
     delete KontrolaKamer;
@@ -97,7 +92,9 @@ TMain::~TMain() {
     // closes), so they go before those members do, not later with the window's children.
     delete centralWidget();
     delete FindDialog1;
-    for (QToolBar* band : {ToolBar1, ToolBar2, ToolBar3}) delete band;
+    delete formatPanel_;
+    delete editBar_;
+    delete ToolBar1;
     delete model_;
 }
 
@@ -106,61 +103,36 @@ void TMain::SetCompanions(std::function<TAboutBox*()> aboutBox, std::function<TN
     nahled_ = std::move(nahled);
 }
 
-std::string TMain::currentFilePath() const { return QFile::encodeName(currentFile_).toStdString(); }
+const Clock& TMain::clock() const { return formatPanel_->clock(); }
 
-void TMain::NaplnStringGrid() {
-    // The codec changes within the same reset, so the grid never shows the new list through
-    // the old one.
-    table_.ResetAround([this] {
-        const LoadInfo info = LoadList(table_, currentFilePath());
-        codec_ = TextCodec(TextCodec::For(table_.Encoding()));
-        // The file is tracked as the load read it, when the reset ends, without reading it again.
-        loadedStamp_ = info.stamp;
-    });
-}
-
-void TMain::runGuarded(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const EncodingError& e) {
-        // Refused before anything was written, so the user learns the file is as it was.
-        dialogs_->Message(
-            this, Dialogs::Kind::Warning,
-            QStringLiteral("Soubor %1 je v kódování %2, které Lomtrak neumí zapsat "
-                           "zpět beze změny. Soubor nebyl změněn.")
-                .arg(QString::fromLocal8Bit(e.path()), QString::fromLatin1(e.encoding())));
-    } catch (const UnwritableCharacterError& e) {
-        // Also refused before anything was written; the character is shown as the list holds it.
-        dialogs_->Message(
-            this, Dialogs::Kind::Warning,
-            QStringLiteral("Soubor %1 je v kódování %2, do kterého nelze zapsat znak "
-                           "„%3“ (řádek %4, %5). Soubor nebyl změněn.")
-                .arg(QString::fromLocal8Bit(e.path()), QString::fromLatin1(e.encoding()),
-                     codec_.Decode(e.character()), QString::number(e.row()),
-                     codec_.Decode(table_.Cell(e.column(), 0))));
-    } catch (const std::exception& e) {
-        dialogs_->Message(this, Dialogs::Kind::Error, QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        dialogs_->Message(this, Dialogs::Kind::Error, QString());
-    }
-}
-
-QLineEdit* TMain::editFieldForColumn(int col) const {
-    switch (col) {
-        case kName:
-            return Edit5;
-        case kPath:
-            return Edit4;
-        case kCam:
-            return Edit3;
-        case kFormat:
-            return Edit2;
-        default:
-            return nullptr;
-    }
+void TMain::setClock(Clock clock, std::unique_ptr<SecondTicks> ticks) {
+    formatPanel_->setClock(std::move(clock), std::move(ticks));
 }
 
 // ---- Building the window -------------------------------------------------------------------
+
+// A command's handler, on the window or on the piece that owns the command.
+struct TMain::Handler
+    : std::variant<void (TMain::*)(), void (FileSession::*)(), void (EditBar::*)()> {
+    using variant::variant;
+};
+
+void TMain::run(const Handler& handler) {
+    runGuarded([&] {
+        std::visit(
+            [this](auto member) {
+                using Member = decltype(member);
+                if constexpr (std::is_same_v<Member, void (FileSession::*)()>) {
+                    (files_->*member)();
+                } else if constexpr (std::is_same_v<Member, void (EditBar::*)()>) {
+                    (editBar_->*member)();
+                } else {
+                    (this->*member)();
+                }
+            },
+            static_cast<const Handler::variant&>(handler));
+    });
+}
 
 // One entry of the menus: the action's member and name, its text, key and picture, the handler
 // it runs and whether it carries a tick.
@@ -170,7 +142,7 @@ struct TMain::MenuEntry {
     const char* text;  // UTF-8
     const char* key = nullptr;
     int picture = -1;
-    void (TMain::*handler)() = nullptr;
+    Handler handler;
     bool ticked = false;
 };
 
@@ -178,19 +150,20 @@ struct TMain::MenuEntry {
 // Several entries share a handler where they do the same thing.
 const TMain::MenuEntry TMain::kActions[] = {
     {&TMain::Textoveditor1, "Textoveditor1", "Textový editor", "Ctrl+Alt+T", 9,
-     &TMain::Textoveditor1Click, true},
+     &FileSession::Textoveditor1Click, true},
     {&TMain::Konec1, "Konec1", "Konec", "Ctrl+Q", 10, &TMain::Konec1Click},
-    {&TMain::Nov1, "Nov1", "Nový", nullptr, -1, &TMain::Nov1Click},
-    {&TMain::Otevt1, "Otevt1", "Otevřít", "Ctrl+O", 0, &TMain::Otevt1Click},
-    {&TMain::Uloit1, "Uloit1", "Uložit", "Ctrl+S", 1, &TMain::Uloit1Click},
-    {&TMain::Uloitjako1, "Uloitjako1", "Uložit jako...", nullptr, -1, &TMain::Uloitjako1Click},
+    {&TMain::Nov1, "Nov1", "Nový", nullptr, -1, &FileSession::Nov1Click},
+    {&TMain::Otevt1, "Otevt1", "Otevřít", "Ctrl+O", 0, &FileSession::Otevt1Click},
+    {&TMain::Uloit1, "Uloit1", "Uložit", "Ctrl+S", 1, &FileSession::Uloit1Click},
+    {&TMain::Uloitjako1, "Uloitjako1", "Uložit jako...", nullptr, -1,
+     &FileSession::Uloitjako1Click},
     {&TMain::Tisk1, "Tisk1", "Tisk", nullptr, 12, &TMain::Tisk1Click},
 
     {&TMain::Zpt1, "Zpt1", "Zpět", "Ctrl+Z", -1, &TMain::Zpt1Click},
-    {&TMain::Vyjmout1, "Vyjmout1", "Vyjmout", "Ctrl+X", -1, &TMain::Vyjmout1Click},
-    {&TMain::Koprovat1, "Koprovat1", "Kopírovat", "Ctrl+C", -1, &TMain::Koprovat1Click},
-    {&TMain::Vloit1, "Vloit1", "Vložit", "Ctrl+V", -1, &TMain::Vloit1Click},
-    {&TMain::Smazat1, "Smazat1", "Smazat", "Shift+Del", -1, &TMain::Smazat1Click},
+    {&TMain::Vyjmout1, "Vyjmout1", "Vyjmout", "Ctrl+X", -1, &EditBar::Vyjmout1Click},
+    {&TMain::Koprovat1, "Koprovat1", "Kopírovat", "Ctrl+C", -1, &EditBar::Koprovat1Click},
+    {&TMain::Vloit1, "Vloit1", "Vložit", "Ctrl+V", -1, &EditBar::Vloit1Click},
+    {&TMain::Smazat1, "Smazat1", "Smazat", "Shift+Del", -1, &EditBar::Smazat1Click},
     {&TMain::Najt1, "Najt1", "Najít", "Ctrl+F", 11, &TMain::Najt1Click},
     {&TMain::Zkontrolovatseznam1, "Zkontrolovatseznam1", "Zkontrolovat seznam", "F7", -1,
      &TMain::Zkontrolovatseznam1Click},
@@ -205,9 +178,9 @@ const TMain::MenuEntry TMain::kActions[] = {
 
     {&TMain::dek1, "dek1", "Na aktuální pozici", "Ctrl+N", 2, &TMain::dek1Click},
     {&TMain::Nakonec1, "Nakonec1", "Na konec", "Ctrl+Ins", -1, &TMain::Nakonec1Click},
-    {&TMain::Timestamp1, "Timestamp1", "Timestamp", "Ctrl+T", -1, &TMain::Timestamp1Click},
+    {&TMain::Timestamp1, "Timestamp1", "Timestamp", "Ctrl+T", -1, &EditBar::Timestamp1Click},
     {&TMain::Formtasu1, "Formtasu1", "Formát času", nullptr, -1, &TMain::PanelTS1Click},
-    {&TMain::Kamera1, "Kamera1", "Kamera", "Ctrl+Alt+K", -1, &TMain::Kamera1Click},
+    {&TMain::Kamera1, "Kamera1", "Kamera", "Ctrl+Alt+K", -1, &EditBar::Kamera1Click},
 
     {&TMain::Paneltlatek1, "Paneltlatek1", "Panel tlačítek", nullptr, -1, &TMain::Paneltlatek1Click,
      true},
@@ -230,9 +203,9 @@ const TMain::MenuEntry TMain::kActions[] = {
     {&TMain::Posunoutdolu2, "Posunoutdolu2", "Posunout dolů", nullptr, -1,
      &TMain::Posunoutdolu1Click},
     {&TMain::Zpt2, "Zpt2", "Zpět", nullptr, -1, &TMain::Zpt1Click},
-    {&TMain::Vyjmout2, "Vyjmout2", "Vyjmout", nullptr, -1, &TMain::Vyjmout1Click},
-    {&TMain::Koprovat2, "Koprovat2", "Kopírovat", nullptr, -1, &TMain::Koprovat1Click},
-    {&TMain::Vloit3, "Vloit3", "Vložit", nullptr, -1, &TMain::Vloit1Click},
+    {&TMain::Vyjmout2, "Vyjmout2", "Vyjmout", nullptr, -1, &EditBar::Vyjmout1Click},
+    {&TMain::Koprovat2, "Koprovat2", "Kopírovat", nullptr, -1, &EditBar::Koprovat1Click},
+    {&TMain::Vloit3, "Vloit3", "Vložit", nullptr, -1, &EditBar::Vloit1Click},
 };
 
 void TMain::createActions() {
@@ -241,11 +214,11 @@ void TMain::createActions() {
         if (entry.key != nullptr) action->setShortcut(QKeySequence(QString::fromLatin1(entry.key)));
         if (entry.picture >= 0) action->setIcon(ImageList::Picture(entry.picture));
         action->setCheckable(entry.ticked);
-        connect(action, &QAction::triggered, this, [this, action, handler = entry.handler] {
+        connect(action, &QAction::triggered, this, [this, action, &entry] {
             // A ticked entry's handler reads the tick as it was and sets it itself, as a call
             // from code would see it; undo the tick that Qt flips before `triggered`.
             if (action->isCheckable()) action->setChecked(!action->isChecked());
-            runGuarded([&] { (this->*handler)(); });
+            run(entry.handler);
         });
         this->*entry.action = action;
     }
@@ -304,101 +277,26 @@ void TMain::createGridPopupMenu() {
     PopupMenu1->addActions({Zpt2, Vyjmout2, Koprovat2, Vloit3});
 }
 
-void TMain::createToolBars() {
-    // The cool bar's three bands, each on a line of its own: the button bar, the format panel
-    // and the edit bar. The window opens without the format panel, which is made when it is
-    // first shown (createFormatPanel).
-    createButtonBar();
-    addToolBarBreak();
-    createEditBar();
-    for (QToolBar* band : {ToolBar1, ToolBar3}) FixBand(band);
-}
-
 void TMain::createButtonBar() {
     ToolBar1 = Named(addToolBar(QStringLiteral("ToolBar1")), "ToolBar1");
-    const auto button = [this](const char* name, int picture, void (TMain::*handler)()) {
+    FixBand(ToolBar1);
+    const auto button = [this](const char* name, int picture, Handler handler) {
         auto* tool = Named(new QToolButton(ToolBar1), name);
         tool->setIcon(ImageList::Picture(picture));
         tool->setAutoRaise(true);
         tool->setFixedWidth(kButtonBarButtonWidth);
         tool->setFocusPolicy(Qt::NoFocus);
-        connect(tool, &QToolButton::clicked, this,
-                [this, handler] { runGuarded([&] { (this->*handler)(); }); });
+        connect(tool, &QToolButton::clicked, this, [this, handler] { run(handler); });
         ToolBar1->addWidget(tool);
         return tool;
     };
-    ToolButton1 = button("ToolButton1", 0, &TMain::Otevt1Click);
-    ToolButton2 = button("ToolButton2", 1, &TMain::Uloit1Click);
+    ToolButton1 = button("ToolButton1", 0, &FileSession::Otevt1Click);
+    ToolButton2 = button("ToolButton2", 1, &FileSession::Uloit1Click);
     ToolBar1->addSeparator();
     ToolButton4 = button("ToolButton4", 2, &TMain::dek1Click);
     ToolButton5 = button("ToolButton5", 3, &TMain::Odebratdek2Click);
     ToolBar1->addSeparator();
     ToolButton7 = button("ToolButton7", 11, &TMain::Najt1Click);
-}
-
-void TMain::createFormatPanel() {
-    ToolBar2 = Named(new QToolBar(QStringLiteral("ToolBar2"), this), "ToolBar2");
-    FixBand(ToolBar2);
-    // On a line of its own, between the button bar and the edit bar.
-    insertToolBar(ToolBar3, ToolBar2);
-    insertToolBarBreak(ToolBar3);
-    Edit1 = Named(new QLineEdit(ToolBar2), "Edit1");
-    Edit1->setValidator(new CodecValidator(codec_, Edit1));
-    ComboBox1 = Named(new QComboBox(ToolBar2), "ComboBox1");
-    ComboBox1->setEditable(false);
-    Button3 = Named(new QPushButton(QStringLiteral("<<"), ToolBar2), "Button3");
-    Button4 = Named(new QPushButton(QStringLiteral("?"), ToolBar2), "Button4");
-    Button4->setToolTip(QStringLiteral("Nápověda"));
-    Button2 = Named(new QPushButton(QStringLiteral("Vyhodnotit"), ToolBar2), "Button2");
-    Button1 = Named(new QPushButton(QStringLiteral("Vložit"), ToolBar2), "Button1");
-    Button1->setToolTip(
-        QStringLiteral("Vloží formát datumu/času do čtvrtého sloupce příslušného řádku"));
-
-    const std::pair<QWidget*, int> controls[] = {{Edit1, 124},  {ComboBox1, 69}, {Button3, 28},
-                                                 {Button4, 28}, {Button2, 75},   {Button1, 75}};
-    for (const auto& [control, width] : controls) {
-        control->setFixedSize(width, kBandHeight);
-        ToolBar2->addWidget(control);
-    }
-    setTabOrder(Edit1, ComboBox1);
-    setTabOrder(ComboBox1, Button1);
-    setTabOrder(Button1, Button2);
-    setTabOrder(Button2, Button3);
-    setTabOrder(Button3, Button4);
-
-    const std::pair<QPushButton*, void (TMain::*)()> handlers[] = {{Button1, &TMain::Button1Click},
-                                                                   {Button2, &TMain::Button2Click},
-                                                                   {Button3, &TMain::Button3Click},
-                                                                   {Button4, &TMain::Button4Click}};
-    for (const auto& [button, handler] : handlers) {
-        connect(button, &QPushButton::clicked, this,
-                [this, h = handler] { runGuarded([&] { (this->*h)(); }); });
-    }
-    setupFormatPanel();
-}
-
-void TMain::createEditBar() {
-    ToolBar3 = Named(addToolBar(QStringLiteral("ToolBar3")), "ToolBar3");
-    auto* gap = new QWidget(ToolBar3);
-    gap->setFixedSize(kEditBarGap, kBandHeight);
-    ToolBar3->addWidget(gap);
-    Edit5 = Named(new EditField(codec_, ToolBar3), "Edit5");
-    Edit4 = Named(new EditField(codec_, ToolBar3), "Edit4");
-    Edit3 = Named(new EditField(codec_, ToolBar3), "Edit3");
-    Edit2 = Named(new EditField(codec_, ToolBar3), "Edit2");
-    const std::pair<EditField*, int> fields[] = {
-        {Edit5, 209}, {Edit4, 363}, {Edit3, 24}, {Edit2, 80}};
-    for (const auto& [field, width] : fields) {
-        field->setFixedSize(width, kBandHeight);
-        ToolBar3->addWidget(field);
-    }
-    setTabOrder(Edit2, Edit3);
-    setTabOrder(Edit3, Edit4);
-    setTabOrder(Edit4, Edit5);
-    connect(Edit5, &QLineEdit::textChanged, this, &TMain::Edit5Change);
-    connect(Edit4, &QLineEdit::textChanged, this, &TMain::Edit4Change);
-    connect(Edit3, &QLineEdit::textChanged, this, &TMain::Edit3Change);
-    connect(Edit2, &QLineEdit::textChanged, this, &TMain::Edit2Change);
 }
 
 void TMain::createCentralArea() {
@@ -429,7 +327,7 @@ void TMain::createStatusBar() {
 }
 
 void TMain::connectGrid() {
-    connect(model_, &EntryTableModel::cellSelected, this, &TMain::StringGrid1SelectCell);
+    connect(model_, &EntryTableModel::cellSelected, editBar_, &EditBar::StringGrid1SelectCell);
     connect(StringGrid1, &EntryGrid::clicked, this, &TMain::StringGrid1Click);
     connect(StringGrid1, &EntryGrid::focusLeft, this, &TMain::StringGrid1Exit);
     connect(StringGrid1, &EntryGrid::gridDoubleClicked, this,
@@ -440,17 +338,7 @@ void TMain::connectGrid() {
 
 // ---- Window events -------------------------------------------------------------------------
 
-void TMain::FormCreate(const QString& startFile) {
-    const QString workingDir = QDir::currentPath();
-    dialogFolder_ = workingDir;
-    currentFile_ = QFile::decodeName(
-        DefaultDataFile(QFile::encodeName(QDir::toNativeSeparators(workingDir)).toStdString())
-            .c_str());
-    if (!startFile.isEmpty()) currentFile_ = QDir::toNativeSeparators(startFile);
-    runGuarded([this] {
-        if (!offerRecovery()) NaplnStringGrid();
-    });
-}
+void TMain::FormCreate(const QString& startFile) { files_->start(startFile); }
 
 void TMain::FormResize() {
     const int width = frameGeometry().width();
@@ -463,6 +351,30 @@ void TMain::FormResize() {
 void TMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     FormResize();
+}
+
+void TMain::closeEvent(QCloseEvent* event) {
+    if (files_->mayClose()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TMain::Konec1Click() { close(); }
+
+// The first print loads the print module; without it the user is told why.
+void TMain::Tisk1Click() {
+    if (printEngine_ == nullptr) {
+        QString error;
+        printEngine_ = LoadModule<PrintEngine>(InstalledModule("lomtrak_print"),
+                                               QStringLiteral("print module"), &error);
+        if (printEngine_ == nullptr) {
+            dialogs_->Message(this, Dialogs::Kind::Error, error);
+            return;
+        }
+    }
+    printEngine_->Print(TextEdit, this, [this](QDialog* dialog) { return dialogs_->Run(dialog); });
 }
 
 // ---- View toggles --------------------------------------------------------------------------
@@ -481,66 +393,29 @@ void TMain::Stavovdek1Click() {
 
 void TMain::PanelTS1Click() {
     if (PanelTS1->isChecked()) {
-        ToolBar2->hide();
+        formatPanel_->hide();
         PanelTS1->setChecked(false);
         return;
     }
-    if (ToolBar2 == nullptr) createFormatPanel();
-    // The edit bar goes and comes back so the format panel's band lands above it.
-    ToolBar3->hide();
-    ToolBar2->show();
-    ToolBar3->show();
+    formatPanel_->show();
     PanelTS1->setChecked(true);
 }
 
 // ---- Grid events ---------------------------------------------------------------------------
 
-void TMain::StringGrid1SelectCell(int /*col*/, int row) {
-    const auto text = [this, row](int col) { return codec_.Decode(table_.Cell(col, row)); };
-    // Order matters: each field's change writes into row `row`, which the snapshot has set.
-    Edit5->setText(text(kName));
-    Edit4->setText(text(kPath));
-    Edit3->setText(text(kCam));
-    Edit2->setText(text(kFormat));
-}
-
 void TMain::StringGrid1Click() { table_.SetGridClicked(true); }
 
 void TMain::StringGrid1Exit() { table_.SetGridClicked(false); }
 
-// ---- Edit bar ------------------------------------------------------------------------------
-
-void TMain::writeEditField(int col, const QString& text) {
-    auto bytes = codec_.Encode(text);
-    if (bytes) table_.WriteSelectedRow(col, std::move(*bytes));
+void TMain::chooseCell(int col, int row) {
+    if (!table_.IsDataRow(row)) return;
+    table_.MoveCurrentCell(col, row);
+    StringGrid1Click();
 }
-
-void TMain::Edit5Change(const QString& text) { writeEditField(kName, text); }
-void TMain::Edit4Change(const QString& text) { writeEditField(kPath, text); }
-void TMain::Edit3Change(const QString& text) { writeEditField(kCam, text); }
-void TMain::Edit2Change(const QString& text) { writeEditField(kFormat, text); }
 
 // ---- List editing commands -----------------------------------------------------------------
 
 void TMain::Zpt1Click() { table_.UndoCell(); }
-
-void TMain::Vyjmout1Click() {
-    if (QLineEdit* field = editFieldForColumn(table_.LastCol())) field->cut();
-}
-
-void TMain::Koprovat1Click() {
-    if (QLineEdit* field = editFieldForColumn(table_.LastCol())) field->copy();
-}
-
-void TMain::Vloit1Click() {
-    if (QLineEdit* field = editFieldForColumn(table_.LastCol())) field->paste();
-}
-
-void TMain::Smazat1Click() {
-    if (auto* field = static_cast<EditField*>(editFieldForColumn(table_.LastCol()))) {
-        field->deleteSelection();
-    }
-}
 
 void TMain::dek1Click() { table_.InsertRow(); }
 
@@ -551,12 +426,6 @@ void TMain::Odebratdek2Click() { table_.DeleteRow(); }
 void TMain::Posunoutnahoru1Click() { table_.MoveCurrentRow(-1); }
 
 void TMain::Posunoutdolu1Click() { table_.MoveCurrentRow(+1); }
-
-void TMain::Timestamp1Click() {
-    Edit4->setText(Edit4->text() + codec_.Decode(TimestampMark(table_.Encoding().Text())));
-}
-
-void TMain::Kamera1Click() { Edit5->setText(Edit5->text() + QStringLiteral("Kamera ")); }
 
 void TMain::Najt1Click() {
     search_.Restart();
@@ -576,6 +445,52 @@ void TMain::FindDialog1Find() {
     const auto text = codec_.Encode(FindDialog1->findText());
     if (!text) return;
     search_.FindNext(table_, *text, FindDialog1->matchCase());
+}
+
+// ---- Samples -------------------------------------------------------------------------------
+
+void TMain::setupPathSamples() {
+    UkazkaCesty = new QLabel(StatusBar1);
+    UkazkaCesty->setObjectName(QStringLiteral("UkazkaCesty"));
+    UkazkaCesty->setTextFormat(Qt::PlainText);
+    StatusBar1->addWidget(UkazkaCesty, 1);
+
+    model_->setPathToolTip([this](int row) { return kSamplePrefix + pathSample(row); });
+    // Only the path or the format of the current row or of the edit bar's row alters what the
+    // samples show; a keystroke in the name or Cam field costs nothing here.
+    const auto refreshFor = [this](const QModelIndex& first, const QModelIndex& last) {
+        const auto spans = [&](int col) {
+            return first.column() <= col - 1 && col - 1 <= last.column();
+        };
+        if (!spans(kPath) && !spans(kFormat)) return;
+        for (const int row : {table_.Row(), table_.LastRow()}) {
+            if (row - 1 >= first.row() && row - 1 <= last.row()) {
+                refreshPathSamples();
+                return;
+            }
+        }
+    };
+    connect(model_, &QAbstractItemModel::dataChanged, this, refreshFor);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TMain::refreshPathSamples);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &TMain::refreshPathSamples);
+    connect(model_, &EntryTableModel::cellSelected, this, &TMain::refreshPathSamples);
+    connect(model_, &EntryTableModel::currentCellMoved, this, &TMain::refreshPathSamples);
+    // Each new second of the clock, just after the format sample.
+    connect(formatPanel_, &FormatPanel::ticked, this, &TMain::refreshPathSamples);
+    refreshPathSamples();
+}
+
+QString TMain::pathSample(int row) const {
+    return codec_.Decode(ExpandTimestampMarks(table_.Cell(kPath, row), table_.Cell(kFormat, row),
+                                              formatSettings_, clock(), table_.Encoding().Text()));
+}
+
+void TMain::refreshPathSamples() {
+    const int row = table_.Row();
+    UkazkaCesty->setText(table_.IsDataRow(row) ? kSamplePrefix + pathSample(row) : QString());
+    const int edited = table_.LastRow();
+    editBar_->fieldForColumn(kPath)->setToolTip(
+        table_.IsDataRow(edited) ? kSamplePrefix + pathSample(edited) : QString());
 }
 
 }  // namespace lomtrak::ui

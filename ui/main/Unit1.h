@@ -5,29 +5,22 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "core/entry_table.h"
-#include "core/file_encoding.h"
-#include "core/file_stamp.h"
 #include "core/format_tool.h"
 #include "core/list_check.h"
 #include "core/name_search.h"
-#include "ui/files/TextView.h"
 #include "ui/main/SecondTicks.h"
 #include "ui/modules/CameraOutcome.h"
 #include "ui/program/Dialogs.h"
+#include "ui/program/HandlerGuard.h"
 #include "ui/program/TextCodec.h"
 
 class QAction;
-class QComboBox;
-class QFileDialog;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
-class QPushButton;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
@@ -36,27 +29,27 @@ namespace lomtrak::ui {
 
 class CameraCheckWindow;
 class CameraEngine;
-class PrintEngine;
-class EditField;
+class EditBar;
 class EntryGrid;
 class EntryTableModel;
+class FileSession;
 class FindDialog;
+class FormatPanel;
 class ListCheckWindow;
 class MenuKeyFilter;
-class DataFileWatcher;
-class RecoveryKeeper;
+class PrintEngine;
 class TAboutBox;
 class TNahled;
 
-// The main window: the entry list in the grid StringGrid1, the edit bar mirroring the selected
-// row, the format panel, the text view and every command of the main menu. It owns the entry
-// table; the rules of the list live in the core, this class wires them to the controls.
+// The main window: the entry list in the grid StringGrid1, the main menu and the button bar.
+// It owns the entry table and hands it, with the pieces it is built of, to whoever needs it;
+// the rules of the list live in the core.
 //
-// Handlers keep the names of the controls and events they serve. The window's making, list
-// editing and the grid's events live in Unit1.cpp, file commands and the text view in
-// Unit1Files.cpp, the list check in Unit1Check.cpp, the format panel in Unit1Format.cpp,
-// preview, help and links in Unit1Preview.cpp, the title's mark, file drops and outside changes
-// in Unit1Outside.cpp.
+// Its pieces, each with its controls: the edit bar (EditBar, ToolBar3), the format panel
+// (FormatPanel, ToolBar2), the data file with its commands, text view, outside changes and
+// recovery record (FileSession, ui/files). The window's making, its menus, list editing, the
+// grid's events and the samples live in Unit1.cpp, the list check in Unit1Check.cpp, the camera
+// check in Unit1Cameras.cpp, preview, help, about and links in Unit1Preview.cpp.
 class TMain : public QMainWindow {
     Q_OBJECT
 
@@ -73,16 +66,16 @@ public:
     EntryTable& table() { return table_; }
     const EntryTable& table() const { return table_; }
     EntryTableModel* model() const { return model_; }
+    // Texts of the list as shown: CP1250, or UTF-8 for a file with a byte-order mark.
+    const TextCodec& codec() const { return codec_; }
     // The problems of the list as it stands.
     const ListCheck& listCheck() const { return listCheck_; }
-    // Keeps the unsaved work in a recovery record (Unit1Recovery.cpp).
-    RecoveryKeeper* recovery() const { return recovery_; }
+    // The data file in use, its commands and its recovery record.
+    FileSession& files() const { return *files_; }
 
     // The moment the format panel, the format sample and the path samples show; the real
-    // clock unless a test fixes it. `ticks` tell the samples when that clock begins a new
-    // second; the window takes them over, and without any it keeps the ticks it has (at
-    // first the real clock's timer).
-    const Clock& clock() const { return clock_; }
+    // clock unless a test fixes it, with the ticks of its seconds (FormatPanel::setClock).
+    const Clock& clock() const;
     void setClock(Clock clock, std::unique_ptr<SecondTicks> ticks = nullptr);
 
     // The camera module the first camera check loads: the installed one unless set.
@@ -90,43 +83,23 @@ public:
     // The limits of the camera checks started from now on: the product's unless set.
     void setCameraLimits(const CameraLimits& limits) { cameraLimits_ = limits; }
 
-    // CurrentFile: the data file in use (a native path).
-    const QString& currentFile() const { return currentFile_; }
-    void setCurrentFile(const QString& path) { currentFile_ = path; }
-
-    // Texts of the list as shown: CP1250, or UTF-8 for a file with a byte-order mark.
-    const TextCodec& codec() const { return codec_; }
-
-    // NaplnStringGrid: the list becomes CurrentFile's (LoadList) and takes the file's text
-    // encoding. A load is one model reset, not a signal per row.
-    void NaplnStringGrid();
-
     // Runs a handler body; an exception skips its remaining steps and its text is shown in an
-    // error box. The program keeps running.
-    void runGuarded(const std::function<void()>& body);
+    // error box (HandlerGuard). The program keeps running.
+    void runGuarded(const std::function<void()>& body) { guard_.run(body); }
 
 private:
-    // The menus' entries (Unit1.cpp); each names the member that keeps its action.
+    // The menus' entries (Unit1.cpp); each names the member that keeps its action and the
+    // handler it runs, on the window or on the piece that owns the command.
     struct MenuEntry;
+    struct Handler;
     static const MenuEntry kActions[];
+    void run(const Handler& handler);
 
     // Controls, named as in the window's layout. Their objectName carries the same name, and
     // that name is how anything outside the window (the tests) reaches them.
     EntryGrid* StringGrid1 = nullptr;
     QPlainTextEdit* TextEdit = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    EditField* Edit2 = nullptr;
-    EditField* Edit3 = nullptr;
-    EditField* Edit4 = nullptr;
-    EditField* Edit5 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button3 = nullptr;
-    QPushButton* Button4 = nullptr;
     QToolBar* ToolBar1 = nullptr;
-    QToolBar* ToolBar2 = nullptr;
-    QToolBar* ToolBar3 = nullptr;
     QToolButton* ToolButton1 = nullptr;  // Open
     QToolButton* ToolButton2 = nullptr;  // Save
     QToolButton* ToolButton4 = nullptr;  // Add row
@@ -134,13 +107,9 @@ private:
     QToolButton* ToolButton7 = nullptr;  // Find
     QStatusBar* StatusBar1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
-    QLabel* UkazkaFormatu = nullptr;  // what Edit1 gives now, right of the panel's buttons
-    QLabel* UkazkaCesty = nullptr;    // status bar part: the current row's path sample
+    QLabel* UkazkaCesty = nullptr;  // status bar part: the current row's path sample
     QMenu* PopupMenu1 = nullptr;
-    // Made on first use.
-    QFileDialog* OpenDialog1 = nullptr;
-    QFileDialog* SaveDialog1 = nullptr;
-    FindDialog* FindDialog1 = nullptr;
+    FindDialog* FindDialog1 = nullptr;  // made on first use
     ListCheckWindow* KontrolaSeznamu = nullptr;
     // While it is open; it is deleted when it closes.
     QPointer<CameraCheckWindow> KontrolaKamer;
@@ -212,30 +181,19 @@ private:
     QAction* Vloit3 = nullptr;
 
 public slots:
-    // The commands of the menus and the button bar.
-    // Program and file commands, text view (Unit1Files.cpp).
-    void Textoveditor1Click();
+    // The window's own commands; the file commands are FileSession's, the edit bar's
+    // EditBar's.
     void Konec1Click();
-    void Nov1Click();
-    void Otevt1Click();
-    void Uloit1Click();
-    void Uloitjako1Click();
     void Tisk1Click();
 
     // List editing (Unit1.cpp).
     void Zpt1Click();
-    void Vyjmout1Click();
-    void Koprovat1Click();
-    void Vloit1Click();
-    void Smazat1Click();
     void Najt1Click();
     void dek1Click();
     void Nakonec1Click();
     void Odebratdek2Click();
     void Posunoutnahoru1Click();
     void Posunoutdolu1Click();
-    void Timestamp1Click();
-    void Kamera1Click();
 
     // The list check (Unit1Check.cpp).
     void Zkontrolovatseznam1Click();
@@ -256,87 +214,43 @@ public slots:
     void Domovskstrnka1Click();
 
 private slots:
-    // Events of the window's own controls; the commands above are what the menus run.
     // "Najít další" in FindDialog1 (Unit1.cpp).
     void FindDialog1Find();
 
-    // Format panel (Unit1Format.cpp).
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-
-    // Grid events (Unit1.cpp; the double click in Unit1Preview.cpp).
-    // Selection event: the table has taken its snapshot of (col, row); fill the edit bar.
-    void StringGrid1SelectCell(int col, int row);
+    // Grid events (Unit1.cpp; the double click in Unit1Preview.cpp). The selection event
+    // fills the edit bar (EditBar::StringGrid1SelectCell).
     void StringGrid1Click();
     void StringGrid1Exit();
     void StringGrid1DblClick();
-
-    // Edit bar: each field writes its whole text into row LastRow.
-    void Edit5Change(const QString& text);
-    void Edit4Change(const QString& text);
-    void Edit3Change(const QString& text);
-    void Edit2Change(const QString& text);
 
 protected:
     void FormCreate(const QString& startFile);
     void FormResize();
 
     void resizeEvent(QResizeEvent* event) override;
-    // Closing the main window (Unit1Files.cpp).
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void createActions();
     void createMenus();
     void createGridPopupMenu();
-    void createToolBars();
     void createButtonBar();
-    // Made the first time the panel is shown (PanelTS1Click).
-    void createFormatPanel();
-    void createEditBar();
     void createCentralArea();
     void createStatusBar();
     void connectGrid();
-    // Fills ComboBox1 and adds the format's sample to the panel (Unit1Format.cpp).
-    void setupFormatPanel();
+    // As a click in the grid would choose the cell: the selection step when the cell changes,
+    // then the click that sets GridClicked. For the check windows' lines.
+    void chooseCell(int col, int row);
+
+    // The path samples: the status bar's and the path field's for the current and the edit
+    // bar's row, and the grid's path tooltips. Each refresh costs the same whatever the
+    // list's length.
+    void setupPathSamples();
     // Row `row`'s path as it would be read now: each "§t" replaced by what the row's format
     // gives. Shown as it is when the format holds text the format engine cannot take (a UTF-8
     // list may).
     QString pathSample(int row) const;
-    // The format sample, the path samples and the timer that keeps them current
-    // (Unit1Format.cpp). Each refresh costs the same whatever the list's length.
-    void setupSamples();
-    void refreshFormatSample();
     void refreshPathSamples();
-    void tickSamples();
-
-    // File commands and text view (Unit1Files.cpp).
-    void setupFileCommands();
-    // The core takes file names as bytes in the system's file-name encoding.
-    std::string currentFilePath() const;
-    // Opens `file` as Otevřít opens its choice, asking first about unsaved changes; used for
-    // a file dropped onto the window (Unit1Files.cpp).
-    void openDroppedFile(const QString& file);
-    bool textMode() const;
-    void showTextMode(bool on);
-    // The list changed since it was last loaded or saved, or the text view holds edits.
-    bool hasUnsavedChanges() const;
-    // Runs a configured data file dialog; a choice makes its folder the working directory.
-    QFileDialog* dataFileDialog(bool forSaving);
-    QString chooseDataFile(bool forSaving);
-    // Save in the present mode. False when the user declined or the text cannot be stored;
-    // a failed write throws and leaves the file as it was.
-    bool saveCurrentFile();
-    // After a save into a file of `file`'s encoding: the list's cells become that file's text
-    // and the codec follows, so the edit bar, the cell editor and the next save work in it.
-    void takeOnFileEncoding(const FileEncoding& file);
-    // Asks `question` (Yes saves, No discards, Cancel keeps) when there are unsaved changes.
-    // True when the caller may go on: nothing unsaved, discarded, or saved successfully.
-    bool saveOrDiscardChanges(const QString& question);
-    // The part of Otevřít after its dialog: CurrentFile := `file`, then load it.
-    void openChosenFile(const QString& file);
 
     // The preview window, made on first ask; nullptr without one.
     TNahled* nahled() const { return nahled_ ? nahled_() : nullptr; }
@@ -345,27 +259,6 @@ private:
     TNahled* wiredPreview();
     // A help page in the preview window.
     void showHelp(const QString& page);
-
-    // Title mark, file drops and changes made by other programs (Unit1Outside.cpp).
-    void setupOutsideChanges();
-    void updateModifiedMark();
-    // CurrentFile's present content counts as loaded or saved by this program.
-    void trackCurrentFile();
-    void fileChangedOutside();
-    void reloadKeepingPlace();
-    // False when CurrentFile changed on disk since it was last loaded or saved and the user
-    // does not want to overwrite that.
-    bool confirmOverwritingOutsideChange();
-
-    // The edit bar field bound to a table column (1 -> Edit5 ... 4 -> Edit2), nullptr for 0.
-    QLineEdit* editFieldForColumn(int col) const;
-    void writeEditField(int col, const QString& text);
-
-    // Recovery of unsaved work after a crash (Unit1Recovery.cpp).
-    void setupRecovery();
-    // Offers a record of CurrentFile left by a Lomtrak that ended without saving; true when
-    // the user took it and the window now shows that work instead of the file.
-    bool offerRecovery();
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;
@@ -376,22 +269,18 @@ private:
     // Follows table_; made before the grid's model, which reads it.
     // A long list is shown first and checked in passes after a load (EntryTableModel).
     ListCheck listCheck_{table_, formatSettings_, ListCheck::AfterReset::kCheckInPasses};
-    // The stamp of the file as the last load read it, until the file is tracked with it.
-    std::optional<FileStamp> loadedStamp_;
     NameSearch search_;
-    // Decodes and encodes the cells: follows table_.Encoding(), set anew whenever that changes.
+    // Decodes and encodes the cells: follows table_.Encoding(), which the file session sets.
     TextCodec codec_;
-    QString currentFile_;
-    QString dialogFolder_;  // the working directory at start-up
+    HandlerGuard guard_{this, *dialogs_, table_, codec_};
     EntryTableModel* model_ = nullptr;
     MenuKeyFilter* menuKeyFilter_ = nullptr;
     std::function<TAboutBox*()> aboutBox_;
     std::function<TNahled*()> nahled_;
-    TextView textView_;  // how the text view's file was read
-    DataFileWatcher* fileWatcher_ = nullptr;
-    Clock clock_ = SystemClock;
-    SecondTicks* sampleTicks_ = nullptr;
-    RecoveryKeeper* recovery_ = nullptr;
+    // The pieces; each goes, with its controls, before the table and the codec do.
+    EditBar* editBar_ = nullptr;
+    FormatPanel* formatPanel_ = nullptr;
+    FileSession* files_ = nullptr;
 };
 
 }  // namespace lomtrak::ui

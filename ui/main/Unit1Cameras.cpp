@@ -23,16 +23,9 @@ void TMain::Zkontrolovatkamery1Click() {
         }
     }
     if (KontrolaKamer == nullptr) {
-        KontrolaKamer =
-            new CameraCheckWindow({table_, *model_, codec_, formatSettings_, clock_, cameraLimits_},
-                                  *cameraEngine_, this);
-        connect(KontrolaKamer, &CameraCheckWindow::cellChosen, this, [this](int col, int row) {
-            // As a click in the grid would: selection step when the cell changes, then the
-            // click that sets GridClicked.
-            if (!table_.IsDataRow(row)) return;
-            table_.MoveCurrentCell(col, row);
-            StringGrid1Click();
-        });
+        KontrolaKamer = new CameraCheckWindow(
+            {table_, *model_, codec_, formatSettings_, clock(), cameraLimits_}, *cameraEngine_, this);
+        connect(KontrolaKamer, &CameraCheckWindow::cellChosen, this, &TMain::chooseCell);
     }
     KontrolaKamer->restart();
     KontrolaKamer->show();

@@ -7,6 +7,7 @@
 #include "core/unread_keys.h"
 #include "core/whole_file.h"
 #include "ui/check/ListCheckWindow.h"
+#include "ui/files/FileSession.h"
 #include "ui/grid/EntryTableModel.h"
 #include "ui/main/Unit1.h"
 
@@ -15,13 +16,7 @@ namespace lomtrak::ui {
 void TMain::Zkontrolovatseznam1Click() {
     if (KontrolaSeznamu == nullptr) {
         KontrolaSeznamu = new ListCheckWindow(this);
-        connect(KontrolaSeznamu, &ListCheckWindow::cellChosen, this, [this](int col, int row) {
-            // As a click in the grid would: selection step when the cell changes, then the
-            // click that sets GridClicked.
-            if (!table_.IsDataRow(row)) return;
-            table_.MoveCurrentCell(col, row);
-            StringGrid1Click();
-        });
+        connect(KontrolaSeznamu, &ListCheckWindow::cellChosen, this, &TMain::chooseCell);
     }
     QList<ListCheckWindow::Line> lines;
     model_->finishListCheck();
@@ -30,7 +25,7 @@ void TMain::Zkontrolovatseznam1Click() {
             {QString::fromUtf8(DescribeProblemLine(problem, table_)), problem.col, problem.row});
     }
     // The file as saved last: keys in it that a load passes over stay there untouched.
-    const FileContent file = ReadWholeFile(currentFilePath());
+    const FileContent file = ReadWholeFile(files_->currentFilePath());
     if (file.status == FileContent::Status::kRead) {
         for (const UnreadKey& key : UnreadEntryKeys(file.bytes)) {
             lines.append({QString::fromUtf8(DescribeUnreadKeyLine(key)), 0, 0});

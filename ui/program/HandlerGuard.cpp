@@ -1,0 +1,38 @@
+#include "ui/program/HandlerGuard.h"
+
+#include <exception>
+
+#include "core/entry_table.h"
+#include "core/file_error.h"
+#include "ui/program/Dialogs.h"
+#include "ui/program/TextCodec.h"
+
+namespace lomtrak::ui {
+
+void HandlerGuard::run(const std::function<void()>& body) const {
+    try {
+        body();
+    } catch (const EncodingError& e) {
+        // Refused before anything was written, so the user learns the file is as it was.
+        dialogs_.Message(
+            window_, Dialogs::Kind::Warning,
+            QStringLiteral("Soubor %1 je v kódování %2, které Lomtrak neumí zapsat "
+                           "zpět beze změny. Soubor nebyl změněn.")
+                .arg(QString::fromLocal8Bit(e.path()), QString::fromLatin1(e.encoding())));
+    } catch (const UnwritableCharacterError& e) {
+        // Also refused before anything was written; the character is shown as the list holds it.
+        dialogs_.Message(
+            window_, Dialogs::Kind::Warning,
+            QStringLiteral("Soubor %1 je v kódování %2, do kterého nelze zapsat znak "
+                           "„%3“ (řádek %4, %5). Soubor nebyl změněn.")
+                .arg(QString::fromLocal8Bit(e.path()), QString::fromLatin1(e.encoding()),
+                     codec_.Decode(e.character()), QString::number(e.row()),
+                     codec_.Decode(table_.Cell(e.column(), 0))));
+    } catch (const std::exception& e) {
+        dialogs_.Message(window_, Dialogs::Kind::Error, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        dialogs_.Message(window_, Dialogs::Kind::Error, QString());
+    }
+}
+
+}  // namespace lomtrak::ui

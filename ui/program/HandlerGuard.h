@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace lomtrak {
+class EntryTable;
+}
+
+namespace lomtrak::ui {
+
+class Dialogs;
+class TextCodec;
+
+// Runs the bodies of a window's handlers: an exception skips a body's remaining steps and its
+// text is shown in an error box over `window`, and the program keeps running. A save refused
+// for the file's encoding or for a character it cannot hold says that the file is as it was.
+class HandlerGuard {
+public:
+    // The list's cells name the refused character's column; all are read when a body fails.
+    HandlerGuard(QWidget* window, Dialogs& dialogs, const EntryTable& table, const TextCodec& codec)
+        : window_(window), dialogs_(dialogs), table_(table), codec_(codec) {}
+
+    void run(const std::function<void()>& body) const;
+
+private:
+    QWidget* window_;
+    Dialogs& dialogs_;
+    const EntryTable& table_;
+    const TextCodec& codec_;
+};
+
+}  // namespace lomtrak::ui
