@@ -115,9 +115,9 @@ struct CellResult {
 };
 
 CellResult ReplaceInCell(std::string_view bytes, TextEncoding encoding, const ReplaceRule& rule,
-                         const Replacement& replacement) {
+                         const Replacement& replacement, DecodedText& decoded) {
     CellResult result;
-    const DecodedText decoded = DecodeCell(bytes, encoding);
+    DecodeInto(bytes, encoding, decoded);
     const std::u32string_view chars = decoded.chars;
     const auto span = [&](std::size_t begin, std::size_t end) {
         return bytes.substr(decoded.offsets[begin], decoded.offsets[end] - decoded.offsets[begin]);
@@ -169,11 +169,12 @@ std::vector<int> ColumnsOf(const ReplaceRule& rule) {
 }
 
 // Adds what replacing in one cell gives to `plan`; false when the plan is refused.
+// `decoded` is room for the cell's characters, kept from cell to cell.
 bool PlanCell(const EntryTable& table, const ReplaceRule& rule, const Replacement& replacement,
-              int col, int row, ReplacePlan& plan) {
+              int col, int row, ReplacePlan& plan, DecodedText& decoded) {
     const std::string_view bytes = table.Cell(col, row);
     if (!rule.matcher->MayMatch(bytes)) return true;
-    CellResult result = ReplaceInCell(bytes, table.Encoding().Text(), rule, replacement);
+    CellResult result = ReplaceInCell(bytes, table.Encoding().Text(), rule, replacement, decoded);
     if (result.occurrences == 0) return true;
     if (replacement.unwritable != 0) {
         plan = ReplacePlan();
@@ -191,8 +192,13 @@ bool PlanCell(const EntryTable& table, const ReplaceRule& rule, const Replacemen
 
 DecodedText DecodeCell(std::string_view bytes, TextEncoding encoding) {
     DecodedText decoded;
-    decoded.chars.reserve(bytes.size());
-    decoded.offsets.reserve(bytes.size() + 1);
+    DecodeInto(bytes, encoding, decoded);
+    return decoded;
+}
+
+void DecodeInto(std::string_view bytes, TextEncoding encoding, DecodedText& decoded) {
+    decoded.chars.clear();
+    decoded.offsets.clear();
     for (std::size_t at = 0; at < bytes.size();) {
         decoded.offsets.push_back(static_cast<std::uint32_t>(at));
         char32_t c = 0;
@@ -211,7 +217,6 @@ DecodedText DecodeCell(std::string_view bytes, TextEncoding encoding) {
         at += size;
     }
     decoded.offsets.push_back(static_cast<std::uint32_t>(bytes.size()));
-    return decoded;
 }
 
 char32_t FoldCase(char32_t c) {
@@ -270,9 +275,10 @@ ReplacePlan PlanReplaceAll(const EntryTable& table, const ReplaceRule& rule) {
     ReplacePlan plan;
     const Replacement replacement = Parse(rule, table.Encoding().Text());
     const std::vector<int> columns = ColumnsOf(rule);
+    DecodedText decoded;
     for (int row = 1; row < table.RowCount(); ++row) {
         for (const int col : columns) {
-            if (!PlanCell(table, rule, replacement, col, row, plan)) return plan;
+            if (!PlanCell(table, rule, replacement, col, row, plan, decoded)) return plan;
         }
     }
     return plan;
@@ -284,7 +290,8 @@ ReplacePlan PlanReplaceCell(const EntryTable& table, const ReplaceRule& rule, in
     if (!table.IsDataRow(row) || std::find(columns.begin(), columns.end(), col) == columns.end()) {
         return plan;
     }
-    PlanCell(table, rule, Parse(rule, table.Encoding().Text()), col, row, plan);
+    DecodedText decoded;
+    PlanCell(table, rule, Parse(rule, table.Encoding().Text()), col, row, plan, decoded);
     return plan;
 }
 

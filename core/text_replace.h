@@ -25,6 +25,8 @@ struct DecodedText {
     std::vector<std::uint32_t> offsets;
 };
 DecodedText DecodeCell(std::string_view bytes, TextEncoding encoding);
+// The same into `decoded`, whose room is used again.
+void DecodeInto(std::string_view bytes, TextEncoding encoding, DecodedText& decoded);
 
 // Simple case folding (to lower case) for the letters of the scripts the lists hold: Latin
 // (with every Czech letter), Greek, Cyrillic. Never folds a character outside ASCII into ASCII.

@@ -13,6 +13,7 @@
 #include "core/format_tool.h"
 #include "core/list_check.h"
 #include "core/name_search.h"
+#include "core/text_replace.h"
 #include "ui/files/TextView.h"
 #include "ui/main/SecondTicks.h"
 #include "ui/program/Dialogs.h"
@@ -40,6 +41,8 @@ class EditField;
 class EntryGrid;
 class EntryTableModel;
 class FindDialog;
+class HistoryKeeper;
+class ReplaceDialog;
 class ListCheckWindow;
 class MenuKeyFilter;
 class DataFileWatcher;
@@ -55,7 +58,7 @@ class TNahled;
 // editing and the grid's events live in Unit1.cpp, file commands and the text view in
 // Unit1Files.cpp, the list check in Unit1Check.cpp, the format panel in Unit1Format.cpp,
 // preview, help and links in Unit1Preview.cpp, the title's mark, file drops and outside changes
-// in Unit1Outside.cpp.
+// in Unit1Outside.cpp, the history of changes and Nahradit in Unit1History.cpp.
 class TMain : public QMainWindow {
     Q_OBJECT
 
@@ -138,6 +141,7 @@ private:
     QFileDialog* OpenDialog1 = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
     FindDialog* FindDialog1 = nullptr;
+    ReplaceDialog* NahraditDialog1 = nullptr;
     ListCheckWindow* KontrolaSeznamu = nullptr;
     // While it is open; it is deleted when it closes.
     QPointer<CameraCheckWindow> KontrolaKamer;
@@ -165,6 +169,9 @@ private:
     QAction* Uloitjako1 = nullptr;
     QAction* Tisk1 = nullptr;
     QAction* Zpt1 = nullptr;
+    QAction* Krokzpt1 = nullptr;       // "Krok zpět"
+    QAction* Krokvped1 = nullptr;      // "Krok vpřed"
+    QAction* Historieprav1 = nullptr;  // "Historie úprav"
     QAction* N1 = nullptr;
     QAction* Vyjmout1 = nullptr;
     QAction* Koprovat1 = nullptr;
@@ -172,6 +179,7 @@ private:
     QAction* Smazat1 = nullptr;
     QAction* N2 = nullptr;
     QAction* Najt1 = nullptr;
+    QAction* Nahradit1 = nullptr;
     QAction* Zkontrolovatseznam1 = nullptr;
     QAction* Zkontrolovatkamery1 = nullptr;
     QAction* N3 = nullptr;
@@ -233,6 +241,12 @@ public slots:
     void Timestamp1Click();
     void Kamera1Click();
 
+    // The history of changes and Nahradit (Unit1History.cpp).
+    void Krokzpt1Click();
+    void Krokvped1Click();
+    void Historieprav1Click();
+    void Nahradit1Click();
+
     // The list check (Unit1Check.cpp).
     void Zkontrolovatseznam1Click();
     // The camera check (Unit1Cameras.cpp).
@@ -255,6 +269,9 @@ private slots:
     // Events of the window's own controls; the commands above are what the menus run.
     // "Najít další" in FindDialog1 (Unit1.cpp).
     void FindDialog1Find();
+    // The buttons of NahraditDialog1 (Unit1History.cpp).
+    void NahraditDalsiClick();
+    void NahraditVseClick();
 
     // Format panel (Unit1Format.cpp).
     void Button1Click();
@@ -357,6 +374,13 @@ private:
     QLineEdit* editFieldForColumn(int col) const;
     void writeEditField(int col, const QString& text);
 
+    // The history of changes; every command runGuarded runs is one step of it
+    // (Unit1History.cpp).
+    void setupHistory();
+    // Writes a planned replace as the running command's step and reports it in the dialog;
+    // false when the list's encoding refused it, which the user is told.
+    bool applyReplace(const ReplacePlan& plan);
+
     // Recovery of unsaved work after a crash (Unit1Recovery.cpp).
     void setupRecovery();
     // Offers a record of CurrentFile left by a Lomtrak that ended without saving; true when
@@ -388,6 +412,7 @@ private:
     Clock clock_ = SystemClock;
     SecondTicks* sampleTicks_ = nullptr;
     RecoveryKeeper* recovery_ = nullptr;
+    HistoryKeeper* history_ = nullptr;
 };
 
 }  // namespace lomtrak::ui

@@ -17,6 +17,7 @@
 #include "ui/files/RecoveryKeeper.h"
 #include "ui/grid/EntryGrid.h"
 #include "ui/grid/EntryTableModel.h"
+#include "ui/history/HistoryKeeper.h"
 #include "ui/main/Unit1.h"
 #include "ui/modules/PrintEngine.h"
 #include "ui/modules/ProgramModule.h"
@@ -152,6 +153,7 @@ void TMain::Nov1Click() {
     }
     table_.MakeEmptyList();
     recovery_->restart();
+    history_->restart();
 }
 
 bool TMain::saveOrDiscardChanges(const QString& question) {
