@@ -109,54 +109,80 @@ Replacement Parse(const ReplaceRule& rule, TextEncoding encoding) {
     return parsed;
 }
 
-struct CellResult {
+// Replaces in one cell into `out`; returns the occurrences (`out` is meaningful when any).
+// `decoded` is room for the cell's characters, kept from cell to cell.
+int ReplaceInCell(std::string_view bytes, TextEncoding encoding, const ReplaceRule& rule,
+                  const Replacement& replacement, DecodedText& decoded, std::string& out) {
+    out.clear();
     int occurrences = 0;
-    std::string text;
-};
-
-CellResult ReplaceInCell(std::string_view bytes, TextEncoding encoding, const ReplaceRule& rule,
-                         const Replacement& replacement, DecodedText& decoded) {
-    CellResult result;
+    const auto expandBytes = [&](std::string_view match, auto&& group) {
+        for (const Piece& piece : replacement.pieces) {
+            if (piece.group < 0) {
+                out += piece.bytes;
+            } else if (piece.group == 0) {
+                out += match;
+            } else {
+                out += group(piece.group);
+            }
+        }
+    };
+    if (rule.matcher->FindsBytes()) {
+        const auto noGroup = [](int) { return std::string_view(); };
+        std::size_t copied = 0;
+        for (std::size_t from = 0;;) {
+            const auto match = rule.matcher->FindInBytes(bytes, from);
+            if (!match) break;
+            const auto [begin, end] = *match;
+            if (rule.wholeCell && (begin != 0 || end != bytes.size())) break;
+            ++occurrences;
+            out.append(bytes.substr(copied, begin - copied));
+            expandBytes(bytes.substr(begin, end - begin), noGroup);
+            copied = end;
+            from = end > begin ? end : end + 1;
+            if (from > bytes.size()) break;
+        }
+        if (occurrences > 0) out.append(bytes.substr(copied));
+        return occurrences;
+    }
     DecodeInto(bytes, encoding, decoded);
     const std::u32string_view chars = decoded.chars;
     const auto span = [&](std::size_t begin, std::size_t end) {
         return bytes.substr(decoded.offsets[begin], decoded.offsets[end] - decoded.offsets[begin]);
     };
     const auto expand = [&](const TextMatch& match) {
-        for (const Piece& piece : replacement.pieces) {
-            if (piece.group < 0) {
-                result.text += piece.bytes;
-            } else if (piece.group == 0) {
-                result.text += span(match.begin, match.end);
-            } else if (static_cast<std::size_t>(piece.group) <= match.groups.size()) {
-                const auto [begin, end] = match.groups[static_cast<std::size_t>(piece.group - 1)];
-                if (begin != std::u32string::npos) result.text += span(begin, end);
-            }
-        }
+        expandBytes(span(match.begin, match.end), [&](int group) {
+            if (static_cast<std::size_t>(group) > match.groups.size()) return std::string_view();
+            const auto [begin, end] = match.groups[static_cast<std::size_t>(group - 1)];
+            return begin == std::u32string::npos ? std::string_view() : span(begin, end);
+        });
     };
     if (rule.wholeCell) {
         if (const std::optional<TextMatch> match = rule.matcher->MatchWhole(chars)) {
-            result.occurrences = 1;
             expand(*match);
+            return 1;
         }
-        return result;
+        return 0;
     }
     std::size_t copied = 0;
     for (std::size_t from = 0; from <= chars.size();) {
         const std::optional<TextMatch> match = rule.matcher->Find(chars, from);
         if (!match) break;
-        ++result.occurrences;
-        result.text += span(copied, match->begin);
+        ++occurrences;
+        out.append(span(copied, match->begin));
         expand(*match);
         copied = match->end;
         // An empty match lets the next search begin a character further on.
         from = match->end > match->begin ? match->end : match->end + 1;
     }
-    if (result.occurrences > 0) result.text += span(copied, chars.size());
-    return result;
+    if (occurrences > 0) out.append(span(copied, chars.size()));
+    return occurrences;
 }
 
 bool Matches(std::string_view bytes, TextEncoding encoding, const ReplaceRule& rule) {
+    if (rule.matcher->FindsBytes()) {
+        const auto match = rule.matcher->FindInBytes(bytes, 0);
+        return match && (!rule.wholeCell || (match->first == 0 && match->second == bytes.size()));
+    }
     if (!rule.matcher->MayMatch(bytes)) return false;
     const DecodedText decoded = DecodeCell(bytes, encoding);
     return rule.wholeCell ? rule.matcher->MatchWhole(decoded.chars).has_value()
@@ -173,9 +199,11 @@ std::vector<int> ColumnsOf(const ReplaceRule& rule) {
 bool PlanCell(const EntryTable& table, const ReplaceRule& rule, const Replacement& replacement,
               int col, int row, ReplacePlan& plan, DecodedText& decoded) {
     const std::string_view bytes = table.Cell(col, row);
-    if (!rule.matcher->MayMatch(bytes)) return true;
-    CellResult result = ReplaceInCell(bytes, table.Encoding().Text(), rule, replacement, decoded);
-    if (result.occurrences == 0) return true;
+    if (!rule.matcher->FindsBytes() && !rule.matcher->MayMatch(bytes)) return true;
+    std::string text;
+    const int occurrences =
+        ReplaceInCell(bytes, table.Encoding().Text(), rule, replacement, decoded, text);
+    if (occurrences == 0) return true;
     if (replacement.unwritable != 0) {
         plan = ReplacePlan();
         plan.unwritable = replacement.unwritable;
@@ -183,8 +211,11 @@ bool PlanCell(const EntryTable& table, const ReplaceRule& rule, const Replacemen
         plan.unwritableRow = row;
         return false;
     }
-    plan.occurrences += result.occurrences;
-    if (result.text != bytes) plan.changes.push_back({col, row, std::move(result.text)});
+    plan.occurrences += occurrences;
+    if (text != bytes) {
+        plan.changes.push_back({col, row, std::move(text)});
+        ++plan.changedCells;
+    }
     return true;
 }
 
@@ -236,6 +267,37 @@ char32_t FoldCase(char32_t c) {
 PlainMatcher::PlainMatcher(std::u32string text, bool matchCase)
     : text_(std::move(text)), matchCase_(matchCase) {
     ascii_ = std::all_of(text_.begin(), text_.end(), [](char32_t c) { return c < 0x80; });
+    if (ascii_) {
+        for (const char32_t c : text_) {
+            const char byte = static_cast<char>(c);
+            bytes_.push_back(matchCase_ ? byte : FoldAscii(byte));
+        }
+    }
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> PlainMatcher::FindInBytes(
+    std::string_view bytes, std::size_t from) const {
+    if (!FindsBytes() || from > bytes.size() || bytes.size() - from < bytes_.size()) {
+        return std::nullopt;
+    }
+    std::size_t at = std::string_view::npos;
+    if (matchCase_) {
+        at = bytes.find(bytes_, from);
+    } else {
+        const char first = bytes_[0];
+        const std::size_t last = bytes.size() - bytes_.size();
+        for (std::size_t i = from; i <= last; ++i) {
+            if (FoldAscii(bytes[i]) != first) continue;
+            std::size_t k = 1;
+            while (k < bytes_.size() && FoldAscii(bytes[i + k]) == bytes_[k]) ++k;
+            if (k == bytes_.size()) {
+                at = i;
+                break;
+            }
+        }
+    }
+    if (at == std::string_view::npos) return std::nullopt;
+    return std::pair(at, at + bytes_.size());
 }
 
 std::optional<TextMatch> PlainMatcher::Find(std::u32string_view text, std::size_t from) const {
@@ -293,6 +355,30 @@ ReplacePlan PlanReplaceCell(const EntryTable& table, const ReplaceRule& rule, in
     DecodedText decoded;
     PlanCell(table, rule, Parse(rule, table.Encoding().Text()), col, row, plan, decoded);
     return plan;
+}
+
+ReplacePlan ReplaceAll(EntryTable& table, const ReplaceRule& rule) {
+    const Replacement replacement = Parse(rule, table.Encoding().Text());
+    if (replacement.unwritable != 0) return PlanReplaceAll(table, rule);
+    ReplacePlan done;
+    const std::vector<int> columns = ColumnsOf(rule);
+    DecodedText decoded;
+    std::string text;
+    for (int row = 1; row < table.RowCount(); ++row) {
+        for (const int col : columns) {
+            const std::string_view bytes = table.Cell(col, row);
+            if (!rule.matcher->FindsBytes() && !rule.matcher->MayMatch(bytes)) continue;
+            const int occurrences =
+                ReplaceInCell(bytes, table.Encoding().Text(), rule, replacement, decoded, text);
+            if (occurrences == 0) continue;
+            done.occurrences += occurrences;
+            if (text != bytes) {
+                table.SetCell(col, row, text);
+                ++done.changedCells;
+            }
+        }
+    }
+    return done;
 }
 
 void ApplyReplace(EntryTable& table, const ReplacePlan& plan) {

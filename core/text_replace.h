@@ -52,6 +52,13 @@ public:
     virtual std::optional<TextMatch> MatchWhole(std::u32string_view text) const = 0;
     // False when `bytes` surely hold no match: lets a replace skip decoding most cells.
     virtual bool MayMatch(std::string_view /*bytes*/) const { return true; }
+    // Whether FindInBytes finds exactly what Find finds, in the cell's bytes as they are.
+    virtual bool FindsBytes() const { return false; }
+    // The first match at byte `from` or later, as [begin, end) in bytes; only if FindsBytes.
+    virtual std::optional<std::pair<std::size_t, std::size_t>> FindInBytes(
+        std::string_view /*bytes*/, std::size_t /*from*/) const {
+        return std::nullopt;
+    }
 };
 
 // The text itself, letter case folded unless `matchCase`. An empty text matches nothing.
@@ -61,6 +68,12 @@ public:
     std::optional<TextMatch> Find(std::u32string_view text, std::size_t from) const override;
     std::optional<TextMatch> MatchWhole(std::u32string_view text) const override;
     bool MayMatch(std::string_view bytes) const override;
+    // An ASCII text is found where its bytes are, in either encoding: ASCII letters fold only
+    // into ASCII, no other character folds into ASCII, and in both encodings an ASCII
+    // character is its one byte and no byte of another character is ASCII.
+    bool FindsBytes() const override { return ascii_ && !text_.empty(); }
+    std::optional<std::pair<std::size_t, std::size_t>> FindInBytes(std::string_view bytes,
+                                                                   std::size_t from) const override;
 
 private:
     bool Equal(char32_t a, char32_t b) const {
@@ -68,8 +81,8 @@ private:
     }
     std::u32string text_;
     bool matchCase_;
-    // An ASCII text is found only where its bytes are, in either encoding.
     bool ascii_;
+    std::string bytes_;  // an ASCII text's bytes, folded unless matchCase
 };
 
 struct ReplaceRule {
@@ -97,8 +110,9 @@ struct ReplacePlan {
     char32_t unwritable = 0;
     int unwritableCol = 0;
     int unwritableRow = 0;
+    int changedCells = 0;
     bool Refused() const { return unwritable != 0; }
-    int ChangedCells() const { return static_cast<int>(changes.size()); }
+    int ChangedCells() const { return changedCells; }
 };
 
 // Every data row's cells in the rule's columns. Costs a byte scan per cell, and decoding and
@@ -108,6 +122,10 @@ ReplacePlan PlanReplaceAll(const EntryTable& table, const ReplaceRule& rule);
 ReplacePlan PlanReplaceCell(const EntryTable& table, const ReplaceRule& rule, int col, int row);
 // Writes the plan's cells (none when it is refused); the caller makes that one step.
 void ApplyReplace(EntryTable& table, const ReplacePlan& plan);
+// PlanReplaceAll and ApplyReplace in one pass, writing each cell as it is planned: the plan
+// returned holds no texts. A replacement the encoding cannot hold is refused before any cell
+// is written, as PlanReplaceAll refuses it.
+ReplacePlan ReplaceAll(EntryTable& table, const ReplaceRule& rule);
 
 // The first cell with a match, going on from (col, row) in reading order over the rule's
 // columns (that cell itself only when `includeStart`) and wrapping round once, as Najít does.

@@ -226,10 +226,9 @@ TEST(EditHistoryTest, TenThousandRandomOperationsMatchAPlainList) {
                 rule.matcher = &matcher;
                 rule.replacement = std::u32string(by.begin(), by.end());
                 rule.column = pick(0, kFormat);
-                const ReplacePlan plan = PlanReplaceAll(table, rule);
                 Command(history, [&] {
-                    ApplyReplace(table, plan);
-                    history.NameStep({EditHistory::StepName::kReplace, 0, 0, plan.occurrences});
+                    const ReplacePlan done = ReplaceAll(table, rule);
+                    history.NameStep({EditHistory::StepName::kReplace, 0, 0, done.occurrences});
                 });
                 bool changed = false;
                 for (int row = 1; row <= dataRows; ++row) {

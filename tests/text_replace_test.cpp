@@ -58,12 +58,19 @@ TEST_P(ReplaceCellTest, GivesTheCell) {
     rule.replacement = c.by;
     rule.groups = c.groups;
     rule.wholeCell = c.wholeCell;
+    // Planned and then written, or written in one pass: the same.
+    EntryTable inOnePass = table;
     const ReplacePlan plan = PlanReplaceAll(table, rule);
     ASSERT_FALSE(plan.Refused());
     EXPECT_EQ(plan.occurrences, c.occurrences);
     ApplyReplace(table, plan);
-    EXPECT_EQ(table.Cell(kName, 1), c.occurrences > 0 ? c.expected : c.cell);
-    EXPECT_EQ(table.Cell(kPath, 1), "other");
+    const ReplacePlan done = ReplaceAll(inOnePass, rule);
+    EXPECT_EQ(done.occurrences, c.occurrences);
+    EXPECT_EQ(done.ChangedCells(), plan.ChangedCells());
+    for (const EntryTable* result : {&table, &inOnePass}) {
+        EXPECT_EQ(result->Cell(kName, 1), c.occurrences > 0 ? c.expected : c.cell);
+        EXPECT_EQ(result->Cell(kPath, 1), "other");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,6 +153,7 @@ TEST(ReplaceTest, RefusesWhatTheEncodingCannotHold) {
             EXPECT_EQ(plan.unwritableCol, kCam);
             EXPECT_TRUE(plan.changes.empty());
             ApplyReplace(table, plan);
+            EXPECT_TRUE(ReplaceAll(table, rule).Refused());
             EXPECT_EQ(table.Cell(kCam, 2), "1");
         } else {
             EXPECT_EQ(plan.ChangedCells(), 2);

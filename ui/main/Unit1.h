@@ -377,9 +377,11 @@ private:
     // The history of changes; every command runGuarded runs is one step of it
     // (Unit1History.cpp).
     void setupHistory();
-    // Writes a planned replace as the running command's step and reports it in the dialog;
-    // false when the list's encoding refused it, which the user is told.
+    // Writes a planned replace as the running command's step and reports it (reportReplace).
     bool applyReplace(const ReplacePlan& plan);
+    // Names the step of a replace and shows its counts in the dialog; false when the list's
+    // encoding refused it, which the user is told.
+    bool reportReplace(const ReplacePlan& plan);
 
     // Recovery of unsaved work after a crash (Unit1Recovery.cpp).
     void setupRecovery();

@@ -78,6 +78,11 @@ ReplaceChoice ChoiceOf(const ReplaceDialog& dialog) {
 }  // namespace
 
 bool TMain::applyReplace(const ReplacePlan& plan) {
+    ApplyReplace(table_, plan);
+    return reportReplace(plan);
+}
+
+bool TMain::reportReplace(const ReplacePlan& plan) {
     if (plan.Refused()) {
         // Worded as Uložit jako words it: the list cannot hold what the user typed.
         const char32_t character = plan.unwritable;
@@ -93,7 +98,6 @@ bool TMain::applyReplace(const ReplacePlan& plan) {
         NahraditDialog1->setResult(QString());
         return false;
     }
-    ApplyReplace(table_, plan);
     if (plan.ChangedCells() > 0) {
         history_->history().NameStep({EditHistory::StepName::kReplace, 0, 0, plan.occurrences});
     }
@@ -104,7 +108,7 @@ bool TMain::applyReplace(const ReplacePlan& plan) {
 void TMain::NahraditVseClick() {
     const ReplaceChoice choice = ChoiceOf(*NahraditDialog1);
     if (!choice.error.isEmpty()) return NahraditDialog1->setResult(choice.error);
-    if (!applyReplace(PlanReplaceAll(table_, choice.rule))) return;
+    if (!reportReplace(ReplaceAll(table_, choice.rule))) return;
     // The edit bar shows the selected row as it now is, so that typing there goes on from it.
     if (table_.IsDataRow(table_.LastRow())) table_.SelectCell(table_.LastCol(), table_.LastRow());
 }
