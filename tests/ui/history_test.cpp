@@ -216,6 +216,35 @@ private slots:
         QVERIFY(window_->isWindowModified());
     }
 
+    // A format applied from the format panel and a cut from the edit bar are steps of their
+    // own, apart from typing into the same cell.
+    void panelAndClipboardCommandsAreSteps() {
+        open(kCameras);
+        click(kName, 4);
+        Control<QAction>(*window_, "PanelTS1")->trigger();
+        field("Edit1")->setText(QStringLiteral("yyyy"));
+        QTest::mouseClick(Control<QPushButton>(*window_, "Button1"), Qt::LeftButton);
+        QCOMPARE(cell(kFormat, 4), QStringLiteral("yyyy"));
+        typeText(field("Edit2"), QStringLiteral("x"));
+        QCOMPARE(cell(kFormat, 4), QStringLiteral("yyyyx"));
+        field("Edit5")->setFocus();
+        field("Edit5")->selectAll();
+        press(QKeySequence(Qt::CTRL | Qt::Key_X));
+        QCOMPARE(cell(kName, 4), QString());
+        Control<QAction>(*window_, "Historieprav1")->trigger();
+        QCOMPARE(
+            historyLines(),
+            (QStringList{"Seznam při otevření", "Úprava buňky Formát D/T v řádku 4",
+                         "Úprava buňky Formát D/T v řádku 4", "Úprava buňky Nazev v řádku 4"}));
+        press(kStepBack);
+        QCOMPARE(cell(kName, 4), QStringLiteral("Ostrava"));
+        press(kStepBack);
+        QCOMPARE(cell(kFormat, 4), QStringLiteral("yyyy"));
+        press(kStepBack);
+        QCOMPARE(cell(kFormat, 4), QStringLiteral("hh:nn"));
+        QVERIFY(!window_->isWindowModified());
+    }
+
     // The window lists the steps under the list as opened; a click goes back to a step.
     void historyWindowShowsAndTakesSteps() {
         open(kCameras);

@@ -21,9 +21,15 @@ void TMain::setupHistory() {
     connect(stack, &QUndoStack::canRedoChanged, Krokvped1, &QAction::setEnabled);
 }
 
-void TMain::Krokzpt1Click() { history_->undo(); }
+// The text view's edits are its own: the hidden list is read again from the file when the
+// view closes, so stepping or replacing in it would change nothing the user keeps.
+void TMain::Krokzpt1Click() {
+    if (!textMode()) history_->undo();
+}
 
-void TMain::Krokvped1Click() { history_->redo(); }
+void TMain::Krokvped1Click() {
+    if (!textMode()) history_->redo();
+}
 
 void TMain::Historieprav1Click() {
     QWidget* window = history_->window(this);
@@ -106,6 +112,7 @@ bool TMain::reportReplace(const ReplacePlan& plan) {
 }
 
 void TMain::NahraditVseClick() {
+    if (textMode()) return;
     const ReplaceChoice choice = ChoiceOf(*NahraditDialog1);
     if (!choice.error.isEmpty()) return NahraditDialog1->setResult(choice.error);
     if (!reportReplace(ReplaceAll(table_, choice.rule))) return;
@@ -116,6 +123,7 @@ void TMain::NahraditVseClick() {
 // From the current cell on, as Najít goes: the first cell with a match is replaced and the
 // next one becomes current.
 void TMain::NahraditDalsiClick() {
+    if (textMode()) return;
     const ReplaceChoice choice = ChoiceOf(*NahraditDialog1);
     if (!choice.error.isEmpty()) return NahraditDialog1->setResult(choice.error);
     const auto cell = FindMatchingCell(table_, choice.rule, table_.Col(), table_.Row(), true);
