@@ -180,6 +180,24 @@ private slots:
         QVERIFY(!Control<QAction>(*window_, "Krokvped1")->isEnabled());
     }
 
+    // Typing in the grid's cell editor is a step as typing in the edit bar is.
+    void gridTypingIsAStep() {
+        open(kCameras);
+        lomtrak::ui::test::DoubleClickCell(*window_, kCam, 2);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor != nullptr && lomtrak::ui::test::Grid(*window_)->isAncestorOf(editor));
+        typeText(editor, QStringLiteral("7"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(cell(kCam, 2), QStringLiteral("7"));
+        press(kStepBack);
+        QCOMPARE(cell(kCam, 2), QString());
+        QCOMPARE(table().Col(), kCam);
+        QCOMPARE(table().Row(), 2);
+        QVERIFY(!window_->isWindowModified());
+        press(kStepForward);
+        QCOMPARE(cell(kCam, 2), QStringLiteral("7"));
+    }
+
     // Zpět keeps its own behaviour and is a step of its own, so Krok zpět brings back what
     // it undid.
     void zpetIsOneMoreStep() {
