@@ -97,6 +97,7 @@ void EntryTable::WriteCell(int col, int row, std::string_view text, bool mayRefe
     if (!IsColumn(col) || row < 0 || row >= RowCount()) return;
     CellText& cell = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
     if (cell.Text() == text) return;
+    Notify(&Listener::CellAboutToChange, col, row);
     if (mayRefer) {
         cell = KeptOrCopied(text);
     } else {
@@ -165,7 +166,7 @@ void EntryTable::InsertRow() {
     const int oldCount = RowCount();
     SetRowCount(oldCount + 1);
     SetCell(kNumber, oldCount, std::to_string(oldCount));
-    if (gridClicked_ && oldCount > 1) ShiftRowsDown(row_);
+    if (gridClicked_ && oldCount > 1) ShiftRowsDown(row_, RowCount() - 1);
     SelectCell(col_, row_);
 }
 
@@ -176,7 +177,7 @@ void EntryTable::InsertRowAtEnd() {
 
 void EntryTable::DeleteRow() {
     if (!HasDataRows()) return;
-    if (gridClicked_) ShiftRowsUp(row_);
+    if (gridClicked_) ShiftRowsUp(row_, RowCount() - 1);
     SetRowCount(RowCount() - 1);
     if (HasDataRows()) {
         SelectCell(col_, row_);
@@ -191,11 +192,7 @@ bool EntryTable::MoveCurrentRow(int delta) {
     const int from = row_;
     const int to = from + delta;
     if (delta == 0 || !IsDataRow(from) || !IsDataRow(to)) return false;
-    auto& a = rows_[static_cast<std::size_t>(from)];
-    auto& b = rows_[static_cast<std::size_t>(to)];
-    for (int c = kName; c < kColumnCount; ++c) a[c].Swap(b[c]);
-    Notify(&Listener::RowsSwapped, from, to);
-    Touch();
+    SwapRows(from, to);
     SelectCell(col_, to);
     SetCurrent(col_, to);
     return true;
@@ -206,10 +203,29 @@ void EntryTable::WriteSelectedRow(int col, std::string_view text) {
     SetCell(col, lastRow_, text);
 }
 
-// Moves the fields (not the numbers) of rows from..R-2 one row down and empties row `from`.
-void EntryTable::ShiftRowsDown(int from) {
-    const int last = RowCount() - 1;
-    if (from < 1 || from > last) return;
+void EntryTable::ShiftRows(int firstRow, int lastRow, int by) {
+    if (by == 1) ShiftRowsDown(firstRow, lastRow);
+    if (by == -1 && firstRow >= 1 && firstRow <= lastRow && lastRow + 1 < RowCount()) {
+        ShiftRowsUp(firstRow, lastRow + 1);
+        // Listeners take that row for a stale copy that a row count change drops; here it
+        // stays, empty.
+        Notify(&Listener::RowsChanged, lastRow + 1, lastRow + 1);
+    }
+}
+
+void EntryTable::SwapRows(int a, int b) {
+    if (a == b || !IsDataRow(a) || !IsDataRow(b)) return;
+    auto& rowA = rows_[static_cast<std::size_t>(a)];
+    auto& rowB = rows_[static_cast<std::size_t>(b)];
+    for (int c = kName; c < kColumnCount; ++c) rowA[c].Swap(rowB[c]);
+    Notify(&Listener::RowsSwapped, a, b);
+    Touch();
+}
+
+// Moves the fields (not the numbers) of rows from..last-1 one row down and empties row `from`.
+void EntryTable::ShiftRowsDown(int from, int last) {
+    if (from < 1 || from > last || last >= RowCount()) return;
+    Notify(&Listener::RowsAboutToShift, from, last, 1);
     for (int r = last; r > from; --r) {
         auto& dst = rows_[static_cast<std::size_t>(r)];
         auto& src = rows_[static_cast<std::size_t>(r - 1)];
@@ -221,11 +237,11 @@ void EntryTable::ShiftRowsDown(int from) {
     Touch();
 }
 
-// Moves the fields of rows into+1..R-1 one row up; the last row keeps a stale copy that the
-// caller drops.
-void EntryTable::ShiftRowsUp(int into) {
-    const int last = RowCount() - 1;
-    if (into < 1 || into >= last) return;
+// Moves the fields of rows into+1..last one row up; row `last` is left empty, for a delete's
+// caller to drop.
+void EntryTable::ShiftRowsUp(int into, int last) {
+    if (into < 1 || into >= last || last >= RowCount()) return;
+    Notify(&Listener::RowsAboutToShift, into, last - 1, -1);
     for (int r = into; r < last; ++r) {
         auto& dst = rows_[static_cast<std::size_t>(r)];
         auto& src = rows_[static_cast<std::size_t>(r + 1)];

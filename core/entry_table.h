@@ -40,6 +40,12 @@ public:
         virtual void RowCountChanged(int /*oldCount*/, int /*newCount*/) {}
         // Texts of rows firstRow..lastRow (inclusive) may have changed, in any column.
         virtual void RowsChanged(int /*firstRow*/, int /*lastRow*/) {}
+        // Told before a cell's text changes, while the table still holds the old text: the
+        // edit history keeps what a change overwrote, and nothing else does.
+        virtual void CellAboutToChange(int /*col*/, int /*row*/) {}
+        // Told before RowsShifted with the same arguments, while the row a shift overwrites
+        // (lastRow for `by` = 1, firstRow for `by` = -1) still holds its fields.
+        virtual void RowsAboutToShift(int /*firstRow*/, int /*lastRow*/, int /*by*/) {}
         // The fields of rows firstRow..lastRow moved by one row as a whole: with `by` = 1 row r
         // now holds what row r - 1 held and row firstRow is empty (an insert); with `by` = -1
         // row r holds what row r + 1 held and row lastRow + 1 keeps a stale copy that a row
@@ -171,6 +177,15 @@ public:
     // nothing, when either row is not a data row. Constant time whatever the table's size.
     bool MoveCurrentRow(int delta);
 
+    // The row moves the history replays (edit_history.h), told as the row commands tell them
+    // but with no selection step. ShiftRows moves the fields of rows firstRow..lastRow down by
+    // one (`by` = 1: row firstRow ends empty, row lastRow's fields are overwritten) or those of
+    // rows firstRow+1..lastRow+1 up by one (`by` = -1: row lastRow+1 ends empty, row firstRow's
+    // fields are overwritten). SwapRows exchanges the fields of two data rows. Both ignore
+    // rows that are no data rows.
+    void ShiftRows(int firstRow, int lastRow, int by);
+    void SwapRows(int a, int b);
+
     // An edit bar field writes its whole text into row LastRow. Nothing is written while the
     // snapshot names the heading row or a row that no longer exists.
     void WriteSelectedRow(int col, std::string_view text);
@@ -212,8 +227,8 @@ private:
     void Touch();
     void NoteChangedState();
 
-    void ShiftRowsDown(int from);
-    void ShiftRowsUp(int into);
+    void ShiftRowsDown(int from, int last);
+    void ShiftRowsUp(int into, int last);
     void SetCurrent(int col, int row);
 
     std::vector<Row_> rows_;

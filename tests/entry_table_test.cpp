@@ -532,5 +532,34 @@ TEST(EntryTableTest, TellsEveryListenerInOrder) {
     table.RemoveListener(&first);
 }
 
+// The notices before a change find the table still holding what the change overwrites: the
+// history keeps exactly that.
+TEST(EntryTableTest, TellsWhatAChangeOverwritesBeforeIt) {
+    struct Overwritten : EntryTable::Listener {
+        const EntryTable* table = nullptr;
+        Strings seen;
+        void CellAboutToChange(int col, int row) override {
+            seen.push_back("cell " + std::string(table->Cell(col, row)));
+        }
+        void RowsAboutToShift(int firstRow, int lastRow, int by) override {
+            seen.push_back("shift " + std::string(table->Cell(kName, by > 0 ? lastRow : firstRow)));
+        }
+    } listener;
+    EntryTable table = TableOf({"a", "b", "c"});
+    listener.table = &table;
+    table.AddListener(&listener);
+    table.SetCell(kName, 2, "B");
+    table.SetCell(kName, 2, "B");  // no change, no notice
+    table.ShiftRows(1, 3, 1);      // row 3's "c" is overwritten, row 1 ends empty
+    EXPECT_EQ(Names(table), (Strings{"", "a", "B"}));
+    table.ShiftRows(1, 2, -1);  // row 1's "" is overwritten, row 3 ends empty
+    EXPECT_EQ(Names(table), (Strings{"a", "B", ""}));
+    table.SwapRows(1, 2);
+    table.SwapRows(1, 4);  // no data row: nothing
+    EXPECT_EQ(Names(table), (Strings{"B", "a", ""}));
+    EXPECT_EQ(Numbers(table), (Strings{"1", "2", "3"}));
+    EXPECT_EQ(listener.seen, (Strings{"cell b", "shift c", "shift "}));
+}
+
 }  // namespace
 }  // namespace lomtrak

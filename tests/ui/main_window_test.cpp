@@ -708,8 +708,10 @@ private slots:
             edit << (entry->isSeparator() ? QStringLiteral("-")
                                           : entry->text() + "|" + entry->shortcut().toString());
         }
-        QCOMPARE(edit, (QStringList{"Zpět|Ctrl+Z", "-", "Vyjmout|Ctrl+X", "Kopírovat|Ctrl+C",
-                                    "Vložit|Ctrl+V", "Smazat|Shift+Del", "-", "Najít|Ctrl+F",
+        QCOMPARE(edit, (QStringList{"Zpět|Ctrl+Z", "Krok zpět|Alt+Backspace",
+                                    "Krok vpřed|Alt+Shift+Backspace", "Historie úprav|", "-",
+                                    "Vyjmout|Ctrl+X", "Kopírovat|Ctrl+C", "Vložit|Ctrl+V",
+                                    "Smazat|Shift+Del", "-", "Nahradit…|Ctrl+H", "Najít|Ctrl+F",
                                     "Zkontrolovat seznam|F7", "Zkontrolovat kamery|Shift+F7", "-",
                                     "Přidat řádek|Ins", "Odebrat řádek|Ctrl+Del",
                                     "Posunout nahoru|Alt+Up", "Posunout dolů|Alt+Down"}));

@@ -285,6 +285,7 @@ void FileSession::Nov1Click() {
     }
     parts_.table.MakeEmptyList();
     recovery_->restart();
+    emit newListStarted();
 }
 
 // The original Open replaced a changed list without a word; every way to another file now

@@ -95,6 +95,10 @@ public slots:
     void Uloit1Click();
     void Uloitjako1Click();
 
+signals:
+    // Nový replaced the list with an empty one (a load announces itself by the table's reset).
+    void newListStarted();
+
 private:
     // Opens `file` as Otevřít opens its choice, asking first about unsaved changes.
     void openDroppedFile(const QString& file);

@@ -21,6 +21,7 @@
 #include "ui/grid/EditField.h"
 #include "ui/grid/EntryGrid.h"
 #include "ui/grid/EntryTableModel.h"
+#include "ui/history/HistoryKeeper.h"
 #include "ui/main/EditBar.h"
 #include "ui/main/FindDialog.h"
 #include "ui/main/FormatPanel.h"
@@ -71,6 +72,7 @@ TMain::TMain(Dialogs* dialogs, QWidget* parent, const QString& startFile)
     files_ = new FileSession({this, table_, codec_, *model_, *dialogs_, guard_, TextEdit,
                               StringGrid1, Textoveditor1, Tisk1, ProgressBar1, StatusBar1});
     setupPathSamples();
+    setupHistory();
 
     menuKeyFilter_ = new MenuKeyFilter(menuBar(), this);
     qApp->installEventFilter(menuKeyFilter_);
@@ -85,6 +87,10 @@ TMain::~TMain() {
     // Its recovery record follows the table and reads the text view, which go before the
     // window's children do.
     delete files_;
+    // It follows the table too.
+    guard_.recordStepsIn(nullptr);
+    delete history_;
+    history_ = nullptr;
     qApp->removeEventFilter(menuKeyFilter_);
     // It follows the table and marks the grid's cells; taking the marks away repaints them.
     delete KontrolaKamer;
@@ -160,11 +166,17 @@ const TMain::MenuEntry TMain::kActions[] = {
     {&TMain::Tisk1, "Tisk1", "Tisk", nullptr, 12, &TMain::Tisk1Click},
 
     {&TMain::Zpt1, "Zpt1", "Zpět", "Ctrl+Z", -1, &TMain::Zpt1Click},
+    {&TMain::Krokzpt1, "Krokzpt1", "Krok zpět", "Alt+Backspace", -1, &TMain::Krokzpt1Click},
+    {&TMain::Krokvped1, "Krokvped1", "Krok vpřed", "Shift+Alt+Backspace", -1,
+     &TMain::Krokvped1Click},
+    {&TMain::Historieprav1, "Historieprav1", "Historie úprav", nullptr, -1,
+     &TMain::Historieprav1Click},
     {&TMain::Vyjmout1, "Vyjmout1", "Vyjmout", "Ctrl+X", -1, &EditBar::Vyjmout1Click},
     {&TMain::Koprovat1, "Koprovat1", "Kopírovat", "Ctrl+C", -1, &EditBar::Koprovat1Click},
     {&TMain::Vloit1, "Vloit1", "Vložit", "Ctrl+V", -1, &EditBar::Vloit1Click},
     {&TMain::Smazat1, "Smazat1", "Smazat", "Shift+Del", -1, &EditBar::Smazat1Click},
     {&TMain::Najt1, "Najt1", "Najít", "Ctrl+F", 11, &TMain::Najt1Click},
+    {&TMain::Nahradit1, "Nahradit1", "Nahradit…", "Ctrl+H", -1, &TMain::Nahradit1Click},
     {&TMain::Zkontrolovatseznam1, "Zkontrolovatseznam1", "Zkontrolovat seznam", "F7", -1,
      &TMain::Zkontrolovatseznam1Click},
     {&TMain::Zkontrolovatkamery1, "Zkontrolovatkamery1", "Zkontrolovat kamery", "Shift+F7", -1,
@@ -243,11 +255,11 @@ void TMain::createMenus() {
     Soubor1->addActions({Nov1, Otevt1, Uloit1, Uloitjako1, Tisk1});
 
     pravy1 = Named(bar->addMenu(QStringLiteral("Úpravy")), "pravy1");
-    pravy1->addAction(Zpt1);
+    pravy1->addActions({Zpt1, Krokzpt1, Krokvped1, Historieprav1});
     N1 = separator(pravy1, "N1");
     pravy1->addActions({Vyjmout1, Koprovat1, Vloit1, Smazat1});
     N2 = separator(pravy1, "N2");
-    pravy1->addActions({Najt1, Zkontrolovatseznam1, Zkontrolovatkamery1});
+    pravy1->addActions({Nahradit1, Najt1, Zkontrolovatseznam1, Zkontrolovatkamery1});
     N3 = separator(pravy1, "N3");
     pravy1->addActions({Pidatdek1, Odebratdek1, Posunoutnahoru1, Posunoutdolu1});
 

@@ -10,6 +10,7 @@
 #include "core/format_tool.h"
 #include "core/list_check.h"
 #include "core/name_search.h"
+#include "core/text_replace.h"
 #include "ui/main/SecondTicks.h"
 #include "ui/modules/CameraOutcome.h"
 #include "ui/program/Dialogs.h"
@@ -35,6 +36,8 @@ class EntryTableModel;
 class FileSession;
 class FindDialog;
 class FormatPanel;
+class HistoryKeeper;
+class ReplaceDialog;
 class ListCheckWindow;
 class MenuKeyFilter;
 class PrintEngine;
@@ -49,7 +52,8 @@ class TNahled;
 // (FormatPanel, ToolBar2), the data file with its commands, text view, outside changes and
 // recovery record (FileSession, ui/files). The window's making, its menus, list editing, the
 // grid's events and the samples live in Unit1.cpp, the list check in Unit1Check.cpp, the camera
-// check in Unit1Cameras.cpp, preview, help, about and links in Unit1Preview.cpp.
+// check in Unit1Cameras.cpp, preview, help, about and links in Unit1Preview.cpp,
+// the history of changes and Nahradit in Unit1History.cpp.
 class TMain : public QMainWindow {
     Q_OBJECT
 
@@ -109,7 +113,8 @@ private:
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* UkazkaCesty = nullptr;  // status bar part: the current row's path sample
     QMenu* PopupMenu1 = nullptr;
-    FindDialog* FindDialog1 = nullptr;  // made on first use
+    FindDialog* FindDialog1 = nullptr;         // made on first use
+    ReplaceDialog* NahraditDialog1 = nullptr;  // made on first use
     ListCheckWindow* KontrolaSeznamu = nullptr;
     // While it is open; it is deleted when it closes.
     QPointer<CameraCheckWindow> KontrolaKamer;
@@ -138,6 +143,9 @@ private:
     QAction* Uloitjako1 = nullptr;
     QAction* Tisk1 = nullptr;
     QAction* Zpt1 = nullptr;
+    QAction* Krokzpt1 = nullptr;       // "Krok zpět"
+    QAction* Krokvped1 = nullptr;      // "Krok vpřed"
+    QAction* Historieprav1 = nullptr;  // "Historie úprav"
     QAction* N1 = nullptr;
     QAction* Vyjmout1 = nullptr;
     QAction* Koprovat1 = nullptr;
@@ -145,6 +153,7 @@ private:
     QAction* Smazat1 = nullptr;
     QAction* N2 = nullptr;
     QAction* Najt1 = nullptr;
+    QAction* Nahradit1 = nullptr;
     QAction* Zkontrolovatseznam1 = nullptr;
     QAction* Zkontrolovatkamery1 = nullptr;
     QAction* N3 = nullptr;
@@ -195,6 +204,12 @@ public slots:
     void Posunoutnahoru1Click();
     void Posunoutdolu1Click();
 
+    // The history of changes and Nahradit (Unit1History.cpp).
+    void Krokzpt1Click();
+    void Krokvped1Click();
+    void Historieprav1Click();
+    void Nahradit1Click();
+
     // The list check (Unit1Check.cpp).
     void Zkontrolovatseznam1Click();
     // The camera check (Unit1Cameras.cpp).
@@ -216,6 +231,9 @@ public slots:
 private slots:
     // "Najít další" in FindDialog1 (Unit1.cpp).
     void FindDialog1Find();
+    // The buttons of NahraditDialog1 (Unit1History.cpp).
+    void NahraditDalsiClick();
+    void NahraditVseClick();
 
     // Grid events (Unit1.cpp; the double click in Unit1Preview.cpp). The selection event
     // fills the edit bar (EditBar::StringGrid1SelectCell).
@@ -260,6 +278,15 @@ private:
     // A help page in the preview window.
     void showHelp(const QString& page);
 
+    // The history of changes; every command runGuarded runs is one step of it
+    // (Unit1History.cpp).
+    void setupHistory();
+    // Writes a planned replace as the running command's step and reports it (reportReplace).
+    bool applyReplace(const ReplacePlan& plan);
+    // Names the step of a replace and shows its counts in the dialog; false when the list's
+    // encoding refused it, which the user is told.
+    bool reportReplace(const ReplacePlan& plan);
+
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;
     EntryTable table_;
@@ -281,6 +308,8 @@ private:
     EditBar* editBar_ = nullptr;
     FormatPanel* formatPanel_ = nullptr;
     FileSession* files_ = nullptr;
+    // Follows the table; every command the guard runs is one step of it.
+    HistoryKeeper* history_ = nullptr;
 };
 
 }  // namespace lomtrak::ui

@@ -4,12 +4,14 @@
 
 #include "core/entry_table.h"
 #include "core/file_error.h"
+#include "ui/history/HistoryKeeper.h"
 #include "ui/program/Dialogs.h"
 #include "ui/program/TextCodec.h"
 
 namespace lomtrak::ui {
 
 void HandlerGuard::run(const std::function<void()>& body) const {
+    const CommandStep step(history_);
     try {
         body();
     } catch (const EncodingError& e) {

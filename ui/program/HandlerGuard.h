@@ -11,6 +11,7 @@ class EntryTable;
 namespace lomtrak::ui {
 
 class Dialogs;
+class HistoryKeeper;
 class TextCodec;
 
 // Runs the bodies of a window's handlers: an exception skips a body's remaining steps and its
@@ -22,6 +23,9 @@ public:
     HandlerGuard(QWidget* window, Dialogs& dialogs, const EntryTable& table, const TextCodec& codec)
         : window_(window), dialogs_(dialogs), table_(table), codec_(codec) {}
 
+    // Whatever one body changes in the list becomes one step of `history` (none: no history).
+    void recordStepsIn(HistoryKeeper* history) { history_ = history; }
+
     void run(const std::function<void()>& body) const;
 
 private:
@@ -29,6 +33,7 @@ private:
     Dialogs& dialogs_;
     const EntryTable& table_;
     const TextCodec& codec_;
+    HistoryKeeper* history_ = nullptr;
 };
 
 }  // namespace lomtrak::ui
