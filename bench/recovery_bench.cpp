@@ -21,13 +21,13 @@
 
 #include "bench/data_file_generator.h"
 #include "core/atomic_file.h"
-#include "core/whole_file.h"
 #include "core/data_file.h"
 #include "core/entry_table.h"
 #include "core/format_settings.h"
 #include "core/list_check.h"
 #include "core/recovery_record.h"
 #include "core/recovery_recorder.h"
+#include "core/whole_file.h"
 
 namespace {
 
@@ -148,8 +148,8 @@ void BM_Recover(benchmark::State& state) {
     RecordPath();  // made before the clock runs
     std::size_t changes = 0;
     for (auto _ : state) {
-        const lomtrak::FileContent content = lomtrak::ReadWholeFile(RecordPath());
-        lomtrak::RecordReading reading = lomtrak::ReadRecord(content.bytes);
+        lomtrak::FileContent content = lomtrak::ReadWholeFile(RecordPath());
+        lomtrak::RecordReading reading = lomtrak::ReadRecord(std::move(content.bytes));
         changes = reading.changes;
         lomtrak::EntryTable table;
         lomtrak::FillTable(table, std::move(reading.work.rows));

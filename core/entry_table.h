@@ -104,6 +104,8 @@ public:
     // to a few rows. Cells that still refer to texts kept before get copies of their own
     // first, a pass over the rows: keep a text once per load, with the rows dropped already.
     std::string_view KeepText(std::string text);
+    // As KeepText, for a text that is shared with others (a recovery record's bytes).
+    std::string_view KeepText(std::shared_ptr<const std::string> text);
     // As SetCell; a text that lies within the text last kept is referred to, not copied.
     void SetCellFromKeptText(int col, int row, std::string_view text);
     // Adds `count` rows at the end that arrive with their texts, `textsOf(row)` giving the
