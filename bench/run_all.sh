@@ -50,8 +50,10 @@ for name in "${benchmarks[@]}"; do
   log="$logs/$name.txt"
   # From the source folder, as the README's commands run them; the start-up probes read the
   # sample list below it.
-  (cd "$source_dir" && "$program") >"$log" 2>&1
+  (cd "$source_dir" && "$program") >"$log.raw" 2>&1
   status=$?
+  # Google Benchmark colours its table when it writes to a terminal or thinks it may.
+  sed 's/\x1b\[[0-9;]*m//g' "$log.raw" >"$log" && rm -f "$log.raw"
   if ! grep -E "$verdict" "$log"; then
     echo "   no verdict line"
     failed=1

@@ -97,8 +97,27 @@ inline WideBlock Scan32(const char* p) {
 // costs nothing more.
 [[gnu::always_inline]] inline const char* FindLineBreak(const char* p, const char* end, bool& nul) {
 #if defined(__SSE2__)
-    // Thirty-two bytes a step first: a list's lines are some forty bytes long, and every step
-    // that does not end the search is a branch that may be mispredicted.
+    // The first sixty-four bytes at once, whatever they hold: most lines of a list end within
+    // them, so the search mostly takes one branch that is rarely mispredicted, where a loop's
+    // exit after a line's own number of steps is mispredicted about once a line.
+    if (end - p >= 64) {
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i zero = _mm_setzero_si128();
+        std::uint64_t breaks = 0;
+        __m128i nuls = zero;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            const __m128i found =
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
+            breaks |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(found))} << (16 * i);
+            nuls = _mm_or_si128(nuls, _mm_cmpeq_epi8(bytes, zero));
+        }
+        nul |= _mm_movemask_epi8(nuls) != 0;
+        if (breaks != 0) return p + std::countr_zero(breaks);
+        p += 64;
+    }
+    // Then thirty-two bytes a step, skipping those without a control byte.
     for (; end - p >= 32; p += 32) {
         const detail::WideBlock block = detail::Scan32(p);
         if (!block.controls) continue;

@@ -176,16 +176,15 @@ public:
         return bytes_.substr(spans_[n - 1][field].offset, spans_[n - 1][field].length);
     }
     bool HasName(std::size_t n) const { return n <= spans_.size() && spans_[n - 1][0].length > 0; }
-    // The values of entry n as Stored gives them, empty for a missing key; n from 1 to Count().
-    std::array<std::string_view, 4> Texts(std::size_t n) const {
+    // The values of entry n as Stored gives them, empty for a missing key, into out[0..3]; n
+    // from 1 to Count(). Written one by one: a whole array copied after them would be read in
+    // pieces that straddle those writes, which stalls the processor.
+    void TextsInto(std::size_t n, std::string_view* out) const {
         const Entry& entry = spans_[n - 1];
-        std::array<std::string_view, 4> texts;
         for (std::size_t field = 0; field < 4; ++field) {
             const Span span = entry[field];
-            texts[field] = {bytes_.data() + (span.offset == kNoSpan ? 0 : span.offset),
-                            span.length};
+            out[field] = {bytes_.data() + (span.offset == kNoSpan ? 0 : span.offset), span.length};
         }
-        return texts;
     }
 
 private:
@@ -395,8 +394,7 @@ LoadInfo Load(EntryTable& table, const std::string& path, bool stamp) {
     const auto textsOf = [&](int row) {
         std::array<std::string_view, EntryTable::kColumnCount> texts;
         texts[kNumber] = number.Of(row);
-        const std::array<std::string_view, 4> values = fields.Texts(static_cast<std::size_t>(row));
-        std::copy(values.begin(), values.end(), texts.begin() + kName);
+        fields.TextsInto(static_cast<std::size_t>(row), &texts[kName]);
         return texts;
     };
     // The rows there already (usually the one empty row) take their entries cell by cell; the
