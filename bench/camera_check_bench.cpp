@@ -209,6 +209,8 @@ int main(int argc, char** argv) {
                 static_cast<long long>(thumbnails));
     const double idealMs = std::ceil(double(kEntries) / kHosts) * kAnswerMs;
     bool met = counts.answering == kEntries;
+    std::printf("cameras answering: %d of %d (target: all): %s\n", counts.answering, kEntries,
+                met ? "met" : "MISSED");
     met &= Report("wall time", wallMs, "ms", kWallTarget * idealMs, "1.25 x ideal");
     std::printf("%-34s %10.1f ms\n", "  ideal (ceil(600/8) x 50 ms)", idealMs);
     met &=

@@ -1,7 +1,7 @@
 // Load and save of generated data files of 1,000 to 100,000 entries, the name search over
 // 100,000 rows, and libinih parsing the same files as the yardstick for the load.
 //
-// Targets: a load of 100,000 entries within 2 x its floor (reading the same file and counting
+// Targets: a load of 100,000 entries within 1.5 x its floor (reading the same file and counting
 // its lines, timed in turns with the load), a load's peak heap use within 2.5 x the file size
 // (both printed with their verdicts at the end), a load within 1.5 x inih's parse of the same
 // file, and a save within 2 x the load.
@@ -143,7 +143,7 @@ BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillise
 // the machine; the medians are compared at the end, in elapsed time and in the thread's CPU
 // time (which other programs on a busy machine do not inflate).
 constexpr int kFloorEntries = 100000;
-constexpr double kFloorTarget = 2.0;
+constexpr double kFloorTarget = 1.5;
 constexpr double kPeakTarget = 2.5;
 double gFloorMedian = 0;
 double gLoadMedian = 0;

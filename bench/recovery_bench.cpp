@@ -5,7 +5,7 @@
 // - the recorder's own work per keystroke in 1,000 and in 100,000 entries (it must not grow);
 // - recovering the list from a record of its base and 10,000 edits, against loading it.
 //
-// Targets: keystroke with recording <= 2 x without; recovery <= 2 x the load.
+// Targets: keystroke with recording <= 2 x without; recovery <= 1.5 x the load.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -21,13 +21,13 @@
 
 #include "bench/data_file_generator.h"
 #include "core/atomic_file.h"
-#include "core/whole_file.h"
 #include "core/data_file.h"
 #include "core/entry_table.h"
 #include "core/format_settings.h"
 #include "core/list_check.h"
 #include "core/recovery_record.h"
 #include "core/recovery_recorder.h"
+#include "core/whole_file.h"
 
 namespace {
 
@@ -35,6 +35,7 @@ namespace fs = std::filesystem;
 constexpr int kEntries = 100000;
 constexpr int kEdits = 10000;
 constexpr double kTargetRatio = 2.0;
+constexpr double kRecoveryTarget = 1.5;
 
 std::string TempPath(const std::string& what) {
     return (fs::temp_directory_path() /
@@ -148,8 +149,8 @@ void BM_Recover(benchmark::State& state) {
     RecordPath();  // made before the clock runs
     std::size_t changes = 0;
     for (auto _ : state) {
-        const lomtrak::FileContent content = lomtrak::ReadWholeFile(RecordPath());
-        lomtrak::RecordReading reading = lomtrak::ReadRecord(content.bytes);
+        lomtrak::FileContent content = lomtrak::ReadWholeFile(RecordPath());
+        lomtrak::RecordReading reading = lomtrak::ReadRecord(std::move(content.bytes));
         changes = reading.changes;
         lomtrak::EntryTable table;
         lomtrak::FillTable(table, std::move(reading.work.rows));
@@ -211,6 +212,6 @@ int main(int argc, char** argv) {
     Verdict("recording in 100,000 entries, against in 1,000", "BM_Keystroke/0/1/100000",
             "BM_Keystroke/0/1/1000", 0);
     Verdict("recovering 100,000 entries and 10,000 edits, against loading them", "BM_Recover",
-            "BM_Load", kTargetRatio);
+            "BM_Load", kRecoveryTarget);
     return 0;
 }

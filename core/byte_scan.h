@@ -63,6 +63,30 @@ inline Block Scan16(const char* p) {
     return {controls, _mm_movemask_epi8(breaks),
             _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))};
 }
+
+// As Scan16 over thirty-two bytes, the bits of the second sixteen above those of the first.
+struct WideBlock {
+    unsigned breaks;
+    bool controls;
+    bool nuls;
+};
+inline WideBlock Scan32(const char* p) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i limit = _mm_set1_epi8(0x0D);
+    const __m128i controls = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(low, limit), low),
+                                          _mm_cmpeq_epi8(_mm_min_epu8(high, limit), high));
+    if (_mm_movemask_epi8(controls) == 0) return {0, false, false};
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    const auto breaksOf = [&](__m128i bytes) {
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+    };
+    const __m128i nuls = _mm_or_si128(_mm_cmpeq_epi8(low, zero), _mm_cmpeq_epi8(high, zero));
+    return {breaksOf(low) | breaksOf(high) << 16, true, _mm_movemask_epi8(nuls) != 0};
+}
 #endif
 
 }  // namespace detail
@@ -71,8 +95,35 @@ inline Block Scan16(const char* p) {
 // NUL: `nul` becomes true when they do, and may also when a NUL lies in the few bytes after
 // the break. It is checked only in words that hold a control byte anyway, so text without one
 // costs nothing more.
-inline const char* FindLineBreak(const char* p, const char* end, bool& nul) {
+[[gnu::always_inline]] inline const char* FindLineBreak(const char* p, const char* end, bool& nul) {
 #if defined(__SSE2__)
+    // The first sixty-four bytes at once, whatever they hold: most lines of a list end within
+    // them, so the search mostly takes one branch that is rarely mispredicted, where a loop's
+    // exit after a line's own number of steps is mispredicted about once a line.
+    if (end - p >= 64) {
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i zero = _mm_setzero_si128();
+        std::uint64_t breaks = 0;
+        __m128i nuls = zero;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            const __m128i found =
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
+            breaks |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(found))} << (16 * i);
+            nuls = _mm_or_si128(nuls, _mm_cmpeq_epi8(bytes, zero));
+        }
+        nul |= _mm_movemask_epi8(nuls) != 0;
+        if (breaks != 0) return p + std::countr_zero(breaks);
+        p += 64;
+    }
+    // Then thirty-two bytes a step, skipping those without a control byte.
+    for (; end - p >= 32; p += 32) {
+        const detail::WideBlock block = detail::Scan32(p);
+        if (!block.controls) continue;
+        nul |= block.nuls;
+        if (block.breaks != 0) return p + std::countr_zero(block.breaks);
+    }
     for (; end - p >= 16; p += 16) {
         const detail::Block block = detail::Scan16(p);
         if (block.controls == 0) continue;

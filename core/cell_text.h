@@ -6,6 +6,10 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lomtrak {
 
 // The text of one cell of the entry table in 16 bytes: up to 15 bytes are held in place, a
@@ -78,6 +82,38 @@ public:
         } else {
             SetFar(text.data(), text.size(), kView);
         }
+    }
+
+    // For an empty cell (a new one): refers to `text` when it lies within `kept` and does not
+    // fit in place, else holds a copy, as AssignView and Assign do.
+    void AssignNew(std::string_view text, std::string_view kept) {
+        const char* const keptEnd = kept.data() + kept.size();
+        const bool within = text.data() >= kept.data() && text.data() + text.size() <= keptEnd;
+        if (text.size() > kInPlace) {
+            if (within) {
+                SetFar(text.data(), text.size(), kView);
+            } else {
+                Assign(text);
+            }
+            return;
+        }
+#if defined(__SSE2__)
+        // The short values of a list differ in length from row to row, and a branch on the
+        // length is mispredicted so often that it costs more than copying sixteen bytes
+        // whatever the length, when the kept text goes on that far.
+        if (within && keptEnd - text.data() >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
+            const __m128i places =
+                _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+            const auto size = static_cast<int>(text.size());
+            const __m128i held = _mm_cmplt_epi8(places, _mm_set1_epi8(static_cast<char>(size)));
+            const __m128i tag = _mm_slli_si128(_mm_cvtsi32_si128(size), kTagAt);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes_),
+                             _mm_or_si128(_mm_and_si128(bytes, held), tag));
+            return;
+        }
+#endif
+        SetInPlace(text);
     }
 
     void Assign(std::string_view text) {

@@ -112,8 +112,12 @@ CellText EntryTable::KeptOrCopied(std::string_view text) const {
 }
 
 std::string_view EntryTable::KeepText(std::string text) {
+    return KeepText(std::make_shared<const std::string>(std::move(text)));
+}
+
+std::string_view EntryTable::KeepText(std::shared_ptr<const std::string> text) {
     ReleaseKeptTexts();
-    keptTexts_.push_back(std::make_shared<const std::string>(std::move(text)));
+    keptTexts_.push_back(std::move(text));
     return *keptTexts_.back();
 }
 

@@ -110,6 +110,8 @@ public:
     // to a few rows. Cells that still refer to texts kept before get copies of their own
     // first, a pass over the rows: keep a text once per load, with the rows dropped already.
     std::string_view KeepText(std::string text);
+    // As KeepText, for a text that is shared with others (a recovery record's bytes).
+    std::string_view KeepText(std::shared_ptr<const std::string> text);
     // As SetCell; a text that lies within the text last kept is referred to, not copied.
     void SetCellFromKeptText(int col, int row, std::string_view text);
     // Adds `count` rows at the end that arrive with their texts, `textsOf(row)` giving the
@@ -122,16 +124,13 @@ public:
         const int old = RowCount();
         rows_.reserve(static_cast<std::size_t>(old) + static_cast<std::size_t>(count));
         Notify(&Listener::RowCountAboutToChange, old, old + count);
+        // The kept text's bounds are taken once: the cells' bytes may alias anything, and the
+        // compiler would read them anew for every cell.
+        const std::string_view kept = keptTexts_.empty() ? std::string_view() : *keptTexts_.back();
         for (int row = old; row < old + count; ++row) {
             const std::array<std::string_view, kColumnCount> texts = textsOf(row);
             Row_& cells = rows_.emplace_back();
-            for (int col = 0; col < kColumnCount; ++col) {
-                if (IsKept(texts[col])) {
-                    cells[col].AssignView(texts[col]);
-                } else {
-                    cells[col].Assign(texts[col]);
-                }
-            }
+            for (int col = 0; col < kColumnCount; ++col) cells[col].AssignNew(texts[col], kept);
         }
         Notify(&Listener::RowCountChanged, old, old + count);
         Touch();

@@ -63,9 +63,19 @@ inline std::string_view UpToNul(std::string_view value) {
 
 // A value as read from the text after '=': trimmed, unquoted, up to a NUL. `mayHoldNul` false
 // spares the search for lines without any NUL.
-inline std::string_view ValueOf(std::string_view rest, bool mayHoldNul = true) {
+inline std::string_view TrimmedValueOf(std::string_view rest, bool mayHoldNul) {
     const std::string_view value = Unquote(Trim(rest));
     return mayHoldNul ? UpToNul(value) : value;
+}
+[[gnu::always_inline]] inline std::string_view ValueOf(std::string_view rest,
+                                                       bool mayHoldNul = true) {
+    // Most values neither start nor end with a blank (or any byte up to a space) and do not
+    // start with a quote: they read as they stand. A load asks for every value of a list.
+    if (!mayHoldNul && !rest.empty() && static_cast<unsigned char>(rest.front()) > ' ' &&
+        static_cast<unsigned char>(rest.back()) > ' ' && !IsQuote(rest.front())) {
+        return rest;
+    }
+    return TrimmedValueOf(rest, mayHoldNul);
 }
 
 // Where the value of a key line starts: after '=' and the blanks that follow it. A line without

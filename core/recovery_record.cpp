@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "core/atomic_file.h"
@@ -90,7 +93,12 @@ public:
     std::uint32_t U32() {
         if (!Have(4)) return 0;
         std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes_[i]);
+        if constexpr (std::endian::native == std::endian::little) {
+            // A base frame holds five lengths a row: one load each, not four.
+            std::memcpy(&v, bytes_.data(), sizeof v);
+        } else {
+            for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes_[i]);
+        }
         bytes_.remove_prefix(4);
         return v;
     }
@@ -132,14 +140,18 @@ std::string_view EncodingName(FileEncoding::Kind kind, std::string_view stored) 
     return kind == FileEncoding::kUnwritable ? kNames[3] : kNames[0];
 }
 
-bool ReadRow(Reader& in, EntryRow& row) {
-    for (std::string& cell : row) cell.assign(in.Text());
+using Row = RecordedRows::Row;
+using Rows = std::vector<Row>;
+
+// The cells refer to the texts in the record's bytes.
+bool ReadRow(Reader& in, Row& row) {
+    for (CellText& cell : row) cell.AssignView(in.Text());
     return in.ok();
 }
 
-bool ValidRow(const std::vector<EntryRow>& rows, std::uint32_t row) { return row < rows.size(); }
+bool ValidRow(const Rows& rows, std::uint32_t row) { return row < rows.size(); }
 
-void MoveFields(EntryRow& to, EntryRow& from) {
+void MoveFields(Row& to, Row& from) {
     for (int col = kName; col < EntryTable::kColumnCount; ++col) to[col] = std::move(from[col]);
 }
 
@@ -147,15 +159,15 @@ void MoveFields(EntryRow& to, EntryRow& from) {
 // not fit the list (damage).
 
 // Rows written: their texts replace those of the rows from `first` on.
-bool ApplyRows(Reader& in, std::vector<EntryRow>& rows) {
+bool ApplyRows(Reader& in, Rows& rows) {
     const std::uint32_t first = in.U32();
     const std::uint32_t count = in.U32();
     if (!in.ok() || count == 0 || !ValidRow(rows, first) || count > rows.size() - first ||
         count > in.Left() / 20) {
         return false;
     }
-    std::vector<EntryRow> read(count);
-    for (EntryRow& row : read) {
+    Rows read(count);
+    for (Row& row : read) {
         if (!ReadRow(in, row)) return false;
     }
     if (!in.AtEnd()) return false;
@@ -164,7 +176,7 @@ bool ApplyRows(Reader& in, std::vector<EntryRow>& rows) {
 }
 
 // An insert (down) or a delete in the middle: rows first..last move one place.
-bool ApplyShift(Reader& in, std::vector<EntryRow>& rows) {
+bool ApplyShift(Reader& in, Rows& rows) {
     const std::uint32_t first = in.U32();
     const std::uint32_t last = in.U32();
     const unsigned char down = in.U8();
@@ -172,7 +184,7 @@ bool ApplyShift(Reader& in, std::vector<EntryRow>& rows) {
         return false;
     if (down != 0) {
         for (std::uint32_t r = last; r > first; --r) MoveFields(rows[r], rows[r - 1]);
-        for (int col = kName; col < EntryTable::kColumnCount; ++col) rows[first][col].clear();
+        for (int col = kName; col < EntryTable::kColumnCount; ++col) rows[first][col] = CellText();
     } else {
         if (!ValidRow(rows, last + 1)) return false;
         for (std::uint32_t r = first; r <= last; ++r) MoveFields(rows[r], rows[r + 1]);
@@ -181,15 +193,15 @@ bool ApplyShift(Reader& in, std::vector<EntryRow>& rows) {
 }
 
 // A move up or down: two rows exchange their fields.
-bool ApplySwap(Reader& in, std::vector<EntryRow>& rows) {
+bool ApplySwap(Reader& in, Rows& rows) {
     const std::uint32_t a = in.U32();
     const std::uint32_t b = in.U32();
     if (!in.ok() || !in.AtEnd() || !ValidRow(rows, a) || !ValidRow(rows, b)) return false;
-    for (int col = kName; col < EntryTable::kColumnCount; ++col) rows[a][col].swap(rows[b][col]);
+    for (int col = kName; col < EntryTable::kColumnCount; ++col) rows[a][col].Swap(rows[b][col]);
     return true;
 }
 
-bool ApplyRowCount(Reader& in, std::vector<EntryRow>& rows) {
+bool ApplyRowCount(Reader& in, Rows& rows) {
     const std::uint32_t count = in.U32();
     if (!in.ok() || !in.AtEnd() || count < 1 || count > kMaxRows) return false;
     rows.resize(count);
@@ -220,16 +232,16 @@ bool ApplyText(Reader& in, RecordedWork& work) {
 }
 
 // Applies one frame after the base.
-bool Apply(FrameKind kind, Reader& in, RecordedWork& work) {
+bool Apply(FrameKind kind, Reader& in, RecordedWork& work, Rows& rows) {
     switch (kind) {
         case kRowsFrame:
-            return ApplyRows(in, work.rows);
+            return ApplyRows(in, rows);
         case kShiftFrame:
-            return ApplyShift(in, work.rows);
+            return ApplyShift(in, rows);
         case kSwapFrame:
-            return ApplySwap(in, work.rows);
+            return ApplySwap(in, rows);
         case kRowCountFrame:
-            return ApplyRowCount(in, work.rows);
+            return ApplyRowCount(in, rows);
         case kTimeFrame:
             return ApplyTime(in, work);
         case kTextFrame:
@@ -244,7 +256,7 @@ bool Apply(FrameKind kind, Reader& in, RecordedWork& work) {
     return false;
 }
 
-bool ReadBase(std::string_view payload, RecordedWork& work) {
+bool ReadBase(std::string_view payload, RecordedWork& work, Rows& rows) {
     Reader in(payload);
     work.filePath.assign(in.Text());
     work.fileStamp.exists = in.U8() != 0;
@@ -259,8 +271,8 @@ bool ReadBase(std::string_view payload, RecordedWork& work) {
     const std::uint32_t count = in.U32();
     // Each row takes at least five lengths, so the payload bounds the count.
     if (!in.ok() || count < 1 || count > kMaxRows || count > in.Left() / 20) return false;
-    work.rows.resize(count);
-    for (EntryRow& row : work.rows) {
+    rows.resize(count);
+    for (Row& row : rows) {
         if (!ReadRow(in, row)) return false;
     }
     return in.AtEnd();
@@ -364,57 +376,140 @@ void AppendNoTextFrame(std::string& out) { Frame frame(out, kNoTextFrame); }
 
 // ---- Reading ----
 
-RecordReading ReadRecord(std::string_view bytes) {
-    RecordReading reading;
-    if (bytes.substr(0, kMagic.size()) != kMagic) {
-        reading.problem = "not a recovery record";
-        return reading;
-    }
-    bytes.remove_prefix(kMagic.size());
-    Reader version(bytes);
-    if (version.U32() != kRecordVersion) {
-        reading.problem = "a recovery record of another version";
-        return reading;
-    }
-    bytes.remove_prefix(4);
-
-    FrameKind kind{};
-    std::string_view payload;
-    std::string problem;
-    if (!NextFrame(bytes, kind, payload, problem) || kind != kBaseFrame ||
-        !ReadBase(payload, reading.work)) {
-        reading.problem = problem.empty() ? "the record's base is damaged" : problem;
-        reading.work = {};
-        return reading;
-    }
-    reading.status = RecordReading::Status::kWhole;
-    while (!bytes.empty()) {
-        if (!NextFrame(bytes, kind, payload, problem)) {
-            reading.status = RecordReading::Status::kTornTail;
-            reading.problem = problem;
-            break;
+// Reads a record whose bytes it keeps: the cells of the list refer to them.
+class RecordReader {
+public:
+    static RecordReading Read(std::shared_ptr<const std::string> kept) {
+        RecordReading reading;
+        std::string_view bytes = *kept;
+        if (bytes.substr(0, kMagic.size()) != kMagic) {
+            reading.problem = "not a recovery record";
+            return reading;
         }
-        // Each frame is checked whole before it changes anything.
-        Reader in(payload);
-        if (!Apply(kind, in, reading.work)) {
-            reading.status = RecordReading::Status::kTornTail;
-            reading.problem = "a change does not fit the list";
-            break;
+        bytes.remove_prefix(kMagic.size());
+        Reader version(bytes);
+        if (version.U32() != kRecordVersion) {
+            reading.problem = "a recovery record of another version";
+            return reading;
         }
-        ++reading.changes;
-    }
-    return reading;
-}
+        bytes.remove_prefix(4);
 
-void FillTable(EntryTable& table, std::vector<EntryRow> rows) {
-    table.ResetAround([&] {
-        table.SetRowCount(2);
-        table.SetRowCount(static_cast<int>(rows.size()));
-        for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-            for (int col = 0; col < EntryTable::kColumnCount; ++col) {
-                table.SetCell(col, row, std::move(rows[static_cast<std::size_t>(row)][col]));
+        Rows& rows = reading.work.rows.rows_;
+        FrameKind kind{};
+        std::string_view payload;
+        std::string problem;
+        if (!NextFrame(bytes, kind, payload, problem) || kind != kBaseFrame ||
+            !ReadBase(payload, reading.work, rows)) {
+            reading.problem = problem.empty() ? "the record's base is damaged" : problem;
+            reading.work = {};
+            return reading;
+        }
+        const std::size_t baseSize = payload.size();
+        reading.status = RecordReading::Status::kWhole;
+        while (!bytes.empty()) {
+            if (!NextFrame(bytes, kind, payload, problem)) {
+                reading.status = RecordReading::Status::kTornTail;
+                reading.problem = problem;
+                break;
+            }
+            // Each frame is checked whole before it changes anything.
+            Reader in(payload);
+            if (!Apply(kind, in, reading.work, rows)) {
+                reading.status = RecordReading::Status::kTornTail;
+                reading.problem = "a change does not fit the list";
+                break;
+            }
+            ++reading.changes;
+        }
+        if (rows.empty()) return reading;
+        // A record that is mostly changes would keep every text once typed for as long as the
+        // list is open: the texts still in the list then move into a buffer of their own.
+        constexpr std::size_t kSlack = std::size_t(1) << 20;
+        if (kept->size() > 2 * baseSize + kSlack) LetChangesGo(rows, kept);
+        reading.work.rows.bytes_ = std::move(kept);
+        return reading;
+    }
+
+private:
+    // When the texts that cells refer to are less than half of `kept`, they get a buffer of
+    // their own, which `kept` becomes.
+    static void LetChangesGo(Rows& rows, std::shared_ptr<const std::string>& kept) {
+        std::size_t referred = 0;
+        for (const Row& row : rows) {
+            for (const CellText& cell : row) {
+                if (cell.IsView()) referred += cell.Text().size();
             }
         }
+        if (2 * referred >= kept->size()) return;
+        auto texts = std::make_shared<std::string>();
+        texts->reserve(referred);
+        for (const Row& row : rows) {
+            for (const CellText& cell : row) {
+                if (cell.IsView()) texts->append(cell.Text());
+            }
+        }
+        // Filled up to its reserve, the buffer does not move any more.
+        const char* at = texts->data();
+        for (Row& row : rows) {
+            for (CellText& cell : row) {
+                if (!cell.IsView()) continue;
+                const std::size_t size = cell.Text().size();
+                cell.AssignView(std::string_view(at, size));
+                at += size;
+            }
+        }
+        kept = std::move(texts);
+    }
+};
+
+RecordReading ReadRecord(std::string bytes) {
+    return RecordReader::Read(std::make_shared<const std::string>(std::move(bytes)));
+}
+
+RecordReading ReadRecord(std::string_view bytes) { return ReadRecord(std::string(bytes)); }
+
+bool operator==(const RecordedRows& a, const RecordedRows& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t row = 0; row < a.size(); ++row) {
+        for (int col = 0; col < EntryTable::kColumnCount; ++col) {
+            if (a.Cell(row, col) != b.Cell(row, col)) return false;
+        }
+    }
+    return true;
+}
+
+bool operator==(const RecordedRows& a, const std::vector<EntryRow>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t row = 0; row < a.size(); ++row) {
+        for (int col = 0; col < EntryTable::kColumnCount; ++col) {
+            if (a.Cell(row, col) != b[row][static_cast<std::size_t>(col)]) return false;
+        }
+    }
+    return true;
+}
+
+void FillTable(EntryTable& table, RecordedRows rows) {
+    table.ResetAround([&] {
+        table.SetRowCount(2);
+        if (rows.bytes_) table.KeepText(std::move(rows.bytes_));
+        // As a load fills a table: the rows there take their cells one by one, the rest
+        // arrive with one change of the row count.
+        const int count = static_cast<int>(rows.size());
+        const int kept = std::min(count, 2);
+        table.SetRowCount(kept);
+        for (int row = 0; row < kept; ++row) {
+            for (int col = 0; col < EntryTable::kColumnCount; ++col) {
+                table.SetCellFromKeptText(col, row, rows.Cell(static_cast<std::size_t>(row), col));
+            }
+        }
+        table.AppendRows(count - kept, [&rows](int row) {
+            const Row& cells = rows.rows_[static_cast<std::size_t>(row)];
+            std::array<std::string_view, EntryTable::kColumnCount> texts;
+            for (int col = 0; col < EntryTable::kColumnCount; ++col) {
+                texts[static_cast<std::size_t>(col)] = cells[static_cast<std::size_t>(col)].Text();
+            }
+            return texts;
+        });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,30 @@ inline constexpr std::uint32_t kRecordVersion = 1;
 
 using EntryRow = std::array<std::string, EntryTable::kColumnCount>;
 
+// The list a record holds, row 0 the heading. Its cells refer into the record's bytes, which it
+// keeps (shared by its copies), as a loaded list's cells refer into its file's text: reading
+// the record of a long list allocates no cell, and replaying a change moves cells, never texts.
+class RecordedRows {
+public:
+    using Row = std::array<CellText, EntryTable::kColumnCount>;
+
+    bool empty() const { return rows_.empty(); }
+    std::size_t size() const { return rows_.size(); }
+    std::string_view Cell(std::size_t row, int col) const {
+        return rows_[row][static_cast<std::size_t>(col)].Text();
+    }
+
+    friend bool operator==(const RecordedRows& a, const RecordedRows& b);
+    friend bool operator==(const RecordedRows& a, const std::vector<EntryRow>& b);
+
+private:
+    friend class RecordReader;
+    friend void FillTable(EntryTable& table, RecordedRows rows);
+
+    std::shared_ptr<const std::string> bytes_;  // what the cells refer to
+    std::vector<Row> rows_;
+};
+
 // The text view's unsaved text and what it takes to write it back to its file.
 struct RecordedText {
     FileEncoding encoding;
@@ -41,7 +66,7 @@ struct RecordedWork {
     FileStamp fileStamp;   // the file when the list was last loaded or saved
     bool cellsUtf8 = false;
     std::int64_t lastChangeMs = 0;     // of the last whole change, milliseconds since 1970 (UTC)
-    std::vector<EntryRow> rows;        // row 0 the heading; empty when only a text was kept
+    RecordedRows rows;                 // row 0 the heading; empty when only a text was kept
     std::optional<RecordedText> text;  // set when the text view was being edited
 };
 
@@ -58,12 +83,15 @@ struct RecordReading {
 };
 
 // Reads a record's bytes and replays its changes onto its base. Never throws for damaged
-// input: whatever the bytes, it answers with a status.
+// input (only std::bad_alloc): whatever the bytes, it answers with a status. The list it
+// gives keeps `bytes`; the view form copies them first.
+RecordReading ReadRecord(std::string bytes);
 RecordReading ReadRecord(std::string_view bytes);
 
-// The table becomes `rows` (heading and numbers included), in one reset; the selection
-// snapshot is left alone, as a load leaves it.
-void FillTable(EntryTable& table, std::vector<EntryRow> rows);
+// The table becomes `rows` (heading and numbers included), in one reset, its cells referring
+// to the record's bytes as a load's refer to the file's text; the selection snapshot is left
+// alone, as a load leaves it.
+void FillTable(EntryTable& table, RecordedRows rows);
 
 // ---- Writing: frames appended to `out` -------------------------------------------------------
 

@@ -1,5 +1,5 @@
 // The word- and block-wise line break search against a plain byte loop, at every place a break
-// or a NUL can fall relative to the 16- and 8-byte steps.
+// or a NUL can fall relative to the 32-, 16- and 8-byte steps.
 #include "core/byte_scan.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,8 @@ TEST(ByteScanTest, FindsTheFirstBreakAndEveryNulBeforeIt) {
     const std::string_view fillers[] = {"a\xE8\xC3\xA1z 0=\x7F\xFF", "a\t\x0B\x0C\x0E\x1F\x01\xE8"};
     for (const std::string_view filler : fillers) {
         for (const char mark : {'\r', '\n'}) {
-            for (std::size_t size = 0; size <= 40; ++size) {
+            // Up to a 32-byte step, a 16-byte one, an 8-byte one and bytes after them.
+            for (std::size_t size = 0; size <= 64 + 8; ++size) {
                 for (std::size_t at = 0; at <= size; ++at) {
                     for (std::size_t nulAt = 0; nulAt <= size + 1; ++nulAt) {
                         std::string text = Filler(filler, size);

@@ -237,6 +237,42 @@ TEST_F(TempFolder, WriterKeepsTheOrderAndReportsFailures) {
     EXPECT_NE(problems[0].find("missing-folder"), std::string::npos);
 }
 
+// ---- The recovered list keeps what its cells refer to ----
+
+// The cells of a recovered list refer into the record's bytes, or, when the record is mostly
+// changes, into a buffer of the texts still in the list: either way the table holds them
+// after the reading and its bytes are gone.
+TEST_F(TempFolder, RecoveredTableOutlivesItsReading) {
+    const struct {
+        const char* name;
+        int edits;
+    } cases[] = {{"few changes", 40}, {"changes far beyond the base", 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryTable table = SampleTable();
+        Recording recording(table, RecordPath());
+        table.SetCell(kName, 1, "Kamera");
+        recording.Flush();
+        for (int edit = 0; edit < c.edits; ++edit) {
+            // Long texts (views) and short ones (held in place) alike.
+            const std::string text = std::to_string(edit) + std::string(edit % 2 ? 3 : 700, 'x');
+            table.SetCell(kName + edit % 4, 1 + edit % 4, text);
+            if (edit % 50 == 49) recording.Flush(edit);
+        }
+        recording.Flush(c.edits);
+
+        EntryTable recovered;
+        {
+            RecordReading reading = ReadBack(RecordPath());
+            ASSERT_EQ(reading.status, RecordReading::Status::kWhole) << reading.problem;
+            EXPECT_EQ(reading.work.rows, RowsOf(table));
+            FillTable(recovered, std::move(reading.work.rows));
+        }
+        EXPECT_EQ(RowsOf(recovered), RowsOf(table));
+        recording.file.Remove();
+    }
+}
+
 // ---- A torn or damaged tail ----
 
 TEST_F(TempFolder, TornLastChangeIsLeftOutWhole) {
