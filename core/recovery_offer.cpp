@@ -1,6 +1,7 @@
 #include "core/recovery_offer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lomtrak {
 
@@ -25,12 +26,12 @@ RecordsToOffer ChooseRecordsToOffer(
         }
         if (parsed->stem != stem || parsed->owner == ownOwner) continue;
         if (!ownerGone(parsed->owner)) continue;  // its program is still running
-        const std::optional<std::string> bytes = read(name);
+        std::optional<std::string> bytes = read(name);
         if (!bytes) {
             result.notes.push_back({name, "cannot be read, ignored"});
             continue;
         }
-        RecordReading reading = ReadRecord(*bytes);
+        RecordReading reading = ReadRecord(std::move(*bytes));
         if (reading.status == RecordReading::Status::kForeign) {
             result.notes.push_back({name, reading.problem + ", ignored"});
             continue;

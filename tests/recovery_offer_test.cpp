@@ -152,7 +152,7 @@ TEST(RecoveryOffer, TheOfferHoldsTheRecordedWork) {
     ASSERT_EQ(chosen.offers.size(), 1u);
     EXPECT_EQ(chosen.offers[0].work.lastChangeMs, 1'700'000'000'000);
     ASSERT_EQ(chosen.offers[0].work.rows.size(), 2u);
-    EXPECT_EQ(chosen.offers[0].work.rows[1][kName], "Brno");
+    EXPECT_EQ(chosen.offers[0].work.rows.Cell(1, kName), "Brno");
 }
 
 }  // namespace
