@@ -23,12 +23,15 @@
 #include <regex>
 #include <string>
 
+#include "bench/cpu_verdicts.h"
 #include "bench/data_file_generator.h"
 #include "core/data_file.h"
 #include "core/edit_history.h"
 #include "core/entry_table.h"
 #include "core/text_replace.h"
 #include "ui/replace/RegexMatcher.h"
+
+using lomtrak::bench::Verdict;
 
 namespace {
 
@@ -199,7 +202,6 @@ void BM_Keystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_Keystroke)->Arg(0)->Arg(1);
 
-std::map<std::string, double> g_ns;
 double g_memoryRatio = -1;
 
 // The history's bytes after one replace of every path, against the bytes of those paths.
@@ -218,33 +220,6 @@ void MeasureMemory() {
                 after - before, cellBytes);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                g_ns[run.benchmark_name()] = run.GetAdjustedCPUTime() *
-                                             (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void Verdict(const char* what, const std::string& measured, const std::string& reference,
-             double target) {
-    if (g_ns.count(measured) == 0 || g_ns.count(reference) == 0) return;
-    const double ratio = g_ns[measured] / g_ns[reference];
-    if (target > 0) {
-        std::printf("%s: %.3g ns against %.3g ns, ratio %.2f (target <= %.1f): %s\n", what,
-                    g_ns[measured], g_ns[reference], ratio, target,
-                    ratio <= target ? "met" : "MISSED");
-    } else {
-        std::printf("%s: %.3g ns against %.3g ns, ratio %.2f (for comparison)\n", what,
-                    g_ns[measured], g_ns[reference], ratio);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,7 +229,7 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     RemoveFiles removeAtExit;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    lomtrak::bench::CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     MeasureMemory();

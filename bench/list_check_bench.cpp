@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cpu_verdicts.h"
 #include "bench/data_file_generator.h"
 #include "core/atomic_file.h"
 #include "core/data_file.h"
@@ -26,6 +27,8 @@
 #include "core/list_check.h"
 #include "core/unread_keys.h"
 #include "core/whole_file.h"
+
+using lomtrak::bench::Verdict;
 
 namespace {
 
@@ -115,45 +118,12 @@ void BM_InsertDeleteMiddle(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertDeleteMiddle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Keeps CPU times per run for the verdicts: the machine is shared, and waiting for a core is
-// not work of the code measured.
-std::map<std::string, double> g_ns;
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
-            double perUnit = 1.0;
-            if (run.time_unit == benchmark::kMicrosecond) perUnit = 1e3;
-            if (run.time_unit == benchmark::kMillisecond) perUnit = 1e6;
-            g_ns[run.benchmark_name()] = run.GetAdjustedCPUTime() * perUnit;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-// A target of 0 prints the ratio for comparison only.
-void Verdict(const char* what, const std::string& measured, const std::string& reference,
-             double target) {
-    if (g_ns.count(measured) == 0 || g_ns.count(reference) == 0) return;
-    const double ratio = g_ns[measured] / g_ns[reference];
-    if (target > 0) {
-        std::printf("%s: %.3g ns against %.3g ns, ratio %.2f (target <= %.1f): %s\n", what,
-                    g_ns[measured], g_ns[reference], ratio, target,
-                    ratio <= target ? "met" : "MISSED");
-    } else {
-        std::printf("%s: %.3g ns against %.3g ns, ratio %.2f (for comparison)\n", what,
-                    g_ns[measured], g_ns[reference], ratio);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     RemoveFile removeAtExit;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    lomtrak::bench::CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Verdict("list check of 100,000 entries, against loading them", "BM_FullCheck",

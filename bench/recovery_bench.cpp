@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/cpu_verdicts.h"
 #include "bench/data_file_generator.h"
 #include "core/atomic_file.h"
 #include "core/data_file.h"
@@ -28,6 +29,8 @@
 #include "core/recovery_record.h"
 #include "core/recovery_recorder.h"
 #include "core/whole_file.h"
+
+using lomtrak::bench::Verdict;
 
 namespace {
 
@@ -161,37 +164,6 @@ void BM_Recover(benchmark::State& state) {
 }
 BENCHMARK(BM_Recover)->Unit(benchmark::kMillisecond);
 
-// Keeps CPU times per run for the verdicts: the machine is shared, and waiting for a core is
-// not work of the code measured.
-std::map<std::string, double> g_ns;
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                g_ns[run.benchmark_name()] = run.GetAdjustedCPUTime() *
-                                             (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void Verdict(const char* what, const std::string& measured, const std::string& reference,
-             double target) {
-    if (g_ns.count(measured) == 0 || g_ns.count(reference) == 0) return;
-    const double ratio = g_ns[measured] / g_ns[reference];
-    if (target > 0) {
-        std::printf("%s: %.3g ns against %.3g ns, ratio %.2f (target <= %.1f): %s\n", what,
-                    g_ns[measured], g_ns[reference], ratio, target,
-                    ratio <= target ? "met" : "MISSED");
-    } else {
-        std::printf("%s: %.3g ns against %.3g ns, ratio %.2f (for comparison)\n", what,
-                    g_ns[measured], g_ns[reference], ratio);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,7 +174,7 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     RemoveFiles removeAtExit;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    lomtrak::bench::CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Verdict("keystroke in 100,000 entries with recording, against without",
