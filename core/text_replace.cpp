@@ -273,6 +273,14 @@ PlainMatcher::PlainMatcher(std::u32string text, bool matchCase)
             bytes_.push_back(matchCase_ ? byte : FoldAscii(byte));
         }
     }
+    if (ascii_ && !matchCase_) {
+        skip_.fill(bytes_.size());
+        for (std::size_t k = 0; k + 1 < bytes_.size(); ++k) {
+            const std::size_t shift = bytes_.size() - 1 - k;
+            skip_[static_cast<unsigned char>(bytes_[k])] = shift;
+            skip_[static_cast<unsigned char>(ToUpperAscii(bytes_[k]))] = shift;
+        }
+    }
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> PlainMatcher::FindInBytes(
@@ -284,16 +292,22 @@ std::optional<std::pair<std::size_t, std::size_t>> PlainMatcher::FindInBytes(
     if (matchCase_) {
         at = bytes.find(bytes_, from);
     } else {
-        const char first = bytes_[0];
-        const std::size_t last = bytes.size() - bytes_.size();
-        for (std::size_t i = from; i <= last; ++i) {
-            if (FoldAscii(bytes[i]) != first) continue;
-            std::size_t k = 1;
-            while (k < bytes_.size() && FoldAscii(bytes[i + k]) == bytes_[k]) ++k;
-            if (k == bytes_.size()) {
-                at = i;
-                break;
+        // Horspool's search: the last byte of each window tells how far the needle can move,
+        // so most bytes of a cell are never looked at.
+        const char* const data = bytes.data();
+        const std::size_t n = bytes_.size();
+        const std::size_t last = bytes.size() - n;
+        for (std::size_t i = from; i <= last;) {
+            const char tail = data[i + n - 1];
+            if (FoldAscii(tail) == bytes_[n - 1]) {
+                std::size_t k = 0;
+                while (k + 1 < n && FoldAscii(data[i + k]) == bytes_[k]) ++k;
+                if (k + 1 == n) {
+                    at = i;
+                    break;
+                }
             }
+            i += skip_[static_cast<unsigned char>(tail)];
         }
     }
     if (at == std::string_view::npos) return std::nullopt;

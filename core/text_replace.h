@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -83,6 +84,9 @@ private:
     bool matchCase_;
     bool ascii_;
     std::string bytes_;  // an ASCII text's bytes, folded unless matchCase
+    // How far a search in bytes moves on after a window ending in each byte (without
+    // matchCase, both cases of a letter move alike).
+    std::array<std::size_t, 256> skip_{};
 };
 
 struct ReplaceRule {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -202,4 +203,35 @@ TEST(ReplaceTest, FoldsLettersOfEveryCaseAlike) {
 }
 
 }  // namespace
+// The search in a cell's bytes skips ahead by the window's last byte; it must find exactly the
+// first match that a search through the characters finds, from any start, in either case.
+TEST(ReplaceTest, SearchInBytesFindsWhatTheCharacterSearchFinds) {
+    std::mt19937 random(20261215);
+    const std::string letters = "aAbB.:";
+    const auto text = [&](std::size_t length) {
+        std::string out;
+        for (std::size_t i = 0; i < length; ++i) out += letters[random() % letters.size()];
+        return out;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string needle = text(1 + random() % 4);
+        const std::string haystack = text(random() % 24);
+        const bool matchCase = random() % 2 == 0;
+        const PlainMatcher matcher(std::u32string(needle.begin(), needle.end()), matchCase);
+        ASSERT_TRUE(matcher.FindsBytes());
+        const std::u32string chars(haystack.begin(), haystack.end());
+        for (std::size_t from = 0; from <= haystack.size(); ++from) {
+            SCOPED_TRACE(needle + " in " + haystack + " from " + std::to_string(from) +
+                         (matchCase ? ", case kept" : ", case folded"));
+            const auto inBytes = matcher.FindInBytes(haystack, from);
+            const auto inChars = matcher.Find(chars, from);
+            ASSERT_EQ(inBytes.has_value(), inChars.has_value());
+            if (inBytes) {
+                EXPECT_EQ(inBytes->first, inChars->begin);
+                EXPECT_EQ(inBytes->second, inChars->end);
+            }
+        }
+    }
+}
+
 }  // namespace lomtrak
