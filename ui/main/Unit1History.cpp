@@ -96,15 +96,10 @@ bool TMain::reportReplace(const ReplacePlan& plan) {
     if (plan.Refused()) {
         // Worded as Uložit jako words it: the list cannot hold what the user typed.
         const char32_t character = plan.unwritable;
-        dialogs_->Message(
-            this, Dialogs::Kind::Warning,
-            QStringLiteral("Soubor %1 je v kódování %2, do kterého nelze zapsat znak "
-                           "„%3“ (řádek %4, %5). Soubor nebyl změněn.")
-                .arg(files_->currentFile(),
-                     QString::fromLatin1(table_.Encoding().name.data(),
-                                         table_.Encoding().name.size()),
-                     QString::fromUcs4(&character, 1), QString::number(plan.unwritableRow),
-                     codec_.Decode(table_.Cell(plan.unwritableCol, 0))));
+        guard_.tellUnwritable(
+            files_->currentFile(),
+            QString::fromLatin1(table_.Encoding().name.data(), table_.Encoding().name.size()),
+            QString::fromUcs4(&character, 1), plan.unwritableRow, plan.unwritableCol);
         NahraditDialog1->setResult(QString());
         return false;
     }

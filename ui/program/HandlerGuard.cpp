@@ -23,18 +23,22 @@ void HandlerGuard::run(const std::function<void()>& body) const {
                 .arg(QString::fromLocal8Bit(e.path()), QString::fromLatin1(e.encoding())));
     } catch (const UnwritableCharacterError& e) {
         // Also refused before anything was written; the character is shown as the list holds it.
-        dialogs_.Message(
-            window_, Dialogs::Kind::Warning,
-            QStringLiteral("Soubor %1 je v kódování %2, do kterého nelze zapsat znak "
-                           "„%3“ (řádek %4, %5). Soubor nebyl změněn.")
-                .arg(QString::fromLocal8Bit(e.path()), QString::fromLatin1(e.encoding()),
-                     codec_.Decode(e.character()), QString::number(e.row()),
-                     codec_.Decode(table_.Cell(e.column(), 0))));
+        tellUnwritable(QString::fromLocal8Bit(e.path()), QString::fromLatin1(e.encoding()),
+                       codec_.Decode(e.character()), e.row(), e.column());
     } catch (const std::exception& e) {
         dialogs_.Message(window_, Dialogs::Kind::Error, QString::fromLocal8Bit(e.what()));
     } catch (...) {
         dialogs_.Message(window_, Dialogs::Kind::Error, QString());
     }
+}
+
+void HandlerGuard::tellUnwritable(const QString& file, const QString& encoding,
+                                  const QString& character, int row, int column) const {
+    dialogs_.Message(window_, Dialogs::Kind::Warning,
+                     QStringLiteral("Soubor %1 je v kódování %2, do kterého nelze zapsat znak "
+                                    "„%3“ (řádek %4, %5). Soubor nebyl změněn.")
+                         .arg(file, encoding, character, QString::number(row),
+                              codec_.Decode(table_.Cell(column, 0))));
 }
 
 }  // namespace lomtrak::ui

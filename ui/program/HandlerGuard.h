@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
 class QWidget;
@@ -27,6 +28,11 @@ public:
     void recordStepsIn(HistoryKeeper* history) { history_ = history; }
 
     void run(const std::function<void()>& body) const;
+
+    // Says that `file`, in `encoding`, cannot hold `character`, typed in row `row` of the
+    // list's column `column`, and that the file is as it was.
+    void tellUnwritable(const QString& file, const QString& encoding, const QString& character,
+                        int row, int column) const;
 
 private:
     QWidget* window_;
