@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 
 #include "cameras/CameraProbe.h"
+#include "cameras/PictureDecoder.h"
 #include "core/camera_status.h"
 
 namespace lomtrak::ui {
@@ -11,7 +12,10 @@ CameraCheck::CameraCheck(const CameraLimits& limits, Resolve resolve, QObject* p
     : QObject(parent),
       limits_(limits),
       resolve_(std::move(resolve)),
-      manager_(new QNetworkAccessManager(this)) {}
+      manager_(new QNetworkAccessManager(this)),
+      decoders_(new PictureDecoders(DecodeLimits{limits.thumbnail, limits.maxBytes,
+                                                 limits.maxPixels, limits.allocationLimitMb},
+                                    this)) {}
 
 CameraCheck::~CameraCheck() { stop(); }
 
@@ -78,9 +82,9 @@ void CameraCheck::startJob(quint64 id) {
     const std::optional<CameraTarget> target = resolve_(id, &reason);
     CameraProbe* probe = nullptr;
     if (target && !target->file.isEmpty()) {
-        probe = CameraProbe::LocalFile(target->file, limits_, this);
+        probe = CameraProbe::LocalFile(decoders_, target->file, limits_, this);
     } else if (target) {
-        probe = CameraProbe::Web(manager_, target->url, limits_, this);
+        probe = CameraProbe::Web(manager_, decoders_, target->url, limits_, this);
     }
     if (probe == nullptr) {
         const QString host = job.host;
@@ -88,10 +92,9 @@ void CameraCheck::startJob(quint64 id) {
         --running_;
         --hosts_[host].running;
         markReady(host);
-        const CameraOutcome skipped{
-            CameraOutcome::State::Skipped,
-            QString::fromStdString(CameraSkippedStatus(reason.toStdString())),
-            {}};
+        const CameraOutcome skipped =
+            CameraOutcome::Of(CameraOutcome::State::Skipped,
+                              QString::fromStdString(CameraSkippedStatus(reason.toStdString())));
         // Told after this round of starts, as a probe's end would be.
         QMetaObject::invokeMethod(
             this, [this, id, skipped] { emit finished(id, skipped); }, Qt::QueuedConnection);

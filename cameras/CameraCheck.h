@@ -16,6 +16,7 @@ class QNetworkAccessManager;
 namespace lomtrak::ui {
 
 class CameraProbe;
+class PictureDecoders;
 
 // The queue of one camera check: runs each job's probe, at most `maxRunning` at once and at
 // most `maxPerHost` to one server, jobs of a server in the order they were added, servers
@@ -67,6 +68,7 @@ private:
     CameraLimits limits_;
     Resolve resolve_;
     QNetworkAccessManager* manager_;
+    PictureDecoders* decoders_;
     QHash<quint64, Job> jobs_;
     QHash<QString, Host> hosts_;
     std::map<quint64, QString> ready_;  // the oldest waiting job of each server that may start

@@ -48,20 +48,21 @@ CameraProbe::CameraProbe(const CameraLimits& limits, QObject* parent)
     totalTimer_.setSingleShot(true);
     connect(&totalTimer_, &QTimer::timeout, this,
             [this] { fail(Text(SlowAnswerReason(limits_.totalMs))); });
-    connect(&decoding_, &QFutureWatcherBase::finished, this, &CameraProbe::decoded);
 }
 
-CameraProbe* CameraProbe::Web(QNetworkAccessManager* manager, const QUrl& url,
-                              const CameraLimits& limits, QObject* parent) {
+CameraProbe* CameraProbe::Web(QNetworkAccessManager* manager, PictureDecoders* decoders,
+                              const QUrl& url, const CameraLimits& limits, QObject* parent) {
     auto* probe = new CameraProbe(limits, parent);
     probe->manager_ = manager;
+    probe->decoders_ = decoders;
     probe->url_ = url;
     return probe;
 }
 
-CameraProbe* CameraProbe::LocalFile(const QString& path, const CameraLimits& limits,
-                                    QObject* parent) {
+CameraProbe* CameraProbe::LocalFile(PictureDecoders* decoders, const QString& path,
+                                    const CameraLimits& limits, QObject* parent) {
     auto* probe = new CameraProbe(limits, parent);
+    probe->decoders_ = decoders;
     probe->file_ = path;
     return probe;
 }
@@ -69,15 +70,14 @@ CameraProbe* CameraProbe::LocalFile(const QString& path, const CameraLimits& lim
 CameraProbe::~CameraProbe() {
     done_ = true;
     dropReply();
-    // A decode still running finishes on its own thread; its result is not waited for.
-    decoding_.disconnect(this);
+    delete decoding_;  // ends a decode still running
 }
 
 void CameraProbe::start() {
     elapsed_.start();
     if (manager_ == nullptr) {
-        decoding_.setFuture(DecodePictureFile(file_, limits_.maxBytes, limits_.thumbnail,
-                                              limits_.allocationLimitMb));
+        decoding_ = decoders_->decodeFile(file_, this);
+        connect(decoding_, &PictureDecoding::finished, this, &CameraProbe::decoded);
         return;
     }
     totalTimer_.start(limits_.totalMs);
@@ -147,21 +147,20 @@ void CameraProbe::decode(QByteArray data) {
     totalTimer_.stop();
     answerMs_ = elapsed_.elapsed();
     body_.clear();
-    decoding_.setFuture(
-        DecodePicture(std::move(data), limits_.thumbnail, limits_.allocationLimitMb));
+    decoding_ = decoders_->decode(std::move(data), this);
+    connect(decoding_, &PictureDecoding::finished, this, &CameraProbe::decoded);
 }
 
-void CameraProbe::decoded() {
+void CameraProbe::decoded(const DecodedPicture& picture) {
     if (done_) return;
-    const DecodedPicture picture = decoding_.result();
     using Problem = DecodedPicture::Problem;
     switch (picture.problem) {
         case Problem::None: {
             CameraAnswer answer{picture.format.toStdString(), picture.size.width(),
                                 picture.size.height(), picture.bytes,
                                 manager_ ? answerMs_ : elapsed_.elapsed()};
-            finish({CameraOutcome::State::Answers, Text(CameraAnswerStatus(answer)),
-                    picture.thumbnail});
+            finish(CameraOutcome::Of(CameraOutcome::State::Answers,
+                                     Text(CameraAnswerStatus(answer)), picture.thumbnail));
             return;
         }
         case Problem::FileMissing:
@@ -173,6 +172,9 @@ void CameraProbe::decoded() {
         case Problem::TooLarge:
             fail(Text(TooLargeReason(limits_.maxBytes)));
             return;
+        case Problem::NotRegularFile:
+        case Problem::TooManyPixels:
+        case Problem::NotPicture:
         case Problem::Unreadable:
             break;
     }
@@ -186,9 +188,8 @@ void CameraProbe::decoded() {
 }
 
 void CameraProbe::fail(const QString& reason) {
-    finish({CameraOutcome::State::Unreachable,
-            Text(CameraUnreachableStatus(reason.toStdString())),
-            {}});
+    finish(CameraOutcome::Of(CameraOutcome::State::Unreachable,
+                             Text(CameraUnreachableStatus(reason.toStdString()))));
 }
 
 void CameraProbe::finish(CameraOutcome outcome) {

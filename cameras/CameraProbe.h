@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QFutureWatcher>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
@@ -29,10 +28,11 @@ public:
     // never to a less safe scheme, and the silence limit as the transfer time-out.
     static QNetworkRequest RequestFor(const QUrl& url, int silenceMs);
 
-    // `manager` must outlive the probe.
-    static CameraProbe* Web(QNetworkAccessManager* manager, const QUrl& url,
-                            const CameraLimits& limits, QObject* parent);
-    static CameraProbe* LocalFile(const QString& path, const CameraLimits& limits, QObject* parent);
+    // `manager` and `decoders` must outlive the probe.
+    static CameraProbe* Web(QNetworkAccessManager* manager, PictureDecoders* decoders,
+                            const QUrl& url, const CameraLimits& limits, QObject* parent);
+    static CameraProbe* LocalFile(PictureDecoders* decoders, const QString& path,
+                                  const CameraLimits& limits, QObject* parent);
     ~CameraProbe() override;
 
     void start();
@@ -46,7 +46,7 @@ private:
     void readArrived();
     void replyFinished();
     void decode(QByteArray data);
-    void decoded();
+    void decoded(const DecodedPicture& picture);
     void fail(const QString& reason);
     void finish(CameraOutcome outcome);
     void dropReply();
@@ -63,7 +63,8 @@ private:
     QElapsedTimer elapsed_;
     qint64 answerMs_ = 0;
     QTimer totalTimer_;
-    QFutureWatcher<DecodedPicture> decoding_;
+    PictureDecoders* decoders_ = nullptr;
+    PictureDecoding* decoding_ = nullptr;
     bool done_ = false;
 };
 

@@ -52,32 +52,55 @@ DecodedPicture Decode(const QByteArray& data, QSize maxSize, int allocationLimit
 
 }  // namespace
 
-QFuture<DecodedPicture> DecodePicture(QByteArray data, QSize maxSize, int allocationLimitMb) {
-    return QtConcurrent::run([data = std::move(data), maxSize, allocationLimitMb] {
-        return Decode(data, maxSize, allocationLimitMb);
-    });
+namespace {
+
+// Runs `work` on the thread pool and tells its result through a decoding object.
+template <typename Work>
+PictureDecoding* Run(Work work, QObject* parent) {
+    auto* decoding = new PictureDecoding(parent);
+    auto* watcher = new QFutureWatcher<DecodedPicture>(decoding);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, decoding,
+                     [decoding, watcher] { emit decoding->finished(watcher->result()); });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    return decoding;
 }
 
-QFuture<DecodedPicture> DecodePictureFile(QString path, qint64 maxBytes, QSize maxSize,
-                                          int allocationLimitMb) {
-    return QtConcurrent::run([path = std::move(path), maxBytes, maxSize, allocationLimitMb] {
-        DecodedPicture picture;
-        const QFileInfo info(path);
-        if (!info.exists()) {
-            picture.problem = DecodedPicture::Problem::FileMissing;
-            return picture;
-        }
-        QFile file(path);
-        if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-            picture.problem = DecodedPicture::Problem::FileUnreadable;
-            return picture;
-        }
-        if (file.size() > maxBytes) {
-            picture.problem = DecodedPicture::Problem::TooLarge;
-            return picture;
-        }
-        return Decode(file.readAll(), maxSize, allocationLimitMb);
-    });
+}  // namespace
+
+PictureDecoders::PictureDecoders(const DecodeLimits& limits, QObject* parent)
+    : QObject(parent), limits_(limits) {}
+
+PictureDecoders::~PictureDecoders() = default;
+
+PictureDecoding* PictureDecoders::decode(QByteArray data, QObject* parent) {
+    return Run(
+        [data = std::move(data), limits = limits_] {
+            return Decode(data, limits.thumbnail, limits.allocationLimitMb);
+        },
+        parent);
+}
+
+PictureDecoding* PictureDecoders::decodeFile(const QString& path, QObject* parent) {
+    return Run(
+        [path, limits = limits_] {
+            DecodedPicture picture;
+            const QFileInfo info(path);
+            if (!info.exists()) {
+                picture.problem = DecodedPicture::Problem::FileMissing;
+                return picture;
+            }
+            QFile file(path);
+            if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+                picture.problem = DecodedPicture::Problem::FileUnreadable;
+                return picture;
+            }
+            if (file.size() > limits.maxBytes) {
+                picture.problem = DecodedPicture::Problem::TooLarge;
+                return picture;
+            }
+            return Decode(file.readAll(), limits.thumbnail, limits.allocationLimitMb);
+        },
+        parent);
 }
 
 }  // namespace lomtrak::ui

@@ -45,8 +45,8 @@ private slots:
         lines.renewAll();
         QCOMPARE(lines.rowCount(), 5);
         const quint64 second = lines.line(2).id;
-        lines.setOutcome(second,
-                         {CameraOutcome::State::Unreachable, QStringLiteral("Nedostupná"), {}});
+        lines.setOutcome(second, CameraOutcome::Of(CameraOutcome::State::Unreachable,
+                                                   QStringLiteral("Nedostupná")));
 
         QSignalSpy stale(&lines, &CameraLines::lineStale);
         QSignalSpy dropped(&lines, &CameraLines::lineDropped);

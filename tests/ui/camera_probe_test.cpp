@@ -35,11 +35,11 @@ CameraOutcome CheckOne(const QString& path, const CameraLimits& limits = {},
                        const QString& workingDir = QDir::currentPath()) {
     QString reason;
     const std::optional<CameraTarget> target = TargetFor(path, workingDir, &reason);
-    if (!target) return {CameraOutcome::State::Skipped, reason, {}};
+    if (!target) return CameraOutcome::Of(CameraOutcome::State::Skipped, reason);
     CameraCheck check(limits, [&](quint64, QString*) { return target; });
     QSignalSpy finished(&check, &CameraCheck::finished);
     check.add(1, *target);
-    if (!finished.wait(10'000)) return {CameraOutcome::State::Skipped, "no end", {}};
+    if (!finished.wait(10'000)) return CameraOutcome::Of(CameraOutcome::State::Skipped, "no end");
     return finished.first().at(1).value<CameraOutcome>();
 }
 

@@ -167,9 +167,10 @@ void CameraCheckWindow::checkRow(int row) {
     QString reason;
     const std::optional<CameraTarget> target = targetOfRow(row, &reason);
     if (!target) {
-        lines_->setOutcome(id, {CameraOutcome::State::Skipped,
-                                QString::fromStdString(CameraSkippedStatus(reason.toStdString())),
-                                {}});
+        lines_->setOutcome(
+            id,
+            CameraOutcome::Of(CameraOutcome::State::Skipped,
+                              QString::fromStdString(CameraSkippedStatus(reason.toStdString()))));
         return;
     }
     lines_->setAddress(id, target->shown);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -11,6 +12,10 @@ struct CameraTarget {
     QUrl url;       // a web address, or
     QString file;   // a local file's absolute path
     QString shown;  // the address as the window shows it (the password hidden)
+    // The last answer's validators: a web request sends them as If-None-Match and
+    // If-Modified-Since, so that a camera whose picture stands can answer 304.
+    QByteArray ifNoneMatch;
+    QByteArray ifModifiedSince;
 };
 
 // What to check for an expanded path (UTF-8 as the core gives it): a web address, or a local
