@@ -58,6 +58,15 @@ std::string NotPictureReason(std::string_view contentType) {
            (contentType.empty() ? std::string("bez typu") : std::string(contentType)) + ")";
 }
 
+std::string TooManyPixelsReason(std::int64_t width, std::int64_t height) {
+    return "obrázek je příliš velký (" + std::to_string(width) + " × " + std::to_string(height) +
+           " bodů)";
+}
+
+std::string ServerSilentReason(std::string_view hostAndPort) {
+    return "server " + std::string(hostAndPort) + " neodpovídá";
+}
+
 std::string SecureConnectionReason(std::string_view detail) {
     return "chyba zabezpečeného spojení: " + std::string(detail);
 }

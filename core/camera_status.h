@@ -40,8 +40,11 @@ inline constexpr std::string_view kReasonOtherSchemeRedirect =
     "přesměrování na jinou adresu než http nebo https odmítnuto";
 inline constexpr std::string_view kReasonFileMissing = "soubor neexistuje";
 inline constexpr std::string_view kReasonFileUnreadable = "soubor nelze číst";
+inline constexpr std::string_view kReasonNotRegularFile = "není obyčejný soubor";
 // Reason of "Nekontroluje se" for a row whose check was stopped.
 inline constexpr std::string_view kReasonStopped = "zastaveno";
+// Reason of "Nekontroluje se" for an address that is not a valid URL: it is never requested.
+inline constexpr std::string_view kReasonInvalidAddress = "neplatná adresa";
 
 // "HTTP 404 Not Found" with the server's reason phrase ("HTTP 500" without one); 401 and 407
 // say in Czech that the camera wants a login: "HTTP 401 – vyžaduje přihlášení".
@@ -54,6 +57,11 @@ std::string SlowAnswerReason(std::int64_t milliseconds);
 std::string TooLargeReason(std::int64_t capBytes);
 // "odpověď není obrázek (text/html)", "odpověď není obrázek (bez typu)".
 std::string NotPictureReason(std::string_view contentType);
+// "obrázek je příliš velký (16000 × 16000 bodů)": refused before it is decoded.
+std::string TooManyPixelsReason(std::int64_t width, std::int64_t height);
+// "server 127.0.0.1:8080 neodpovídá": the server's last rows failed to connect, so its remaining
+// rows of the pass are not tried.
+std::string ServerSilentReason(std::string_view hostAndPort);
 // "chyba zabezpečeného spojení: " + what the TLS layer said.
 std::string SecureConnectionReason(std::string_view detail);
 // "chyba sítě: " + what the network layer said.

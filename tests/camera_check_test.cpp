@@ -154,6 +154,8 @@ TEST(CameraStatusTest, LinesAndReasons) {
         {TooLargeReason(64 * 1024), "obrázek je větší než 64 kB"},
         {NotPictureReason("text/html"), "odpověď není obrázek (text/html)"},
         {NotPictureReason(""), "odpověď není obrázek (bez typu)"},
+        {TooManyPixelsReason(16000, 16000), "obrázek je příliš velký (16000 × 16000 bodů)"},
+        {ServerSilentReason("127.0.0.1:8080"), "server 127.0.0.1:8080 neodpovídá"},
         {SecureConnectionReason("The certificate is self-signed, and untrusted"),
          "chyba zabezpečeného spojení: The certificate is self-signed, and untrusted"},
         {CameraSkippedStatus(kReasonStopped), "Nekontroluje se: zastaveno"},
