@@ -87,7 +87,8 @@ TEST(CameraAddressTest, Classifies) {
         {"http://[]/a", Kind::kUnsupported, "adresa bez serveru"},
         {"http:x://cam/a.jpg", Kind::kUnsupported, "adresa bez serveru"},
         {"http://\\\\server\\a.jpg", Kind::kUnsupported, "adresa bez serveru"},
-        {"http://cam\\a.jpg", Kind::kWeb, ""},
+        // QUrl reads "cam\\a.jpg" as the server, which no server can be.
+        {"http://cam\\a.jpg", Kind::kUnsupported, "neplatná adresa"},
         {"file:///tmp/cam.jpg", Kind::kLocalFile, ""},
         {"/tmp/cam.jpg", Kind::kLocalFile, ""},
         {"kamery/cam.jpg", Kind::kLocalFile, ""},
