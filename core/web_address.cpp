@@ -34,21 +34,23 @@ bool ReadsAsServer(std::string_view text) {
 }
 
 // Labels of letters, digits, '-' and '_', none empty nor beginning or ending with '-'; one dot
-// may end the name. Bytes above ASCII are letters of an international name.
+// may end the name. Bytes above ASCII are letters of an international name. One pass: the list
+// check reads every row's address.
 bool IsValidName(std::string_view name) {
     if (!name.empty() && name.back() == '.') name.remove_suffix(1);
-    while (true) {
-        const std::size_t dot = name.find('.');
-        const std::string_view label = name.substr(0, dot);
-        if (label.empty() || label.front() == '-' || label.back() == '-') return false;
-        const bool valid = std::all_of(label.begin(), label.end(), [](char c) {
-            return IsAsciiLetter(c) || IsDigit(c) || c == '-' || c == '_' ||
-                   static_cast<unsigned char>(c) >= 0x80;
-        });
-        if (!valid) return false;
-        if (dot == std::string_view::npos) return true;
-        name.remove_prefix(dot + 1);
+    char previous = '.';
+    for (char c : name) {
+        if (c == '.') {
+            if (previous == '.' || previous == '-') return false;
+        } else if (c == '-') {
+            if (previous == '.') return false;
+        } else if (!IsAsciiLetter(c) && !IsDigit(c) && c != '_' &&
+                   static_cast<unsigned char>(c) < 0x80) {
+            return false;
+        }
+        previous = c;
     }
+    return previous != '.' && previous != '-';
 }
 
 // Hex digits, colons and the dots of an IPv4 tail, at least one colon; a zone ("%25eth0") may
