@@ -24,7 +24,8 @@ struct WebAuthority {
     // none. It ends at a port's colon, and also at a backslash, which a Windows user may have
     // typed for a slash (the address is then not valid, see WebAddressFaultOf).
     std::string_view host;
-    // The digits after the server's colon as written; nothing without a colon.
+    // What follows the server's colon as written (the digits of a valid port); nothing without
+    // a colon.
     std::optional<std::string_view> port;
 };
 
@@ -47,11 +48,11 @@ std::string_view HostOf(std::string_view address);
 enum class WebAddressFault {
     kNone,
     kNoServer,  // no "//" after the scheme, or no server after it
-    // Not a URL: a server name with a character no server has (a space, a backslash, '!', an
-    // empty or '-'-edged label), an IPv6 address without its ']' or with other characters than
-    // an IPv6 address has, something other than a port after the server, a port that is not
-    // a number from 1 to 65535. A name of other letters than ASCII is left to the IDNA rules
-    // of whoever requests it.
+    // Not a URL: a server name with a character no server has (a space, a backslash, '!', '%')
+    // or with a label that is empty or begins or ends with '-', an IPv6 address without its
+    // ']' or with characters no IPv6 address has, anything but a port after the server, a
+    // port that is neither empty (the scheme's own) nor a number from 1 to 65535. A name in
+    // other letters than ASCII is left to the IDNA rules of whoever requests it.
     kInvalid,
 };
 // The fault of `address` read as AuthorityOf reads it; the scheme is not looked at.
