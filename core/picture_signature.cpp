@@ -12,6 +12,11 @@ namespace {
 
 constexpr std::size_t kTextLook = 1024;
 
+// `size` bytes from `at`, or fewer (none) where `data` ends first.
+std::string_view Slice(std::string_view data, std::size_t at, std::size_t size) {
+    return at > data.size() ? std::string_view() : data.substr(at, size);
+}
+
 bool StartsWith(std::string_view data, std::string_view prefix) {
     return data.substr(0, prefix.size()) == prefix;
 }
@@ -40,7 +45,7 @@ struct Magic {
 }  // namespace
 
 PictureSignature SignatureOf(std::string_view head) {
-    if (StartsWith(head, "RIFF") && head.substr(8, 4) == "WEBP") return {true, "WEBP"};
+    if (StartsWith(head, "RIFF") && Slice(head, 8, 4) == "WEBP") return {true, "WEBP"};
     static constexpr std::array<Magic, 16> kMagics{{
         {"\xFF\xD8\xFF"sv, "JPEG", true},
         {"\x89PNG\r\n\x1A\n"sv, "PNG", true},
@@ -63,8 +68,8 @@ PictureSignature SignatureOf(std::string_view head) {
         if (StartsWith(head, magic.bytes)) return {magic.cameraPicture, magic.format};
     }
     // ISO media files (HEIF, AVIF) say their brand after "ftyp".
-    if (head.substr(4, 4) == "ftyp") {
-        const std::string brand = Lower(head.substr(8, 4));
+    if (Slice(head, 4, 4) == "ftyp") {
+        const std::string brand = Lower(Slice(head, 8, 4));
         if (brand == "avif" || brand == "avis") return {false, "AVIF"};
         if (brand.starts_with("hei") || brand.starts_with("mif")) return {false, "HEIF"};
         return {false, ""};
