@@ -7,7 +7,7 @@ namespace lomtrak {
 
 namespace {
 
-constexpr int kMinBlock = 8;
+constexpr int kMinBlock = 4;
 constexpr int kBlocksAlongLongerSide = 80;
 // Of the picture's area, the largest rectangle that may differ.
 constexpr int kChangedPercent = 5;

@@ -89,7 +89,7 @@ TEST(FingerprintTest, StaysCompactForLargePictures) {
         int width, height, block, columns, rows;
     };
     for (const Size s : {Size{640, 360, 8, 80, 45}, Size{1920, 1080, 24, 80, 45},
-                         Size{7, 5, 8, 1, 1}, Size{4000, 100, 50, 80, 2}}) {
+                         Size{7, 5, 4, 2, 2}, Size{4000, 100, 50, 80, 2}}) {
         SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
         const PictureFingerprint print = Luma(s.width, s.height).print();
         EXPECT_EQ(print.block, s.block);

@@ -25,7 +25,7 @@ using Problem = DecodedPicture::Problem;
 
 // A JPEG is decoded reduced (by 2, 4 or 8, which its decoder does almost for free) until its
 // longer side fits this: enough for the fingerprint's blocks and the thumbnail.
-constexpr int kWorkingSide = 640;
+constexpr int kWorkingSide = 320;
 constexpr qsizetype kSignatureLook = 1024;
 
 bool ReadExactly(int fd, char* to, qint64 size) {
@@ -67,10 +67,11 @@ QByteArray Sha256(const QByteArray& data) {
 // The JPEG reader fills a picture cut short with grey and calls it read; a whole JPEG ends with
 // its end-of-image marker after the last scan (an EXIF thumbnail's marker comes before it, and
 // tables before the first scan may hold the same two bytes).
+// Searched from the end, where the marker is, and then only what follows it for a later scan.
 bool CutShort(const QByteArray& data, const QByteArray& format) {
     if (format != "JPEG") return false;
-    const qsizetype scan = data.lastIndexOf("\xFF\xDA");
-    return scan < 0 || data.indexOf("\xFF\xD9", scan) < 0;
+    const qsizetype end = data.lastIndexOf("\xFF\xD9");
+    return end < 0 || data.indexOf("\xFF\xDA") < 0 || data.indexOf("\xFF\xDA", end) >= 0;
 }
 
 QByteArray Fingerprint(const QImage& decoded, QSize size) {
