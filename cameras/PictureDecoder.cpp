@@ -20,6 +20,13 @@ namespace {
 
 constexpr int kReapMs = 1000;
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's shadow memory alone reserves terabytes of address space.
+constexpr bool kLimitAddressSpace = false;
+#else
+constexpr bool kLimitAddressSpace = true;
+#endif
+
 QString DecoderProgram() {
     const std::string dir = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
     return QFile::decodeName(HelperProgramFile(dir, "lomtrak_decoder").c_str());
@@ -141,7 +148,7 @@ PictureDecoders::Worker* PictureDecoders::startWorker() {
     process->setChildProcessModifier([addressSpace] {
         // Only system calls here: this runs in the child between fork and exec.
         const struct rlimit limit { addressSpace, addressSpace };
-        ::setrlimit(RLIMIT_AS, &limit);
+        if (kLimitAddressSpace) ::setrlimit(RLIMIT_AS, &limit);
         // A decoder outlives no program that crashed or was killed.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     });

@@ -336,8 +336,8 @@ private slots:
         delete next;
     }
 
-    // Pictures one after another reuse one process; destroying the decoders ends them all, with
-    // the decodes still running.
+    // Pictures one after another reuse one process, which runs under its address-space limit;
+    // destroying the decoders ends them all, with the decodes still running.
     void processesAreReusedAndEndWithTheDecoders() {
         auto decoders = std::make_unique<PictureDecoders>(DecodeLimits{});
         const QByteArray jpeg = Encoded(Scene({320, 240}), "JPEG");
@@ -347,6 +347,12 @@ private slots:
             delete decoding;
         }
         QCOMPARE(LiveDecoders().size(), 1);
+#if !defined(__SANITIZE_ADDRESS__)
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(LiveDecoders().first()));
+        QVERIFY(limits.open(QIODevice::ReadOnly));
+        const QByteArray addressSpace = QByteArray::number(DecodeLimits{}.addressSpaceMb << 20);
+        QVERIFY(limits.readAll().contains("Max address space         " + addressSpace + " "));
+#endif
         QList<PictureDecoding*> slow;
         for (int i = 0; i < 3; ++i) {
             slow << decoders->decode(ProgressiveJpeg(2000, 2000, 40'000), this);
