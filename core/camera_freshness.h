@@ -38,7 +38,7 @@ struct FreshnessAnswer {
     bool samePixels = false;
     std::optional<std::int64_t> lastModifiedMs;  // the answer's Last-Modified, if any
     // The watch's interval at this answer (the spin box's value, also for a single pass); a
-    // row is never frozen while it is 0.
+    // row is never frozen while it is 0 or less.
     std::int64_t intervalMs = 0;
 };
 
@@ -66,8 +66,8 @@ inline constexpr int kPlaceholderAddresses = 3;
 
 // Takes one answer into `state`. The same picture is the same bytes, a 304, or the caller's
 // samePixels; anything else starts a new picture and so ends a freeze at once. A 304 before
-// any picture is known changes nothing (there is no picture to repeat); a 304 without
-// Last-Modified keeps the one the picture came with.
+// any picture is known changes nothing (there is no picture to repeat). A 304 without
+// Last-Modified keeps the one the picture came with; a picture without one clears it.
 //
 // A failure neither ends nor extends a freeze: it says nothing of the picture, so the same
 // picture after an outage continues the run (with its first-seen time), and the outage's
