@@ -307,17 +307,15 @@ bool CameraHistoryStore::setAside(qint64 nowMs, QString* message) {
 bool CameraHistoryStore::verify(qint64 nowMs, QString* message) {
     if (!open_) return false;
     QSqlQuery q(db_);
-    bool whole = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() &&
-                 q.value(0).toString() == QLatin1String("ok");
+    const bool whole = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() &&
+                       q.value(0).toString() == QLatin1String("ok");
     if (whole) return true;
-    if (!q.lastError().isValid() || IsDamage(q.lastError()) || !whole) {
-        q = QSqlQuery();
-        const QString folder = folder_;
-        close();
-        QString opened;
-        if (!setAside(nowMs, message)) return false;
-        if (!open(folder, nowMs, &opened)) *message = opened;
-    }
+    q = QSqlQuery();
+    const QString folder = folder_;
+    close();
+    QString opened;
+    if (!setAside(nowMs, message)) return false;
+    if (!open(folder, nowMs, &opened)) *message = opened;
     return false;
 }
 
