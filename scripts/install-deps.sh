@@ -12,6 +12,8 @@ packages=(
   qt6-image-formats-plugins qt6-httpserver-dev qt6-websockets-dev
   # The camera decoder's SHA-256 of each picture (OpenSSL's libcrypto).
   libssl-dev
+  # The camera history's database (Qt SQL's SQLite driver, a plug-in loaded at run time).
+  libqt6sql6-sqlite
   libgtest-dev libgmock-dev libbenchmark-dev libinih-dev
   clang libclang-rt-dev
   xvfb xauth locales
