@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -51,7 +50,8 @@ public:
         EntryTableModel& model;
         Dialogs& dialogs;
         const HandlerGuard& guard;
-        // TextEdit, the text view: made by this the first time it is needed (textViewMade).
+        // TextEdit, the text view; the call makes it the first time, and the maker then tells
+        // textViewMade.
         std::function<QPlainTextEdit*()> text;
         QWidget* grid;           // StringGrid1, which the text view takes turns with
         QAction* textMode;       // Textoveditor1, ticked in text mode
