@@ -172,7 +172,7 @@ private slots:
         for (int c = 0; c < view->model()->columnCount(); ++c) {
             headings << view->model()->headerData(c, Qt::Horizontal).toString();
         }
-        QCOMPARE(headings, (QStringList{"Řádek", "Nazev", "Stav", "Náhled", "Adresa"}));
+        QCOMPARE(headings, (QStringList{"Řádek", "Nazev", "Stav", "Náhled", "Změna", "Adresa"}));
         QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("Zastavit"))->text(),
                  QStringLiteral("Zastavit"));
         QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("Znovu"))->text(),
