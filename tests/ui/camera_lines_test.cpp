@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(change.data().toString(), changed ? "14:06:00" : "14:05:09");
         // A day later the change tells its date.
         clock.later(0, 1);
-        QCOMPARE(change.data().toString(), changed ? "7. 3. 2024 14:06:00" : "7. 3. 2024 14:05:09");
+        QCOMPARE(change.data().toString(), changed ? "7. 3. 14:06:00" : "7. 3. 14:05:09");
     }
 
     // One proxy filters and orders the lines for both views, inside the model contract while

@@ -311,8 +311,7 @@ QString CameraLines::changeText(const Line& line) const {
     const QDateTime changed = LocalTime(line.changed);
     const Moment now = (*clock_)();
     const bool today = changed.date() == QDate(now.year, now.month, now.day);
-    return changed.toString(today ? QStringLiteral("hh:mm:ss")
-                                  : QStringLiteral("d. M. yyyy hh:mm:ss"));
+    return changed.toString(today ? QStringLiteral("hh:mm:ss") : QStringLiteral("d. M. hh:mm:ss"));
 }
 
 QVariant CameraLines::data(const QModelIndex& index, int role) const {
