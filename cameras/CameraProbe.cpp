@@ -86,7 +86,7 @@ void CameraProbe::start() {
     connect(reply_, &QNetworkReply::finished, this, &CameraProbe::replyFinished);
     // TLS errors are never ignored: the handshake fails and the reason is told.
     connect(reply_, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
-        if (!errors.isEmpty() && sslDetail_.isEmpty()) sslDetail_ = errors.first().errorString();
+        if (!errors.isEmpty() && sslDetail_.isEmpty()) sslDetail_ = SslErrorReason(errors.first().error());
     });
 }
 

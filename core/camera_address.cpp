@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ascii.h"
+#include "core/camera_status.h"
 #include "core/cp1250.h"
 #include "core/web_address.h"
 
@@ -30,8 +31,14 @@ CameraPath ClassifyCameraPath(std::string_view path) {
     const std::string scheme = Lower(SchemeOf(path));
     if (scheme.empty()) return {Kind::kLocalFile, {}};
     if (scheme == "http" || scheme == "https") {
-        if (HostOf(path).empty()) return {Kind::kUnsupported, "adresa bez serveru"};
-        return {Kind::kWeb, {}};
+        switch (WebAddressFaultOf(path)) {
+            case WebAddressFault::kNone:
+                return {Kind::kWeb, {}};
+            case WebAddressFault::kNoServer:
+                return {Kind::kUnsupported, "adresa bez serveru"};
+            case WebAddressFault::kInvalid:
+                return {Kind::kUnsupported, std::string(kReasonInvalidAddress)};
+        }
     }
     if (scheme == "file") return {Kind::kLocalFile, {}};
     return {Kind::kUnsupported, "adresa " + scheme + ": se nekontroluje"};

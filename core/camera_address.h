@@ -25,14 +25,16 @@ struct CameraPath {
     std::string reason;
 };
 
-// http:// and https:// with a server are web addresses (scheme letters in any case); file:
-// addresses, absolute paths (/..., C:\..., \\server\share) and paths without a scheme (taken
-// from the working directory, as the preview opens them) are local files; anything else,
-// the empty path included, is not checked.
+// http:// and https:// with a server are web addresses (scheme letters in any case), unless
+// they are no valid URL (WebAddressFaultOf, core/web_address.h): those are never requested and
+// say kReasonInvalidAddress. file: addresses, absolute paths (/..., C:\..., \\server\share)
+// and paths without a scheme (taken from the working directory, as the preview opens them) are
+// local files; anything else, the empty path included, is not checked.
 CameraPath ClassifyCameraPath(std::string_view path);
 
-// A web address with the password of its user part written as "***", for showing. Addresses
-// without a password come back unchanged.
+// A web address with the password of its user part written as "***", for showing: the user
+// part as AuthorityOf reads it, whatever characters the password holds. Addresses without a
+// password come back unchanged.
 std::string HidePassword(std::string_view address);
 
 }  // namespace lomtrak

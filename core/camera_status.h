@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,6 +47,14 @@ inline constexpr std::string_view kReasonStopped = "zastaveno";
 // Reason of "Nekontroluje se" for an address that is not a valid URL: it is never requested.
 inline constexpr std::string_view kReasonInvalidAddress = "neplatná adresa";
 
+// What a server or the network layer said, as a reason may quote it: without control
+// characters (C0, DEL, C1, and the invisible marks that reorder text or break lines), without
+// bytes that start no UTF-8 character, without spaces at its ends, and at most
+// kServerTextLimit characters, the last of them "…" when it was cut. Every reason below that
+// quotes such a text takes it through here, so a server cannot make a status of any length.
+inline constexpr std::size_t kServerTextLimit = 100;
+std::string ServerText(std::string_view text);
+
 // "HTTP 404 Not Found" with the server's reason phrase ("HTTP 500" without one); 401 and 407
 // say in Czech that the camera wants a login: "HTTP 401 – vyžaduje přihlášení".
 std::string HttpStatusReason(int code, std::string_view phrase);
@@ -55,16 +64,17 @@ std::string SilenceReason(std::int64_t milliseconds);
 std::string SlowAnswerReason(std::int64_t milliseconds);
 // "obrázek je větší než 20 MB" for a cap of 20 MiB.
 std::string TooLargeReason(std::int64_t capBytes);
-// "odpověď není obrázek (text/html)", "odpověď není obrázek (bez typu)".
+// "odpověď není obrázek (text/html)", "odpověď není obrázek (bez typu)": the type as the server
+// sent it.
 std::string NotPictureReason(std::string_view contentType);
 // "obrázek je příliš velký (16000 × 16000 bodů)": refused before it is decoded.
 std::string TooManyPixelsReason(std::int64_t width, std::int64_t height);
 // "server 127.0.0.1:8080 neodpovídá": the server's last rows failed to connect, so its remaining
 // rows of the pass are not tried.
 std::string ServerSilentReason(std::string_view hostAndPort);
-// "chyba zabezpečeného spojení: " + what the TLS layer said.
+// "chyba zabezpečeného spojení: " + what the TLS layer said, in Czech.
 std::string SecureConnectionReason(std::string_view detail);
-// "chyba sítě: " + what the network layer said.
+// "chyba sítě: " + what the network layer said, in Czech.
 std::string NetworkReason(std::string_view detail);
 
 // "35 kB", "850 B", "1,2 MB": decimal units, as the size of a download is usually given.

@@ -23,8 +23,14 @@ bool EqualsLower(std::string_view text, std::string_view lower) {
 FieldVerdict CheckWebAddress(std::string_view address, std::string_view scheme) {
     for (std::string_view network : {"http", "https", "ftp"}) {
         if (EqualsLower(scheme, network)) {
-            if (HostOf(address).empty()) return {ProblemKind::kPathWithoutHost, {}};
-            return {};
+            switch (WebAddressFaultOf(address)) {
+                case WebAddressFault::kNone:
+                    return {};
+                case WebAddressFault::kNoServer:
+                    return {ProblemKind::kPathWithoutHost, {}};
+                case WebAddressFault::kInvalid:
+                    return {ProblemKind::kPathInvalidAddress, {}};
+            }
         }
     }
     if (EqualsLower(scheme, "file") && address.size() > scheme.size() + 1) return {};

@@ -50,6 +50,9 @@ std::string DescribeProblem(const CellProblem& problem, TextEncoding cells) {
                    "(C:\\..., \\\\server\\sdílená složka\\..., /...).";
         case ProblemKind::kPathWithoutHost:
             return "webové adrese chybí server (http://server/...).";
+        case ProblemKind::kPathInvalidAddress:
+            return "webová adresa není platná: server smí obsahovat jen písmena, číslice, „-“, "
+                   "„_“ a tečky a port musí být číslo od 1 do 65535.";
         case ProblemKind::kPathBadCharacter:
             return "cesta obsahuje " + CharacterText(problem.detail.front(), cells) +
                    ", který cesta mít nemůže.";

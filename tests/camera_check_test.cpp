@@ -1,6 +1,7 @@
 // The camera check's rules that need no network: addresses, texts and the first part of a stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,12 @@ TEST(CameraAddressTest, Classifies) {
         {"http://[]/a", Kind::kUnsupported, "adresa bez serveru"},
         {"http:x://cam/a.jpg", Kind::kUnsupported, "adresa bez serveru"},
         {"http://\\\\server\\a.jpg", Kind::kUnsupported, "adresa bez serveru"},
-        {"http://cam\\a.jpg", Kind::kWeb, ""},
+        // QUrl reads "cam\\a.jpg" as the server, which no server can be.
+        {"http://cam\\a.jpg", Kind::kUnsupported, "neplatná adresa"},
+        {"http://127.0.0.1:99999/x.jpg", Kind::kUnsupported, "neplatná adresa"},
+        {"http://ca m/x.jpg", Kind::kUnsupported, "neplatná adresa"},
+        {"https://[::1/x.jpg", Kind::kUnsupported, "neplatná adresa"},
+        {"http://user:S3cret#Pw@127.0.0.1:1/x", Kind::kWeb, ""},
         {"file:///tmp/cam.jpg", Kind::kLocalFile, ""},
         {"/tmp/cam.jpg", Kind::kLocalFile, ""},
         {"kamery/cam.jpg", Kind::kLocalFile, ""},
@@ -117,6 +123,14 @@ TEST(CameraAddressTest, HidesPasswords) {
         {"/tmp/a:b@c", "/tmp/a:b@c"},
         {"http://u:p@s@cam/", "http://u:***@cam/"},
         {"http://u:p\\w@cam\\a.jpg", "http://u:***@cam\\a.jpg"},  // QUrl sends the password "p\w"
+        // Whatever the password holds, and whatever '@' the rest holds.
+        {"http://user:S3cret#Pw@127.0.0.1:1/x", "http://user:***@127.0.0.1:1/x"},
+        {"http://u:a/b?c@cam/x@y.jpg", "http://u:***@cam/x@y.jpg"},
+        {"http://u:#?/@x@cam/", "http://u:***@cam/"},
+        {"http://u:p@cam/a?mail=x:y@z", "http://u:***@cam/a?mail=x:y@z"},
+        {"http://:pw@cam/", "http://:***@cam/"},
+        {"http://cam:8080/a:b@c.jpg", "http://cam:8080/a:b@c.jpg"},
+        {"http://[::1]:81/a:b@c", "http://[::1]:81/a:b@c"},
     };
     for (const auto& [address, shown] : cases) {
         SCOPED_TRACE(address);
@@ -167,6 +181,75 @@ TEST(CameraStatusTest, LinesAndReasons) {
         {ByteSizeText(21'000'000), "21,0 MB"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
+}
+
+// The characters of a UTF-8 text.
+std::size_t Characters(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::string Repeated(std::string_view piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+TEST(CameraStatusTest, ServerTextsAreCleanAndShort) {
+    const std::string a99 = Repeated("a", 99);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Not Found", "Not Found"},
+        {"No\x01t\x1B Fo\tund\x7F\r\n", "Not Found"},
+        {"Not\xC2\x85 Found", "Not Found"},  // C1 control
+        {"\xE2\x80\xAE"
+         "dnuoF toN",
+         "dnuoF toN"},  // right-to-left override
+        {"a\xE2\x80\xA8\xE2\x81\xA6"
+         "b",
+         "ab"},  // line separator, isolate
+        {"a\xFF\xFE"
+         "b",
+         "ab"},  // no UTF-8 at all
+        {"a\xC0\xAF"
+         "b\xED\xA0\x80"
+         "c",
+         "abc"},               // overlong form, surrogate
+        {"ab\xE2\x82", "ab"},  // cut inside a character
+        {"  Nenalezeno  ", "Nenalezeno"},
+        {"\x01\x02\x03", ""},
+        {"\xC4\x8D\xF0\x9F\x93\xB7", "\xC4\x8D\xF0\x9F\x93\xB7"},  // č and a camera
+        {a99 + "b", a99 + "b"},                                    // 100 characters fit
+        {a99 + "b   ", a99 + "b"},
+        {a99 + "bc", a99 + "…"},
+        {a99 + "b \x01"
+               "c",
+         a99 + "…"},
+        {Repeated("x ", 60), Repeated("x ", 49) + "x…"},
+        {Repeated("\xC4\x8D", 4096), Repeated("\xC4\x8D", 99) + "…"},
+    };
+    for (const auto& [text, shown] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        EXPECT_EQ(ServerText(text), shown);
+    }
+}
+
+// An 8 KiB reason phrase, type or detail with control characters reaches no status whole.
+TEST(CameraStatusTest, ReasonsQuoteServerTextsCut) {
+    const std::string hostile = Repeated("Bad\x1B[31m\r\n\x7F", 1024);
+    const std::string shown = ServerText(hostile);
+    ASSERT_EQ(Characters(shown), kServerTextLimit);
+    ASSERT_EQ(shown.find_first_of("\x1B\r\n\x7F"), std::string::npos);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {HttpStatusReason(404, hostile), "HTTP 404 " + shown},
+        {NotPictureReason(hostile), "odpověď není obrázek (" + shown + ")"},
+        {SecureConnectionReason(hostile), "chyba zabezpečeného spojení: " + shown},
+        {NetworkReason(hostile), "chyba sítě: " + shown},
+        {ServerSilentReason(hostile), "server " + shown + " neodpovídá"},
+        {HttpStatusReason(502, "\x01\x02"), "HTTP 502"},
+        {NotPictureReason("\r\n"), "odpověď není obrázek (bez typu)"},
+    };
+    for (const auto& [reason, expected] : cases) EXPECT_EQ(reason, expected);
 }
 
 struct SummaryCase {

@@ -48,6 +48,12 @@ TEST(ListCheckRulesTest, Paths) {
         {"http:\\\\server\\cam.jpg", ProblemKind::kPathWithoutHost},
         {"http://[]/cam.jpg", ProblemKind::kPathWithoutHost},
         {"http:x://cam/a.jpg", ProblemKind::kPathWithoutHost},
+        // Read as the camera check reads them (core/web_address.h).
+        {"http://127.0.0.1:99999/cam.jpg", ProblemKind::kPathInvalidAddress},
+        {"ftp://ca m/pub", ProblemKind::kPathInvalidAddress},
+        {"https://[::1/cam.jpg", ProblemKind::kPathInvalidAddress},
+        {"http://cam\\a.jpg", ProblemKind::kPathInvalidAddress},
+        {"http://user:S3cret#Pw@cam/a.jpg", ProblemKind::kNone},
         {"www.example.com/cam.jpg", ProblemKind::kPathNotAbsolute},
         {"rtsp://cam/stream", ProblemKind::kPathNotAbsolute},
         {"file:", ProblemKind::kPathNotAbsolute},
@@ -406,10 +412,10 @@ TEST(ListCheckTest, LinesNameRowAndColumnHeading) {
 }
 
 TEST(ListCheckTest, EveryKindHasAText) {
-    for (auto kind :
-         {ProblemKind::kNameEndsList, ProblemKind::kNameRepeated, ProblemKind::kPathNotAbsolute,
-          ProblemKind::kPathWithoutHost, ProblemKind::kPathBadCharacter,
-          ProblemKind::kFormatStrayLetter, ProblemKind::kFormatEmpty}) {
+    for (auto kind : {ProblemKind::kNameEndsList, ProblemKind::kNameRepeated,
+                      ProblemKind::kPathNotAbsolute, ProblemKind::kPathWithoutHost,
+                      ProblemKind::kPathInvalidAddress, ProblemKind::kPathBadCharacter,
+                      ProblemKind::kFormatStrayLetter, ProblemKind::kFormatEmpty}) {
         EXPECT_FALSE(DescribeProblem({1, kName, kind, "x", 2}, TextEncoding::kCp1250).empty());
     }
     EXPECT_NE(

@@ -102,8 +102,8 @@ private slots:
                                 << ""
                                 << "spojení ukončeno serverem";
         QTest::newRow("TLS") << E::SslHandshakeFailedError << 0 << ""
-                             << "The certificate has expired"
-                             << "chyba zabezpečeného spojení: The certificate has expired";
+                             << lomtrak::ui::SslErrorReason(QSslError::CertificateExpired)
+                             << "chyba zabezpečeného spojení: certifikátu vypršela platnost";
         QTest::newRow("redirect loop, with the last 302")
             << E::TooManyRedirectsError << 302 << "Found"
             << ""
@@ -114,9 +114,10 @@ private slots:
         QTest::newRow("to ftp") << E::ProtocolUnknownError << 302 << "Found"
                                 << ""
                                 << "přesměrování na jinou adresu než http nebo https odmítnuto";
+        // Qt's own texts are English: never quoted.
         QTest::newRow("other") << E::UnknownNetworkError << 0 << ""
                                << "Network unreachable"
-                               << "chyba sítě: Network unreachable";
+                               << "chyba sítě: neznámá chyba";
     }
 
     void failureReasons() {
@@ -229,15 +230,14 @@ private slots:
         QTRY_COMPARE(peer.open(), 0);
     }
 
-    // A TLS error fails the camera with what the TLS layer said; it is never ignored.
+    // A TLS error fails the camera with what the TLS layer said, in Czech; it is never ignored.
     void untrustedCertificateIsReported() {
         SelfSignedPeer peer(QStringLiteral(LOMTRAK_TLS_FIXTURES));
         QVERIFY(peer.listening());
         const CameraOutcome outcome = CheckOne(peer.url("/cam.jpg"));
         QCOMPARE(outcome.state, CameraOutcome::State::Unreachable);
-        QVERIFY2(outcome.status.startsWith("Nedostupná: chyba zabezpečeného spojení: "),
-                 qPrintable(outcome.status));
-        QVERIFY2(outcome.status.contains("self-signed"), qPrintable(outcome.status));
+        QCOMPARE(outcome.status, QStringLiteral("Nedostupná: chyba zabezpečeného spojení: "
+                                                "certifikát je podepsaný sám sebou"));
     }
 
     void refusedConnection() {
