@@ -78,6 +78,7 @@ constexpr int kShortestSeconds = 30;
 constexpr int kFrames = 64;
 constexpr int kReferenceFrames = 16;
 constexpr int kReferenceDecodes = 101;
+constexpr int kIdleMs = 5000;
 constexpr double kCpuTarget = 1.5;
 constexpr double kStallTargetMs = 50;
 constexpr double kGrowthTargetMb = 10;
@@ -350,11 +351,23 @@ int main(int argc, char** argv) {
         QObject::connect(&ticks, &QTimer::timeout,
                          [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
 
+        // What the main window and the bench's own timer cost while nothing is checked: part
+        // of every pass measured below.
+        const double idleStart = CpuSeconds(RUSAGE_SELF);
+        sinceTick.start();
+        ticks.start(10);
+        {
+            QEventLoop idle;
+            QTimer::singleShot(kIdleMs, Qt::PreciseTimer, &idle, &QEventLoop::quit);
+            idle.exec();
+        }
+        const double idlePerPass =
+            (CpuSeconds(RUSAGE_SELF) - idleStart) * kIntervalS * 1000 / kIdleMs;
+        longestGapMs = 0;
+
         QElapsedTimer run;
         run.start();
         const Sample start = Take(run, *shared, servers);
-        sinceTick.start();
-        ticks.start(10);
         command->trigger();
         auto* checkWindow =
             window.findChild<lomtrak::ui::CameraCheckWindow*>(QStringLiteral("KontrolaKamer"));
@@ -456,6 +469,8 @@ int main(int argc, char** argv) {
         const long conditional = stillEnd.conditional - stillStart.conditional;
         const double fullCpu = CpuBetween(fullStart, fullEnd);
         const double stillCpu = CpuBetween(stillStart, stillEnd);
+        std::printf("the main window idle with the bench's 10 ms timer: CPU %.0f ms per %d s\n",
+                    idlePerPass * 1e3, kIntervalS);
         std::printf("pass of full answers: %ld answers (%ld of them 304), CPU %.0f ms\n",
                     fullAnswers, fullEnd.notModified - fullStart.notModified, fullCpu * 1e3);
         std::printf(
