@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "cameras/CameraCheck.h"
+#include "cameras/CameraHistoryLog.h"
 #include "ui/modules/CameraEngine.h"
 
 namespace lomtrak {
@@ -42,6 +43,10 @@ public:
                                                  ui::CameraResolve resolve,
                                                  ui::CameraCheckEvents events) override {
         return std::make_unique<CheckQueue>(limits, std::move(resolve), std::move(events));
+    }
+
+    std::unique_ptr<ui::CameraHistory> OpenHistory(ui::CameraHistoryOptions options) override {
+        return std::make_unique<ui::CameraHistoryLog>(std::move(options));
     }
 };
 

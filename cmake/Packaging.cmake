@@ -20,6 +20,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded as a plug-in, so shlibdeps cannot see it: without it no picture (all SVG) shows.
 # The windows' fixed layouts are measured for Arial's widths, which Liberation Sans matches; the
 # text view prefers Liberation Mono where Courier New is missing. The camera check reads WebP and
-# other camera pictures through Qt's image plug-ins.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-liberation2, qt6-image-formats-plugins")
+# other camera pictures through Qt's image plug-ins, and keeps its history through Qt SQL's
+# SQLite driver.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6svg6, fonts-liberation2, qt6-image-formats-plugins, libqt6sql6-sqlite")
 include(CPack)

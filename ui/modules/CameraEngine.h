@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ui/cameras/CameraTarget.h"
+#include "ui/modules/CameraHistory.h"
 #include "ui/modules/CameraOutcome.h"
 
 namespace lomtrak::ui {
@@ -47,6 +48,13 @@ public:
     virtual std::unique_ptr<CameraQueue> CreateCheck(const CameraLimits& limits,
                                                      CameraResolve resolve,
                                                      CameraCheckEvents events) = 0;
+    // Opens the camera history in `options.folder` (kamery.sqlite). It always gives a history:
+    // one that could not be opened keeps nothing (keeps() is false), and `options.problem`
+    // says why, once. Nothing from an engine that keeps no history.
+    virtual std::unique_ptr<CameraHistory> OpenHistory(CameraHistoryOptions options) {
+        (void)options;
+        return nullptr;
+    }
 };
 
 }  // namespace lomtrak::ui
