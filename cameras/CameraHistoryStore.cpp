@@ -219,7 +219,9 @@ bool CameraHistoryStore::open(const QString& folder, qint64 nowMs, QString* mess
         *message = unwritable(folder);
         return false;
     }
-    if (q.value(0).toInt() > kSchemaVersion) {
+    const int stored = q.value(0).toInt();
+    q.finish();
+    if (stored > kSchemaVersion) {
         qWarning("Camera history: %s is of a newer Lomtrak", qPrintable(file_));
         close();
         *message = NewerHistoryMessage(file_);
@@ -227,13 +229,14 @@ bool CameraHistoryStore::open(const QString& folder, qint64 nowMs, QString* mess
     }
     // WAL: a commit is one append, and a process killed at any moment leaves the file whole.
     // NORMAL synchronisation loses nothing to a killed process, only to a machine that stops.
-    const bool set =
-        q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next() &&
-        q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0 &&
-        exec(QStringLiteral("PRAGMA synchronous=NORMAL")) &&
-        exec(QStringLiteral("PRAGMA journal_size_limit=4194304"));
-    if (!set || !migrate(version, &error) || !loadEntries()) {
-        qWarning("Camera history: cannot set up %s", qPrintable(file_));
+    const bool wal = q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next() &&
+                     q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    q.finish();
+    const bool tuned = wal && exec(QStringLiteral("PRAGMA synchronous=NORMAL")) &&
+                       exec(QStringLiteral("PRAGMA journal_size_limit=4194304"));
+    if (!tuned || !migrate(version, &error) || !loadEntries()) {
+        qWarning("Camera history: cannot set up %s: %s %s", qPrintable(file_), qPrintable(error),
+                 qPrintable(q.lastError().text()));
         close();
         *message = unwritable(folder);
         return false;
@@ -265,7 +268,9 @@ bool CameraHistoryStore::open(const QString& folder, qint64 nowMs, QString* mess
 bool CameraHistoryStore::migrate(int version, QString* error) {
     QSqlQuery q(db_);
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) return false;
-    for (int from = q.value(0).toInt(); from < version; ++from) {
+    const int current = q.value(0).toInt();
+    q.finish();
+    for (int from = current; from < version; ++from) {
         if (!db_.transaction()) return false;
         bool ok = from > 0 || exec(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
         for (const char* const* step = kMigrations[from]; ok && *step != nullptr; ++step) {
@@ -336,14 +341,14 @@ bool CameraHistoryStore::loadEntries() {
         }
         const QString address = q.value(1).toString();
         addressOf_.insert(entry.id, address);
-        entries_.insert(address, entry);
+        entries_.emplace(address, entry);
     }
     return true;
 }
 
 CameraHistoryStore::Entry* CameraHistoryStore::entryFor(const QString& key) {
     auto found = entries_.find(key);
-    if (found != entries_.end()) return &found.value();
+    if (found != entries_.end()) return &found->second;
     insertEntry_->addBindValue(key);
     if (!insertEntry_->exec()) {
         Warn(QStringLiteral("insert failed"), file_, insertEntry_->lastError());
@@ -352,7 +357,7 @@ CameraHistoryStore::Entry* CameraHistoryStore::entryFor(const QString& key) {
     Entry entry;
     entry.id = insertEntry_->lastInsertId().toLongLong();
     addressOf_.insert(entry.id, key);
-    return &entries_.insert(key, entry).value();
+    return &entries_.emplace(key, entry).first->second;
 }
 
 bool CameraHistoryStore::loadHour(Entry& entry, qint64 hour) {
@@ -529,7 +534,7 @@ bool CameraHistoryStore::retain(qint64 nowMs) {
         const QString address = addressOf_.value(id);
         auto entry = entries_.find(address);
         if (entry == entries_.end()) continue;
-        const qint64 left = entry->checks - checks;
+        const qint64 left = entry->second.checks - checks;
         if (left > 0) {
             update.addBindValue(left);
             update.addBindValue(id);
@@ -549,11 +554,11 @@ bool CameraHistoryStore::retain(qint64 nowMs) {
     if (!commit()) return false;
     for (const auto& [id, checks] : dropped) {
         auto entry = entries_.find(addressOf_.value(id));
-        if (entry != entries_.end()) entry->checks -= checks;
+        if (entry != entries_.end()) entry->second.checks -= checks;
     }
     for (const QString& address : emptied) {
-        addressOf_.remove(entries_.value(address).id);
-        entries_.remove(address);
+        addressOf_.remove(entries_.at(address).id);
+        entries_.erase(address);
     }
     return true;
 }
@@ -565,9 +570,10 @@ QList<CameraHistoryRow> CameraHistoryStore::read(const QStringList& addresses, q
     // Where each entry's figures go: an address may stand on several rows.
     QHash<qint64, QList<int>> rowsOf;
     for (int i = 0; i < addresses.size(); ++i) {
-        const auto entry =
-            entries_.constFind(QString::fromStdString(HistoryAddress(addresses[i].toStdString())));
-        if (entry == entries_.cend()) continue;
+        const auto found =
+            entries_.find(QString::fromStdString(HistoryAddress(addresses[i].toStdString())));
+        if (found == entries_.end()) continue;
+        const Entry* entry = &found->second;
         rowsOf[entry->id].append(i);
         CameraHistoryRow& row = rows[i];
         if (entry->lastOk) row.lastOkMs = *entry->lastOk * 1000;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/modules/CameraHistory.h"
@@ -97,7 +98,8 @@ private:
     bool open_ = false;
     bool unwritable_ = false;
     QSqlDatabase db_;
-    QHash<QString, Entry> entries_;
+    // Node-based, so that an entry stays where it is while others are added.
+    std::unordered_map<QString, Entry> entries_;
     QHash<qint64, QString> addressOf_;
     std::optional<QSqlQuery> insertCheck_, saveHour_, saveEntry_, loadHour_, insertEntry_;
 };
