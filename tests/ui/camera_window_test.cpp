@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +109,8 @@ private:
 
 private slots:
     void initTestCase() {
+        // The camera history goes to the tests' own folder, not the user's.
+        QStandardPaths::setTestModeEnabled(true);
         QVERIFY(dir_.isValid());
         server_ = std::make_unique<CameraServer>();
         QVERIFY(server_->listening());
@@ -172,7 +175,8 @@ private slots:
         for (int c = 0; c < view->model()->columnCount(); ++c) {
             headings << view->model()->headerData(c, Qt::Horizontal).toString();
         }
-        QCOMPARE(headings, (QStringList{"Řádek", "Nazev", "Stav", "Náhled", "Adresa"}));
+        QCOMPARE(headings, (QStringList{"Řádek", "Nazev", "Stav", "Náhled", "Adresa",
+                                        "Naposledy OK", "Dostupnost", "24 hodin"}));
         QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("Zastavit"))->text(),
                  QStringLiteral("Zastavit"));
         QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("Znovu"))->text(),

@@ -55,8 +55,8 @@ CameraCheckWindow::CameraCheckWindow(const Source& source, CameraEngine& engine,
     view_->verticalHeader()->setDefaultSectionSize(source_.limits.thumbnail.height() + 4);
     view_->setIconSize(source_.limits.thumbnail);
     view_->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {50, 120, 300, source_.limits.thumbnail.width() + 10};
-    for (int c = 0; c < 4; ++c) view_->setColumnWidth(c, widths[c]);
+    const int widths[] = {50, 120, 300, source_.limits.thumbnail.width() + 10, 260, 120, 80, 130};
+    for (int c = 0; c < CameraLines::kColumnCount; ++c) view_->setColumnWidth(c, widths[c]);
 
     progress_->setObjectName(QStringLiteral("PrubehKontroly"));
     summary_->setObjectName(QStringLiteral("SouhrnKontroly"));
@@ -68,6 +68,7 @@ CameraCheckWindow::CameraCheckWindow(const Source& source, CameraEngine& engine,
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(progress_, 1);
+    buttons->addWidget(createHistoryParts());
     buttons->addWidget(stopButton_);
     buttons->addWidget(againButton_);
     auto* layout = new QVBoxLayout(this);
@@ -127,9 +128,7 @@ void CameraCheckWindow::restart() {
     events.started = [this](quint64 id, const CameraTarget& target) {
         lines_->setAddress(id, target.shown);
     };
-    events.finished = [this](quint64 id, const CameraOutcome& outcome) {
-        lines_->setOutcome(id, outcome);
-    };
+    events.finished = [this](quint64 id, const CameraOutcome& outcome) { tell(id, outcome); };
     check_ = engine_.CreateCheck(
         source_.limits,
         [this](quint64 id, QString* reason) {
@@ -139,6 +138,7 @@ void CameraCheckWindow::restart() {
         },
         std::move(events));
     lines_->renewAll();
+    readHistory();
     toQueue_.reserve(lines_->lineCount());
     for (int row = 1; row <= lines_->lineCount(); ++row) toQueue_.append(lines_->line(row).id);
     queueSome();
@@ -167,10 +167,9 @@ void CameraCheckWindow::checkRow(int row) {
     QString reason;
     const std::optional<CameraTarget> target = targetOfRow(row, &reason);
     if (!target) {
-        lines_->setOutcome(
-            id,
-            CameraOutcome::Of(CameraOutcome::State::Skipped,
-                              QString::fromStdString(CameraSkippedStatus(reason.toStdString()))));
+        tell(id,
+             CameraOutcome::Of(CameraOutcome::State::Skipped,
+                               QString::fromStdString(CameraSkippedStatus(reason.toStdString()))));
         return;
     }
     lines_->setAddress(id, target->shown);

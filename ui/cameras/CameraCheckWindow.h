@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <functional>
 #include <memory>
 
 #include "core/entry_table.h"
@@ -9,6 +10,7 @@
 #include "core/format_tool.h"
 #include "ui/modules/CameraOutcome.h"
 
+class QAction;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -18,7 +20,10 @@ class QTimer;
 namespace lomtrak::ui {
 
 class CameraEngine;
+class CameraHistory;
+class CameraHistoryLink;
 class CameraLines;
+class Dialogs;
 class CameraQueue;
 class EntryTableModel;
 class TextCodec;
@@ -26,8 +31,11 @@ class TextCodec;
 // KontrolaKamer: the window of "Zkontrolovat kamery", not modal. Checks every data row's camera
 // in the background while the list stays editable: one line per row in the table TabulkaKamer,
 // the progress bar PrubehKontroly, the summary SouhrnKontroly and the buttons Zastavit and
-// Znovu. While the window exists, the grid's path cells show each camera's verdict. Closing the
-// window, or hiding its parent for good, stops the check; the window is deleted on close.
+// Znovu. Each line also shows the camera history (Naposledy OK, Dostupnost, the 24-hour strip);
+// Uložit přehled writes the report, and the lines' context menu marks placeholder pictures
+// (CameraCheckWindowHistory.cpp). While the window exists, the grid's path cells show each camera's
+// verdict. Closing the window, or hiding its parent for good, stops the check; the window is
+// deleted on close.
 class CameraCheckWindow : public QDialog {
     Q_OBJECT
 
@@ -53,6 +61,13 @@ public:
     // Cancels every request at once; unfinished lines become "Nekontroluje se: zastaveno".
     void stop();
 
+    // The camera history the lines record into and read from (none: nothing is kept), the
+    // dialogs of the report and the clock of the records (the system's when empty). Set before
+    // the first restart; `history` and `dialogs` must outlive the window.
+    void useHistory(CameraHistory* history, Dialogs& dialogs, std::function<qint64()> now);
+    // The lines read the history anew (it was emptied, the lines were made anew).
+    void readHistory();
+
 signals:
     // Table coordinates of the chosen line's path cell.
     void cellChosen(int col, int row);
@@ -62,6 +77,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QPushButton* createHistoryParts();
+    // Outcome `outcome` for line `id`, through the history to the lines.
+    void tell(quint64 id, const CameraOutcome& outcome);
+    int currentRow() const;
+    void updateMarks();
+    void markCurrent(bool mark);
+    void saveReport();
     void checkRow(int row);
     void queueStale(quint64 id);
     void checkStale();
@@ -80,6 +102,10 @@ private:
     QLabel* summary_;
     QPushButton* stopButton_;
     QPushButton* againButton_;
+    CameraHistoryLink* history_ = nullptr;
+    Dialogs* dialogs_ = nullptr;
+    QAction* markAction_ = nullptr;
+    QAction* unmarkAction_ = nullptr;
     QTimer* staleTimer_;
     QTimer* queueTimer_;
     QList<quint64> stale_;

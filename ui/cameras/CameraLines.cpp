@@ -4,6 +4,7 @@
 #include <QColor>
 #include <algorithm>
 
+#include "ui/cameras/CameraHistoryLink.h"
 #include "ui/grid/CellTint.h"
 #include "ui/program/TextCodec.h"
 
@@ -138,6 +139,11 @@ void CameraLines::stopWaiting() {
     emit countsChanged();
 }
 
+void CameraLines::historyChanged(int firstRow, int lastRow) {
+    if (firstRow > lastRow) return;
+    emit dataChanged(index(firstRow - 1, kLastOkColumn), index(lastRow - 1, kStripColumn));
+}
+
 void CameraLines::linesChanged(int firstRow, int lastRow) {
     emit dataChanged(index(firstRow - 1, 0), index(lastRow - 1, columnCount() - 1));
     emit marksChanged(firstRow, lastRow);
@@ -223,7 +229,9 @@ int CameraLines::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : lineCount();
 }
 
-int CameraLines::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 5; }
+int CameraLines::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
 
 QPixmap CameraLines::thumbnailOf(int row) const {
     const Line& line = lines_[static_cast<std::size_t>(row)];
@@ -241,6 +249,9 @@ QVariant CameraLines::data(const QModelIndex& index, int role) const {
     const int row = index.row() + 1;
     const Line& line = lines_[static_cast<std::size_t>(row)];
     if (role == Qt::DecorationRole && index.column() == kPictureColumn) return thumbnailOf(row);
+    if (role == kStripRole || index.column() >= kLastOkColumn) {
+        return history_ != nullptr ? history_->data(row, index.column(), role) : QVariant();
+    }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     switch (index.column()) {
         case kRowColumn:
@@ -258,10 +269,11 @@ QVariant CameraLines::data(const QModelIndex& index, int role) const {
 
 QVariant CameraLines::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-    static const QString kHeadings[] = {QStringLiteral("Řádek"), QStringLiteral("Nazev"),
-                                        QStringLiteral("Stav"), QStringLiteral("Náhled"),
-                                        QStringLiteral("Adresa")};
-    return section >= 0 && section < 5 ? kHeadings[section] : QVariant();
+    static const QString kHeadings[] = {
+        QStringLiteral("Řádek"),      QStringLiteral("Nazev"),   QStringLiteral("Stav"),
+        QStringLiteral("Náhled"),     QStringLiteral("Adresa"),  QStringLiteral("Naposledy OK"),
+        QStringLiteral("Dostupnost"), QStringLiteral("24 hodin")};
+    return section >= 0 && section < kColumnCount ? kHeadings[section] : QVariant();
 }
 
 QVariant CameraLines::pathTint(int row) const {

@@ -16,13 +16,14 @@
 
 namespace lomtrak::ui {
 
+class CameraHistoryLink;
 class TextCodec;
 
 // The lines of the camera check, one per data row in row order, shown by the table
-// TabulkaKamer ("Řádek", "Nazev", "Stav", "Náhled", "Adresa") and laid over the grid's path
-// cells. The lines follow the entry table as one of its listeners: inserts, deletes and moves
-// carry each line with its entry, and a change of a row's path or format makes its line wait
-// again (its result is stale).
+// TabulkaKamer ("Řádek", "Nazev", "Stav", "Náhled", "Adresa", then the history's "Naposledy OK",
+// "Dostupnost" and "24 hodin") and laid over the grid's path cells. The lines follow the entry
+// table as one of its listeners: inserts, deletes and moves carry each line with its entry, and a
+// change of a row's path or format makes its line wait again (its result is stale).
 //
 // Each check of a line has an id of its own; a result is taken only for the id the line still
 // waits for, so a result that arrives after its row was edited, dropped or checked anew is
@@ -31,7 +32,21 @@ class CameraLines : public QAbstractTableModel, public EntryTable::Listener, pub
     Q_OBJECT
 
 public:
-    enum Column { kRowColumn, kNameColumn, kStatusColumn, kPictureColumn, kAddressColumn };
+    enum Column {
+        kRowColumn,
+        kNameColumn,
+        kStatusColumn,
+        kPictureColumn,
+        kAddressColumn,
+        kLastOkColumn,
+        kAvailabilityColumn,
+        kStripColumn,
+        kColumnCount
+    };
+    // What the columns sort by where their text does not (a time, a share).
+    static constexpr int kSortRole = Qt::UserRole + 2;
+    // Every cell gives its line's 24-hour strip under this role (CameraStripDelegate.h).
+    static constexpr int kStripRole = Qt::UserRole + 3;
     enum class State { Waiting, Answers, Unreachable, Skipped };
 
     struct Line {
@@ -65,6 +80,11 @@ public:
     void stopWaiting();
 
     const CameraCounts& counts() const { return counts_; }
+
+    // The history's columns come from `history` (none: they stay empty); it must outlive the
+    // lines or be unset first. historyChanged repaints them for rows firstRow..lastRow.
+    void setHistory(const CameraHistoryLink* history) { history_ = history; }
+    void historyChanged(int firstRow, int lastRow);
 
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -109,6 +129,7 @@ private:
     QHash<quint64, int> ids_;  // the id each line waits for or was checked under, to its row
     quint64 nextId_ = 1;
     CameraCounts counts_;
+    const CameraHistoryLink* history_ = nullptr;
     // Thumbnails are kept as small JPEGs; the few on screen are decoded and kept here.
     mutable QCache<quint64, QPixmap> pixmaps_{64};
 };
