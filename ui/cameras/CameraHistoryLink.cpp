@@ -1,5 +1,6 @@
 #include "ui/cameras/CameraHistoryLink.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QTimer>
 #include <algorithm>
@@ -29,6 +30,15 @@ CameraHistoryState StateOf(CameraOutcome::State state) {
             break;
     }
     return CameraHistoryState::kSkipped;
+}
+
+// What an answered picture is known by: its hash, or while the module gives none, its
+// thumbnail's (the same picture always makes the same thumbnail). Empty without a picture.
+QByteArray PictureKey(const CameraOutcome& outcome) {
+    if (outcome.state != CameraOutcome::State::Answers) return {};
+    if (!outcome.pictureHash.isEmpty()) return outcome.pictureHash;
+    if (outcome.thumbnail.isEmpty()) return {};
+    return QCryptographicHash::hash(outcome.thumbnail, QCryptographicHash::Sha256);
 }
 
 // The reason of a status line ("Nedostupná: HTTP 404 Not Found"): what follows its first ": ".
@@ -74,10 +84,10 @@ CameraOutcome CameraHistoryLink::take(quint64 id, const CameraOutcome& outcome) 
         return outcome;
     }
     const QString address = addressOf(row);
-    QByteArray picture = outcome.pictureHash;
+    QByteArray picture = PictureKey(outcome);
     if (outcome.notModified) {
         picture = pictures_.value(address);
-    } else if (outcome.state == CameraOutcome::State::Answers && !picture.isEmpty()) {
+    } else if (!picture.isEmpty()) {
         pictures_.insert(address, picture);
     } else {
         pictures_.remove(address);
@@ -98,7 +108,7 @@ CameraOutcome CameraHistoryLink::take(quint64 id, const CameraOutcome& outcome) 
     record.httpStatus = outcome.httpStatus;
     record.milliseconds = outcome.milliseconds;
     record.bytes = outcome.bytes;
-    record.pictureHash = outcome.pictureHash;
+    if (!outcome.notModified) record.pictureHash = picture;
     record.etag = outcome.etag;
     if (outcome.lastModifiedTime.isValid()) {
         record.lastModifiedMs = outcome.lastModifiedTime.toMSecsSinceEpoch();
