@@ -18,7 +18,16 @@ constexpr int kSqliteNotADatabase = 26;
 
 // Checks keep a prefix of the picture's hash: it tells pictures apart as well as the whole
 // hash does in one camera's 48 hours, and the checks are most of the file.
-constexpr int kCheckHashBytes = 8;
+constexpr int kCheckHashBytes = 6;
+
+// Checks and hours are keyed by their time (or hour) and then their entry in one integer, the
+// table's rowid: new rows are appended to full pages, old ones go as one range, and no index
+// is needed. Entry ids stay below 2^24.
+constexpr int kEntryBits = 24;
+constexpr qint64 kEntryMask = (qint64{1} << kEntryBits) - 1;
+qint64 KeyOf(qint64 timeOrHour, qint64 entry) {
+    return (std::max<qint64>(timeOrHour, 0) << kEntryBits) | (entry & kEntryMask);
+}
 
 // The schema, a step per version; step n takes version n-1 to n. Never change a step that
 // has shipped: add one.
@@ -27,13 +36,11 @@ const char* const kMigrations[][8] = {
         "CREATE TABLE entries(id INTEGER PRIMARY KEY, address TEXT NOT NULL UNIQUE,"
         " checks INTEGER NOT NULL DEFAULT 0, last_ok INTEGER, picture_hash BLOB,"
         " first_seen INTEGER, changed INTEGER, same_count INTEGER NOT NULL DEFAULT 0)",
-        "CREATE TABLE checks(time INTEGER NOT NULL, entry INTEGER NOT NULL,"
-        " state INTEGER NOT NULL, reason TEXT, http_status INTEGER, ms INTEGER, bytes INTEGER,"
-        " picture BLOB, etag BLOB, last_modified INTEGER, PRIMARY KEY(time, entry))"
-        " WITHOUT ROWID",
-        "CREATE TABLE hours(hour INTEGER NOT NULL, entry INTEGER NOT NULL,"
-        " checks INTEGER NOT NULL, fresh INTEGER NOT NULL, worst INTEGER NOT NULL,"
-        " last_fresh INTEGER, last_hash BLOB, PRIMARY KEY(hour, entry)) WITHOUT ROWID",
+        "CREATE TABLE checks(key INTEGER PRIMARY KEY, state INTEGER NOT NULL, reason TEXT,"
+        " http_status INTEGER, ms INTEGER, bytes INTEGER, picture BLOB, etag BLOB,"
+        " last_modified_age INTEGER)",
+        "CREATE TABLE hours(key INTEGER PRIMARY KEY, checks INTEGER NOT NULL,"
+        " fresh INTEGER NOT NULL, worst INTEGER NOT NULL, last_fresh INTEGER, last_hash BLOB)",
         nullptr,
     },
     {
@@ -243,16 +250,15 @@ bool CameraHistoryStore::open(const QString& folder, qint64 nowMs, QString* mess
     }
     insertCheck_.emplace(db_);
     insertCheck_->prepare(QStringLiteral(
-        "INSERT OR REPLACE INTO checks(time, entry, state, reason, http_status, ms, bytes,"
-        " picture, etag, last_modified) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        "INSERT OR REPLACE INTO checks(key, state, reason, http_status, ms, bytes, picture,"
+        " etag, last_modified_age) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     saveHour_.emplace(db_);
     saveHour_->prepare(QStringLiteral(
-        "INSERT OR REPLACE INTO hours(hour, entry, checks, fresh, worst, last_fresh, last_hash)"
-        " VALUES(?, ?, ?, ?, ?, ?, ?)"));
+        "INSERT OR REPLACE INTO hours(key, checks, fresh, worst, last_fresh, last_hash)"
+        " VALUES(?, ?, ?, ?, ?, ?)"));
     loadHour_.emplace(db_);
     loadHour_->prepare(QStringLiteral(
-        "SELECT checks, fresh, worst, last_fresh, last_hash FROM hours WHERE hour = ? AND "
-        "entry = ?"));
+        "SELECT checks, fresh, worst, last_fresh, last_hash FROM hours WHERE key = ?"));
     insertEntry_.emplace(db_);
     insertEntry_->prepare(QStringLiteral("INSERT INTO entries(address) VALUES(?)"));
     saveEntry_.emplace(db_);
@@ -301,17 +307,15 @@ bool CameraHistoryStore::setAside(qint64 nowMs, QString* message) {
 bool CameraHistoryStore::verify(qint64 nowMs, QString* message) {
     if (!open_) return false;
     QSqlQuery q(db_);
-    bool whole = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() &&
-                 q.value(0).toString() == QLatin1String("ok");
+    const bool whole = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() &&
+                       q.value(0).toString() == QLatin1String("ok");
     if (whole) return true;
-    if (!q.lastError().isValid() || IsDamage(q.lastError()) || !whole) {
-        q = QSqlQuery();
-        const QString folder = folder_;
-        close();
-        QString opened;
-        if (!setAside(nowMs, message)) return false;
-        if (!open(folder, nowMs, &opened)) *message = opened;
-    }
+    q = QSqlQuery();
+    const QString folder = folder_;
+    close();
+    QString opened;
+    if (!setAside(nowMs, message)) return false;
+    if (!open(folder, nowMs, &opened)) *message = opened;
     return false;
 }
 
@@ -363,8 +367,7 @@ CameraHistoryStore::Entry* CameraHistoryStore::entryFor(const QString& key) {
 bool CameraHistoryStore::loadHour(Entry& entry, qint64 hour) {
     entry.hour = HourSummary{};
     entry.hour.hour = hour;
-    loadHour_->addBindValue(hour);
-    loadHour_->addBindValue(entry.id);
+    loadHour_->addBindValue(KeyOf(hour, entry.id));
     if (!loadHour_->exec()) return false;
     if (loadHour_->next()) {
         entry.hour.checks = loadHour_->value(0).toInt();
@@ -411,8 +414,7 @@ bool CameraHistoryStore::write(std::span<const CameraHistoryRecord> records,
         const std::string hash = Bytes(record.pictureHash);
         const HistoryCheck check{time, record.state, hash, record.notModified};
         const QByteArray etag = BytesOf(ScrubPasswords(Bytes(record.etag), raw));
-        insertCheck_->addBindValue(time);
-        insertCheck_->addBindValue(entry->id);
+        insertCheck_->addBindValue(KeyOf(time, entry->id));
         insertCheck_->addBindValue(static_cast<int>(record.state));
         insertCheck_->addBindValue(record.reason.isEmpty()
                                        ? QVariant(QMetaType(QMetaType::QString))
@@ -423,7 +425,10 @@ bool CameraHistoryStore::write(std::span<const CameraHistoryRecord> records,
         insertCheck_->addBindValue(record.bytes);
         insertCheck_->addBindValue(BlobOrNull(record.pictureHash.left(kCheckHashBytes)));
         insertCheck_->addBindValue(BlobOrNull(etag));
-        insertCheck_->addBindValue(NullIfZero(Seconds(record.lastModifiedMs)));
+        // The picture's age is a smaller number than its time.
+        insertCheck_->addBindValue(record.lastModifiedMs != 0
+                                       ? Int(time - Seconds(record.lastModifiedMs))
+                                       : QVariant(QMetaType(QMetaType::LongLong)));
         if (!insertCheck_->exec()) {
             Warn(QStringLiteral("insert failed"), file_, insertCheck_->lastError());
             rollback();
@@ -434,8 +439,7 @@ bool CameraHistoryStore::write(std::span<const CameraHistoryRecord> records,
         if (entry->hour.hour != hour || entry->hour.checks == 0) {
             if (entry->dirty && entry->hour.checks > 0) {
                 // The batch crosses an hour: the earlier one is written as it stands.
-                saveHour_->addBindValue(Int(entry->hour.hour));
-                saveHour_->addBindValue(entry->id);
+                saveHour_->addBindValue(KeyOf(entry->hour.hour, entry->id));
                 saveHour_->addBindValue(entry->hour.checks);
                 saveHour_->addBindValue(entry->hour.fresh);
                 saveHour_->addBindValue(static_cast<int>(entry->hour.worst));
@@ -477,8 +481,7 @@ bool CameraHistoryStore::write(std::span<const CameraHistoryRecord> records,
     }
     for (Entry* entry : touched) {
         entry->dirty = false;
-        saveHour_->addBindValue(Int(entry->hour.hour));
-        saveHour_->addBindValue(entry->id);
+        saveHour_->addBindValue(KeyOf(entry->hour.hour, entry->id));
         saveHour_->addBindValue(entry->hour.checks);
         saveHour_->addBindValue(entry->hour.fresh);
         saveHour_->addBindValue(static_cast<int>(entry->hour.worst));
@@ -508,21 +511,21 @@ bool CameraHistoryStore::retain(qint64 nowMs) {
     const RetentionCutoffs cut = RetentionAt(Seconds(nowMs));
     if (!db_.transaction()) return false;
     QSqlQuery q(db_);
-    q.prepare(QStringLiteral("DELETE FROM checks WHERE time < ?"));
-    q.addBindValue(Int(cut.checksBefore));
+    q.prepare(QStringLiteral("DELETE FROM checks WHERE key < ?"));
+    q.addBindValue(KeyOf(cut.checksBefore, 0));
     bool ok = q.exec();
     QSqlQuery gone(db_);
     gone.setForwardOnly(true);
-    gone.prepare(
-        QStringLiteral("SELECT entry, sum(checks) FROM hours WHERE hour < ? GROUP BY entry"));
-    gone.addBindValue(Int(cut.hoursBefore));
+    gone.prepare(QStringLiteral("SELECT key & %1, sum(checks) FROM hours WHERE key < ? GROUP BY 1")
+                     .arg(kEntryMask));
+    gone.addBindValue(KeyOf(cut.hoursBefore, 0));
     ok = ok && gone.exec();
     std::vector<std::pair<qint64, qint64>> dropped;
     while (ok && gone.next())
         dropped.emplace_back(gone.value(0).toLongLong(), gone.value(1).toLongLong());
     gone.finish();
-    q.prepare(QStringLiteral("DELETE FROM hours WHERE hour < ?"));
-    q.addBindValue(Int(cut.hoursBefore));
+    q.prepare(QStringLiteral("DELETE FROM hours WHERE key < ?"));
+    q.addBindValue(KeyOf(cut.hoursBefore, 0));
     ok = ok && q.exec();
     QSqlQuery update(db_);
     update.prepare(QStringLiteral("UPDATE entries SET checks = ? WHERE id = ?"));
@@ -541,8 +544,8 @@ bool CameraHistoryStore::retain(qint64 nowMs) {
             ok = update.exec();
         } else {
             remove.addBindValue(id);
-            ok =
-                remove.exec() && exec(QStringLiteral("DELETE FROM hours WHERE entry = %1").arg(id));
+            // Its last hour went above.
+            ok = remove.exec();
             emptied.push_back(address);
         }
     }
@@ -589,9 +592,11 @@ QList<CameraHistoryRow> CameraHistoryStore::read(const QStringList& addresses, q
 
     QSqlQuery week(db_);
     week.setForwardOnly(true);
-    week.prepare(QStringLiteral(
-        "SELECT entry, sum(checks), sum(fresh) FROM hours WHERE hour >= ? GROUP BY entry"));
-    week.addBindValue(Int(FirstHourOf(now, kWeekHours)));
+    week.prepare(
+        QStringLiteral(
+            "SELECT key & %1, sum(checks), sum(fresh) FROM hours WHERE key >= ? GROUP BY 1")
+            .arg(kEntryMask));
+    week.addBindValue(KeyOf(FirstHourOf(now, kWeekHours), 0));
     if (week.exec()) {
         while (week.next()) {
             const auto target = rowsOf.constFind(week.value(0).toLongLong());
@@ -603,22 +608,24 @@ QList<CameraHistoryRow> CameraHistoryStore::read(const QStringList& addresses, q
     }
     QSqlQuery day(db_);
     day.setForwardOnly(true);
-    day.prepare(QStringLiteral(
-        "SELECT entry, hour, checks, fresh, worst FROM hours WHERE hour >= ? AND hour <= ?"));
-    day.addBindValue(Int(FirstHourOf(now, kDayHours)));
-    day.addBindValue(Int(HourOf(now)));
+    day.prepare(
+        QStringLiteral("SELECT key, checks, fresh, worst FROM hours WHERE key >= ? AND "
+                       "key < ?"));
+    day.addBindValue(KeyOf(FirstHourOf(now, kDayHours), 0));
+    day.addBindValue(KeyOf(HourOf(now) + 1, 0));
     QHash<qint64, std::pair<qint64, qint64>> daySums;
     if (day.exec()) {
         while (day.next()) {
-            const qint64 id = day.value(0).toLongLong();
+            const qint64 key = day.value(0).toLongLong();
+            const qint64 id = key & kEntryMask;
             const auto target = rowsOf.constFind(id);
             if (target == rowsOf.cend()) continue;
-            const auto state = StateOfCode(day.value(4).toLongLong());
+            const auto state = StateOfCode(day.value(3).toLongLong());
             auto& sums = daySums[id];
-            sums.first += day.value(2).toLongLong();
-            sums.second += day.value(3).toLongLong();
+            sums.first += day.value(1).toLongLong();
+            sums.second += day.value(2).toLongLong();
             if (!state) continue;
-            for (int i : *target) MarkStrip(rows[i].strip, now, day.value(1).toLongLong(), *state);
+            for (int i : *target) MarkStrip(rows[i].strip, now, key >> kEntryBits, *state);
         }
     }
     for (auto sums = daySums.cbegin(); sums != daySums.cend(); ++sums) {
@@ -680,8 +687,7 @@ bool CameraHistoryStore::importHours(const QString& address, std::span<const Hou
     bool ok = entry != nullptr;
     for (const HourSummary& hour : hours) {
         if (!ok) break;
-        saveHour_->addBindValue(Int(hour.hour));
-        saveHour_->addBindValue(entry->id);
+        saveHour_->addBindValue(KeyOf(hour.hour, entry->id));
         saveHour_->addBindValue(hour.checks);
         saveHour_->addBindValue(hour.fresh);
         saveHour_->addBindValue(static_cast<int>(hour.worst));

@@ -20,11 +20,11 @@ namespace lomtrak::ui {
 // the thread that made the store and no other. CameraHistoryLog runs it on a thread of its own.
 //
 // Tables: `entries` (one row per address: its counters, last fresh answer and picture run),
-// `checks` (each check, kept 48 hours, keyed by time so that new rows are appended and old ones
-// go as one range), `hours` (the roll-up of each entry's hour, kept 90 days; it is folded as
-// the checks arrive, so every query reads the roll-up and never the checks), `placeholders`
-// (marked pictures). PRAGMA user_version is the schema's version; application_id tells
-// Lomtrak's file from another program's.
+// `checks` (each check, kept 48 hours, keyed by time and entry so that new rows are appended
+// and old ones go as one range), `hours` (the roll-up of each entry's hour, kept 90 days, keyed
+// alike; it is folded as the checks arrive, so every query reads the roll-up and never the
+// checks), `placeholders` (marked pictures). PRAGMA user_version is the schema's version;
+// application_id tells Lomtrak's file from another program's.
 class CameraHistoryStore {
 public:
     static constexpr int kSchemaVersion = 2;

@@ -269,8 +269,8 @@ private slots:
                     " changed, same_count) VALUES(1, 'http://cam.example/a.jpg', 2, %1, x'01', %1,"
                     " %1, 2)")
                     .arg(kBase / kSecond)));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO hours VALUES(%1, 1, 2, 1, 5, %2, x'01')")
-                               .arg(kBase / kHourMs)
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO hours VALUES(%1, 2, 1, 5, %2, x'01')")
+                               .arg((kBase / kHourMs << 24) | 1)
                                .arg(kBase / kSecond)));
             QVERIFY(!first.query().exec(QStringLiteral("SELECT * FROM placeholders")));
         }
