@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QSemaphore>
+#include <QSortFilterProxyModel>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -186,9 +187,10 @@ int main(int argc, char** argv) {
     auto* checkWindow =
         window.findChild<lomtrak::ui::CameraCheckWindow*>(QStringLiteral("KontrolaKamer"));
     if (checkWindow == nullptr) return 2;
-    // The lines, as the model of the window's table TabulkaKamer.
+    // The lines, under the filter that the window's table TabulkaKamer shows.
     auto* table = checkWindow->findChild<QTableView*>(QStringLiteral("TabulkaKamer"));
-    auto* lines = table ? qobject_cast<lomtrak::ui::CameraLines*>(table->model()) : nullptr;
+    auto* shown = table ? qobject_cast<QSortFilterProxyModel*>(table->model()) : nullptr;
+    auto* lines = shown ? qobject_cast<lomtrak::ui::CameraLines*>(shown->sourceModel()) : nullptr;
     if (lines == nullptr) return 2;
     QEventLoop loop;
     QObject::connect(lines, &lomtrak::ui::CameraLines::countsChanged, &loop, [&] {

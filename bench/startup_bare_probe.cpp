@@ -7,6 +7,5 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     lomtrak::bench::BareWindow window;
-    lomtrak::bench::ShowAndWait(window.main());
-    lomtrak::bench::EndProbe(0);
+    lomtrak::bench::EndProbe(lomtrak::bench::ShowAndWait(window.main()), 0);
 }

@@ -1,14 +1,18 @@
 // Start-up of the program against a bare Qt main window with a menu bar, both measured in the
 // same run.
 //
-// The measure that matters is a whole process: from exec until the main window is exposed,
-// including loading and relocating the libraries and creating the application, and the
-// resident memory at that moment. The benchmark alternates child processes in an order that
-// turns each round, so a busy machine slows them alike: startup_bare_probe (a bare main
-// window with a menu, linking Qt Widgets only) and startup_lomtrak_probe, which links what
-// the program links and starts the program's windows in the program's order; the latter also
-// shows the bare window, which tells the libraries' share apart from the windows'. Each ends
-// the moment its window is exposed and prints its resident memory.
+// The measure that matters is a whole process: from exec until the main window is exposed
+// (and so has had its first paint), including loading and relocating the libraries and
+// creating the application, and the resident memory at that moment. The benchmark alternates
+// child processes in an order that turns each round, so a busy machine slows them alike:
+// startup_bare_probe (a bare main window with a menu, linking Qt Widgets only) and
+// startup_lomtrak_probe, which links what the program links and starts the program's windows
+// in the program's order; the latter also shows the bare window, which tells the libraries'
+// share apart from the windows'. Each tells the moment its window was exposed and its resident
+// memory, and ends. The time taken is up to that moment: how long a process takes to end is
+// not start-up, and differs by far more than the windows do (the file watch's inotify
+// descriptor alone holds the end of the program's process for about 10 ms); it is printed
+// for comparison.
 // The medians of the runs and their ratios are checked against the targets at the end. The
 // probes run on one processor: a start that spreads over two processors of this virtual
 // machine takes either about a quarter more or less, by chance, and the medians of such
@@ -48,7 +52,7 @@ using Clock = std::chrono::steady_clock;
 using lomtrak::bench::BareWindow;
 using lomtrak::bench::ShowAndWait;
 
-constexpr double kTimeTarget = 1.25;
+constexpr double kTimeTarget = 1.20;
 constexpr double kMemoryTarget = 1.5;
 constexpr int kDefaultRuns = 11;
 constexpr int kMinimumRuns = 5;
@@ -56,7 +60,8 @@ constexpr char kProbeBare[] = "--bare";
 constexpr char kRunsOption[] = "--startup_runs=";
 
 struct ProbeRun {
-    double seconds = 0;
+    double seconds = 0;       // until the window was exposed
+    double endedSeconds = 0;  // until the process had ended
     long residentKb = 0;
     bool engineMapped = false;
     std::string failure;  // empty when the probe ended as it should
@@ -67,7 +72,7 @@ struct ProbeRun {
 ProbeRun RunProbe(const char* program, const char* mode) {
     ProbeRun run;
     int out[2];
-    if (pipe(out) != 0) return {0, 0, false, "no pipe"};
+    if (pipe(out) != 0) return {0, 0, 0, false, "no pipe"};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -88,17 +93,23 @@ ProbeRun RunProbe(const char* program, const char* mode) {
     for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
         printed.append(buffer, static_cast<size_t>(n));
     close(out[0]);
-    if (spawned != 0) return {0, 0, false, std::string("cannot start ") + program};
+    if (spawned != 0) return {0, 0, 0, false, std::string("cannot start ") + program};
     int status = 0;
     waitpid(pid, &status, 0);
-    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.endedSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    long long exposedNs = 0;
     int mapped = 0;
-    if (std::sscanf(printed.c_str(), "%ld %d", &run.residentKb, &mapped) != 2) run.residentKb = 0;
+    if (std::sscanf(printed.c_str(), "%lld %ld %d", &exposedNs, &run.residentKb, &mapped) != 3)
+        run.residentKb = 0;
+    // The probe read the same steady clock, which is the machine's, not the process's.
+    run.seconds = std::chrono::duration<double>(
+                      Clock::time_point(std::chrono::nanoseconds(exposedNs)) - start)
+                      .count();
     run.engineMapped = mapped != 0;
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code == lomtrak::bench::kBrowserCreated)
         run.failure = "the web view was created at start-up";
-    else if (code != 0 || run.residentKb <= 0)
+    else if (code != 0 || run.residentKb <= 0 || run.seconds <= 0)
         run.failure = std::string(program) + (mode ? std::string(" ") + mode : "") + " failed";
     return run;
 }
@@ -149,6 +160,7 @@ bool CompareProcesses(int runs) {
     RunProbe(LOMTRAK_PROBE, nullptr);
     RunProbe(LOMTRAK_PROBE, kProbeBare);
     std::vector<double> bareTime, lomtrakTime, bareMemory, lomtrakMemory, bareHereTime;
+    std::vector<double> bareEnded, lomtrakEnded;
     bool engineMapped = false;
     for (int i = 0; i < runs; ++i) {
         // The order turns each round: a start after a large process runs differently from one
@@ -177,6 +189,8 @@ bool CompareProcesses(int runs) {
         bareTime.push_back(bare.seconds * 1e3);
         bareHereTime.push_back(bareHere.seconds * 1e3);
         lomtrakTime.push_back(lomtrak.seconds * 1e3);
+        bareEnded.push_back(bare.endedSeconds * 1e3);
+        lomtrakEnded.push_back(lomtrak.endedSeconds * 1e3);
         bareMemory.push_back(static_cast<double>(bare.residentKb) / 1024);
         lomtrakMemory.push_back(static_cast<double>(lomtrak.residentKb) / 1024);
     }
@@ -192,6 +206,8 @@ bool CompareProcesses(int runs) {
         "%.2f times the bare window; Lomtrak %.2f times that)\n",
         Median(bareHereTime), Median(bareHereTime) / Median(bareTime),
         Median(lomtrakTime) / Median(bareHereTime));
+    std::printf("  (until the process had ended: Lomtrak %.1f ms, bare %.1f ms, ratio %.2f)\n",
+                Median(lomtrakEnded), Median(bareEnded), Median(lomtrakEnded) / Median(bareEnded));
     std::printf(
         "  modules mapped at start-up (browser engine, network, printing): %s (target: no)\n",
         engineMapped ? "yes" : "no");

@@ -1,7 +1,7 @@
 // The program's side of the start-up benchmark: an executable that links what the program
 // links (lomtrak_ui and Qt), so that a start pays what the program's start pays and nothing of
 // the benchmark's own libraries. It starts the program's windows in the program's order and
-// ends the moment the main window is exposed. Started by startup_bench.
+// ends once the main window is exposed. Started by startup_bench.
 //
 // startup_lomtrak_probe          the program's windows
 // startup_lomtrak_probe --bare   the bare window in this executable: what the libraries cost
@@ -35,15 +35,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) {
         lomtrak::bench::BareWindow window;
-        lomtrak::bench::ShowAndWait(window.main());
-        lomtrak::bench::EndProbe(0);
+        lomtrak::bench::EndProbe(lomtrak::bench::ShowAndWait(window.main()), 0);
     }
     // As the program's main sets up the application.
     lomtrak::ui::UseProgramStyle();
     QApplication::setWindowIcon(lomtrak::ui::ImageList::ProgramIcon());
     lomtrak::ui::ProgramWindows windows;
-    lomtrak::bench::ShowAndWait(windows.main);
+    const auto exposed = lomtrak::bench::ShowAndWait(windows.main);
     const lomtrak::ui::TNahled* preview = windows.previewIfMade();
-    lomtrak::bench::EndProbe(preview && preview->HasBrowser() ? lomtrak::bench::kBrowserCreated : 0,
+    lomtrak::bench::EndProbe(exposed,
+                             preview && preview->HasBrowser() ? lomtrak::bench::kBrowserCreated : 0,
                              ModulesMapped());
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // What both start-up probes share: the bare reference window, showing a window until the
-// window system has exposed it, and reporting the resident memory of the process.
+// window system has exposed it, and reporting the moment of that and the resident memory of
+// the process.
 
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QWindow>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,12 +19,15 @@ namespace lomtrak::bench {
 // The Lomtrak probe's exit code when the web view was made at start-up.
 constexpr int kBrowserCreated = 3;
 
-// Shows the window and runs the event loop until the window system has exposed it.
-inline void ShowAndWait(QWidget& window) {
+// Shows the window and runs the event loop until the window system has exposed it; the window
+// has had its first paint then. Returns that moment, before the events that follow it run.
+inline std::chrono::steady_clock::time_point ShowAndWait(QWidget& window) {
     window.show();
     while (!window.windowHandle() || !window.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const auto exposed = std::chrono::steady_clock::now();
     QCoreApplication::processEvents();
+    return exposed;
 }
 
 // The baseline: what any Qt program with a main menu pays.
@@ -47,11 +52,19 @@ inline long ResidentKilobytes() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Ends a probe the moment its window is shown, telling the benchmark the resident memory and
-// `mapped` (whether a module is mapped) on standard output: tearing down is not
-// start-up.
-[[noreturn]] inline void EndProbe(int exitCode, bool mapped = false) {
-    std::printf("%ld %d\n", ResidentKilobytes(), mapped ? 1 : 0);
+// Ends a probe once its window is shown, telling the benchmark on standard output the moment
+// the window was `exposed` (steady clock, in nanoseconds: one clock for every process of the
+// machine), the resident memory and `mapped` (whether a module is mapped). The benchmark takes
+// the time up to `exposed`: tearing down is not start-up, and a process ends at very different
+// costs (closing a file watch's inotify descriptor waits for a kernel grace period of about 10
+// ms).
+[[noreturn]] inline void EndProbe(std::chrono::steady_clock::time_point exposed, int exitCode,
+                                  bool mapped = false) {
+    std::printf("%lld %ld %d\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(exposed.time_since_epoch())
+                        .count()),
+                ResidentKilobytes(), mapped ? 1 : 0);
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }

@@ -166,6 +166,9 @@ std::string CameraSummary(const CameraCounts& counts) {
         if (n > 0) text += ", " + std::to_string(n) + " " + std::string(Plural(n, one, few, many));
     };
     part(counts.unreachable, "nedostupná", "nedostupné", "nedostupných");
+    part(counts.frozen, "zamrzlá", "zamrzlé", "zamrzlých");
+    part(counts.stale, "stará", "staré", "starých");
+    part(counts.placeholder, "zástupný obrázek", "zástupné obrázky", "zástupných obrázků");
     part(counts.skipped, "se nekontroluje", "se nekontrolují", "se nekontroluje");
     part(counts.waiting, "čeká", "čekají", "čeká");
     return text + ".";

@@ -80,17 +80,23 @@ std::string NetworkReason(std::string_view detail);
 // "35 kB", "850 B", "1,2 MB": decimal units, as the size of a download is usually given.
 std::string ByteSizeText(std::int64_t bytes);
 
-// How the lines of a check stand.
+// How the lines of a check stand. `answering` counts fresh pictures only: a row that answers
+// with a frozen, stale or placeholder picture counts there instead (core/camera_freshness.h).
 struct CameraCounts {
     int answering = 0;
     int unreachable = 0;
     int skipped = 0;
     int waiting = 0;
-    int Total() const { return answering + unreachable + skipped + waiting; }
+    int frozen = 0;
+    int stale = 0;
+    int placeholder = 0;
+    int Total() const {
+        return answering + unreachable + skipped + waiting + frozen + stale + placeholder;
+    }
 };
-// "Odpovídá 10 z 12 kamer, 1 nedostupná, 1 se nekontroluje." with Czech plural forms; parts
-// that count nothing are left out, and rows still waiting are told while there are any
-// ("…, 3 čekají.").
+// "Odpovídá 10 z 14 kamer, 2 nedostupné, 1 zamrzlá, 1 zástupný obrázek." with Czech plural
+// forms; parts that count nothing are left out, and rows still waiting are told while there
+// are any ("…, 3 čekají.").
 std::string CameraSummary(const CameraCounts& counts);
 
 }  // namespace lomtrak

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace lomtrak {
@@ -20,6 +21,15 @@ std::string InstalledDataFolder(const std::string& executableDir);
 // help, the camera check), so a start that uses neither never maps the web engine or the
 // network libraries.
 std::string ModuleFile(const std::string& executableDir, const std::string& module);
+
+// The program's helper executable `program` ("lomtrak_decoder", which decodes camera pictures in
+// a process of its own) beside its modules: <prefix>/lib/lomtrak/<program>, lexically normalised.
+// Inline, since the camera module finds its decoder and links no part of the core's library.
+inline std::string HelperProgramFile(const std::string& executableDir, const std::string& program) {
+    const std::filesystem::path file =
+        std::filesystem::path(executableDir) / ".." / "lib" / "lomtrak" / program;
+    return file.lexically_normal().string();
+}
 
 // The help page `page` ("lomtrak.html", "lomtrako.html") to show: Data/<page> below
 // `workingDir` when that file exists, else the installed one when that exists, else the one

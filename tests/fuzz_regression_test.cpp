@@ -2,6 +2,7 @@
 // build shows the undefined behaviour ones). Each row: a file and a value, run through the
 // reference model the fuzz target checks against and through the program's own load and save.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -52,8 +53,9 @@ TEST_P(FuzzFindingTest, ModelWriteReadsBackAndKeepsOtherLines) {
 // the others, the save writes what the model's save writes, and a load of the saved file gives
 // the list back up to its first empty name.
 TEST_P(FuzzFindingTest, ProgramLoadAndSaveAgreeWithTheModel) {
-    const std::filesystem::path path =
-        std::filesystem::path(testing::TempDir()) / "fuzz_finding.ini";
+    // CTest runs each case as a process of its own, side by side: each needs its own file.
+    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) /
+                                       ("fuzz_finding_" + std::to_string(::getpid()) + ".ini");
     WriteBytes(path, GetParam().file);
     EntryTable table;
     LoadList(table, path.string());

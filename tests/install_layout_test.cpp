@@ -59,6 +59,12 @@ TEST(ModuleFileTest, LiesInTheLibraryFolderBesideTheProgramsFolder) {
               "/opt/x/lib/lomtrak/lomtrak_browser.so");
 }
 
+TEST(HelperProgramFileTest, LiesBesideTheModules) {
+    EXPECT_EQ(HelperProgramFile("/usr/bin", "lomtrak_decoder"), "/usr/lib/lomtrak/lomtrak_decoder");
+    EXPECT_EQ(HelperProgramFile("/opt/x/./bin/", "lomtrak_decoder"),
+              "/opt/x/lib/lomtrak/lomtrak_decoder");
+}
+
 struct HelpCase {
     const char* name;
     bool inWorkingDir;

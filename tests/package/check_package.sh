@@ -16,7 +16,7 @@ fi
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 for lib in libqt6widgets6 libqt6webenginewidgets6 libqt6network6 libqt6printsupport6 libqt6svg6 \
-           libstdc++6 fonts-liberation2; do
+           libssl3 libstdc++6 fonts-liberation2; do
   if ! grep -q "\b$lib\b" <<<"$depends"; then
     echo "FAIL: Depends lacks $lib: $depends" >&2
     exit 1

@@ -6,14 +6,15 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QListView>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
@@ -31,6 +32,7 @@
 #include "ui/cameras/CameraCheckWindow.h"
 #include "ui/cameras/CameraHistoryLink.h"
 #include "ui/cameras/CameraLines.h"
+#include "ui/cameras/CameraLinesFilter.h"
 #include "ui/cameras/CameraStripDelegate.h"
 #include "ui/grid/EntryGrid.h"
 #include "ui/main/Unit1.h"
@@ -256,9 +258,8 @@ private slots:
                  column == CameraLines::kLastOkColumn ? QStringLiteral("Naposledy OK")
                                                       : QStringLiteral("Dostupnost"));
 
-        QSortFilterProxyModel sorted;
-        sorted.setSourceModel(l.lines.get());
-        sorted.setSortRole(CameraLines::kSortRole);
+        // Through the window's own filter and order.
+        lomtrak::ui::CameraLinesFilter sorted(*l.lines);
         sorted.sort(column, order);
         QList<int> shown;
         for (int r = 0; r < sorted.rowCount(); ++r) {
@@ -495,8 +496,11 @@ private slots:
         QAction* unmark = Control<QAction>(*checkWindow(), "ZrusitZastupny");
         QCOMPARE(mark->text(), QStringLiteral("Označit jako zástupný obrázek"));
         QCOMPARE(unmark->text(), QStringLiteral("Zrušit označení zástupného obrázku"));
-        QVERIFY(view()->actions().contains(mark) && view()->actions().contains(unmark));
-        QCOMPARE(view()->contextMenuPolicy(), Qt::ActionsContextMenu);
+        for (const char* name : {"TabulkaKamer", "StenaKamer"}) {
+            auto* lines = Control<QAbstractItemView>(*checkWindow(), name);
+            QVERIFY(lines->actions().contains(mark) && lines->actions().contains(unmark));
+            QCOMPARE(lines->contextMenuPolicy(), Qt::ActionsContextMenu);
+        }
         view()->setCurrentIndex(view()->model()->index(2, 0));
         QVERIFY(!mark->isEnabled());  // no picture
         QVERIFY(!unmark->isEnabled());
@@ -510,9 +514,13 @@ private slots:
         QVERIFY(cell(2, CameraLines::kStatusColumn).startsWith("Odpovídá"));
         QTRY_COMPARE(cell(1, CameraLines::kAvailabilityColumn), QStringLiteral("50 %"));
 
+        // The wall's menu acts on its current tile.
         Control<QPushButton>(*checkWindow(), "Znovu")->click();
         QTRY_COMPARE(cell(2, CameraLines::kStatusColumn), marked);
-        view()->setCurrentIndex(view()->model()->index(1, 0));
+        Control<QCheckBox>(*checkWindow(), "Stena")->setChecked(true);
+        auto* wall = Control<QListView>(*checkWindow(), "StenaKamer");
+        QVERIFY(wall->isVisible());
+        wall->setCurrentIndex(wall->model()->index(1, CameraLines::kPictureColumn));
         QVERIFY(!mark->isEnabled());
         QVERIFY(unmark->isEnabled());
         unmark->trigger();

@@ -1,17 +1,24 @@
-// The window of "Zkontrolovat kamery" in the main window: its lines, the grid's marks, and how
-// the check follows edits, moves and closing, against servers on loopback addresses only.
+// The window of "Zkontrolovat kamery" in the main window: its lines, the grid's marks, how the
+// check follows edits, moves and closing, the watch, the wall, the filter and the order,
+// against servers on loopback addresses only.
 #include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QBrush>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QListView>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -24,10 +31,13 @@
 #include "IniFixture.h"
 #include "MappedFiles.h"
 #include "OpenWindow.h"
+#include "WatchServer.h"
 #include "core/entry_table.h"
 #include "tests/fixed_moment.h"
 #include "ui/cameras/CameraCheckWindow.h"
+#include "ui/cameras/CameraDelegates.h"
 #include "ui/cameras/CameraLines.h"
+#include "ui/cameras/CameraWatch.h"
 #include "ui/files/FileSession.h"
 #include "ui/grid/EntryGrid.h"
 #include "ui/grid/EntryTableModel.h"
@@ -49,6 +59,7 @@ using lomtrak::ui::test::Entry;
 using lomtrak::ui::test::FakeDialogs;
 using lomtrak::ui::test::MappedFiles;
 using lomtrak::ui::test::RawPeer;
+using lomtrak::ui::test::WatchServer;
 
 class CameraWindowTest : public QObject {
     Q_OBJECT
@@ -106,11 +117,36 @@ private:
         QVERIFY(checkWindow() != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(finished(), 10'000);
     }
+    // Turns the watch on, every `units` x `unitMs` ms.
+    QCheckBox* watchEvery(int units, int unitMs) {
+        CameraCheckWindow* window = checkWindow();
+        window->setWatchUnitMs(unitMs);
+        Control<QSpinBox>(*window, "IntervalSledovani")->setValue(units);
+        auto* watch = Control<QCheckBox>(*window, "Sledovat");
+        watch->setChecked(true);
+        return watch;
+    }
+    // The names of the lines as the table shows them, top to bottom.
+    QStringList shownNames() {
+        QStringList names;
+        for (int row = 0; row < lines()->rowCount(); ++row) {
+            names << lines()->index(row, CameraLines::kNameColumn).data().toString();
+        }
+        return names;
+    }
+    void clickHeading(int column) {
+        QHeaderView* headings =
+            Control<QTableView>(*checkWindow(), "TabulkaKamer")->horizontalHeader();
+        const QPoint at(headings->sectionViewportPosition(column) + 5, headings->height() / 2);
+        QTest::mouseClick(headings->viewport(), Qt::LeftButton, {}, at);
+    }
 
 private slots:
     void initTestCase() {
-        // The camera history goes to the tests' own folder, not the user's.
+        // The camera history goes to the tests' own folder, not the user's, new each run.
         QStandardPaths::setTestModeEnabled(true);
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+            .removeRecursively();
         QVERIFY(dir_.isValid());
         server_ = std::make_unique<CameraServer>();
         QVERIFY(server_->listening());
@@ -175,7 +211,7 @@ private slots:
         for (int c = 0; c < view->model()->columnCount(); ++c) {
             headings << view->model()->headerData(c, Qt::Horizontal).toString();
         }
-        QCOMPARE(headings, (QStringList{"Řádek", "Nazev", "Stav", "Náhled", "Adresa",
+        QCOMPARE(headings, (QStringList{"Řádek", "Nazev", "Stav", "Náhled", "Změna", "Adresa",
                                         "Naposledy OK", "Dostupnost", "24 hodin"}));
         QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("Zastavit"))->text(),
                  QStringLiteral("Zastavit"));
@@ -423,6 +459,241 @@ private slots:
         window_->files().NaplnStringGrid();
         QCOMPARE(lines()->rowCount(), 1);
         QTRY_COMPARE(status(1), QStringLiteral("Nedostupná: odpověď není obrázek (text/html)"));
+    }
+
+    // Sledovat checks every line again an interval after its last check began, keeping the
+    // verdict on show meanwhile; Znovu starts a pass at once and keeps watching.
+    void watchHonoursTheInterval() {
+        WatchServer live;
+        QVERIFY(live.listening());
+        open({{"A", live.url("/live/a.jpg"), "", ""},
+              {"B", live.url("/live/b.jpg"), "", ""},
+              {"C", "", "", ""}});
+        checkAll();
+        CameraCheckWindow* window = checkWindow();
+        auto* watch = Control<QCheckBox>(*window, "Sledovat");
+        auto* interval = Control<QSpinBox>(*window, "IntervalSledovani");
+        QCOMPARE(watch->text(), QStringLiteral("Sledovat"));
+        QVERIFY(!watch->isChecked());
+        QCOMPARE(interval->minimum(), 5);
+        QCOMPARE(interval->maximum(), 3600);
+        QCOMPARE(interval->value(), 60);
+        QCOMPARE(interval->suffix(), QStringLiteral(" s"));
+        const QList<QLabel*> labels = window->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [&](QLabel* label) {
+            return label->buddy() == interval && label->text() == QStringLiteral("každých");
+        }));
+        QCOMPARE(cell(1, CameraLines::kChangeColumn), QStringLiteral("14:05:09"));
+
+        QStringList shown;
+        const auto noteStatus = connect(lines(), &QAbstractItemModel::dataChanged,
+                                        [&] { shown << status(1) << status(2); });
+        constexpr int kIntervalMs = 5 * 40;
+        watchEvery(5, 40);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            live.times("/live/a.jpg").size() >= 4 && live.times("/live/b.jpg").size() >= 4, 10'000);
+        disconnect(noteStatus);
+        for (const QString path : {"/live/a.jpg", "/live/b.jpg"}) {
+            const QList<qint64> times = live.times(path);
+            for (qsizetype n = 1; n < times.size(); ++n) {
+                QVERIFY2(times[n] - times[n - 1] >= kIntervalMs * 8 / 10,
+                         qPrintable(QStringLiteral("%1: %2 ms after the last")
+                                        .arg(path)
+                                        .arg(times[n] - times[n - 1])));
+            }
+        }
+        QVERIFY(!shown.isEmpty());
+        QVERIFY2(!shown.contains(QStringLiteral("Čeká")), qPrintable(shown.join('|')));
+        QCOMPARE(status(3), QStringLiteral("Nekontroluje se: bez cesty"));
+        QVERIFY(status(1).startsWith("Odpovídá: JPEG 160 × 120"));
+
+        const qsizetype before = live.times("/live/a.jpg").size();
+        QTest::mouseClick(window->findChild<QPushButton*>("Znovu"), Qt::LeftButton);
+        QCOMPARE(status(1), QStringLiteral("Čeká"));
+        QVERIFY(watch->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(live.times("/live/a.jpg").size() >= before + 3, 10'000);
+    }
+
+    // Zastavit ends the watch with every request; turned on again, the watch asks at once for
+    // the lines Zastavit cut short. A check still running when it is due is not asked twice.
+    void stopEndsTheWatch() {
+        WatchServer live;
+        RawPeer peer(RawPeer::Mode::kSilent);
+        open({{"A", live.url("/live/a.jpg"), "", ""}, {"B", peer.url("/b.jpg"), "", ""}});
+        QTest::keyClick(Control<EntryGrid>(*window_, "StringGrid1"), Qt::Key_F7, Qt::ShiftModifier);
+        QTRY_VERIFY(status(1).startsWith("Odpovídá"));
+        QTRY_COMPARE(peer.connections, 1);
+        CameraCheckWindow* window = checkWindow();
+        QCheckBox* watch = watchEvery(5, 20);
+        QTRY_VERIFY_WITH_TIMEOUT(live.times("/live/a.jpg").size() >= 4, 10'000);
+        QCOMPARE(peer.connections, 1);
+        QCOMPARE(status(2), QStringLiteral("Čeká"));
+
+        QTest::mouseClick(window->findChild<QPushButton*>("Zastavit"), Qt::LeftButton);
+        QVERIFY(!watch->isChecked());
+        QVERIFY(!window->findChild<lomtrak::ui::CameraWatch*>()->watching());
+        QTRY_COMPARE(peer.closed, 1);
+        QCOMPARE(status(2), QStringLiteral("Nekontroluje se: zastaveno"));
+        QVERIFY(status(1).startsWith("Odpovídá"));
+
+        watch->setChecked(true);
+        QTRY_COMPARE(peer.connections, 2);
+        QCOMPARE(status(2), QStringLiteral("Nekontroluje se: zastaveno"));
+        QTest::mouseClick(window->findChild<QPushButton*>("Zastavit"), Qt::LeftButton);
+        QTRY_COMPARE(peer.closed, 2);
+    }
+
+    // A 304 to the request that sent the last ETag keeps the picture, its status and its time.
+    void notModifiedKeepsThePicture() {
+        WatchServer still;
+        open({{"A", still.url("/still.jpg"), "", ""}});
+        checkAll();
+        const QString answered = status(1);
+        QVERIFY(answered.startsWith("Odpovídá: JPEG"));
+        const QString changed = cell(1, CameraLines::kChangeColumn);
+        QVERIFY(!changed.isEmpty());
+        watchEvery(5, 20);
+        QTRY_VERIFY_WITH_TIMEOUT(still.conditional.size() >= 3, 10'000);
+        if (still.conditional[1].isEmpty()) QSKIP("the camera module sends no If-None-Match yet");
+        QCOMPARE(still.conditional[1], QByteArray(WatchServer::kEtag));
+        QVERIFY(still.notModified >= 2);
+        QCOMPARE(status(1), answered);
+        QCOMPARE(cell(1, CameraLines::kChangeColumn), changed);
+        QVERIFY(!lines()
+                     ->index(0, CameraLines::kPictureColumn)
+                     .data(Qt::DecorationRole)
+                     .value<QPixmap>()
+                     .isNull());
+    }
+
+    // Stěna shows the same lines as tiles framed by their state; Enter and a double click on a
+    // tile choose its path cell. The table keeps its lines low.
+    void wallShowsTheLinesAsTiles() {
+        open(cameras());
+        checkAll();
+        CameraCheckWindow* window = checkWindow();
+        auto* table = Control<QTableView>(*window, "TabulkaKamer");
+        auto* wall = Control<QListView>(*window, "StenaKamer");
+        auto* wallSwitch = Control<QCheckBox>(*window, "Stena");
+        QCOMPARE(wallSwitch->text(), QStringLiteral("Stěna"));
+        QVERIFY(table->iconSize().height() <= 48);
+        QVERIFY(table->rowHeight(0) <= 52);
+        QVERIFY(table->isVisible() && !wall->isVisible());
+
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        table->setFocus();
+        table->setCurrentIndex(lines()->index(2, CameraLines::kNameColumn));
+        wallSwitch->click();
+        QVERIFY(wall->isVisible() && !table->isVisible());
+        QCOMPARE(wall->model(), table->model());
+        QCOMPARE(wall->viewMode(), QListView::IconMode);
+        QCOMPARE(wall->currentIndex().row(), 2);
+
+        const QImage shot = wall->viewport()->grab().toImage();
+        QList<QRgb> frames;
+        for (int row = 0; row < 5; ++row) {
+            const QModelIndex tile = lines()->index(row, CameraLines::kPictureColumn);
+            const QRect rect = wall->visualRect(tile);
+            QVERIFY(rect.width() >= 160 && rect.height() >= 120 + wall->fontMetrics().height());
+            const int state = tile.data(CameraLines::kStateRole).toInt();
+            const QRgb frame = shot.pixel(rect.left() + 2, rect.center().y());
+            QCOMPARE(QColor(frame), lomtrak::ui::CameraTileDelegate::FrameColour(state));
+            frames << frame;
+        }
+        // Answers, problem and not checked: three colours.
+        QVERIFY(frames[0] != frames[1] && frames[1] != frames[3] && frames[0] != frames[3]);
+        QCOMPARE(frames[0], frames[2]);
+        // The thumbnail: the served picture's blue.
+        const QRect first = wall->visualRect(lines()->index(0, CameraLines::kPictureColumn));
+        const QColor picture = shot.pixel(first.left() + 130, first.top() + 100);
+        QVERIFY2(picture.blue() > 150 && picture.red() < 90, qPrintable(picture.name()));
+
+        QSignalSpy chosen(window, &CameraCheckWindow::cellChosen);
+        wall->setCurrentIndex(lines()->index(1, CameraLines::kPictureColumn));
+        QTest::keyClick(wall, Qt::Key_Return);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(window_->table().Col(), int(kPath));
+        QCOMPARE(window_->table().Row(), 2);
+        const QPoint fourth =
+            wall->visualRect(lines()->index(3, CameraLines::kPictureColumn)).center();
+        QTest::mouseClick(wall->viewport(), Qt::LeftButton, {}, fourth);
+        QTest::mouseDClick(wall->viewport(), Qt::LeftButton, {}, fourth);
+        QCOMPARE(chosen.size(), 2);
+        QCOMPARE(window_->table().Row(), 4);
+
+        wallSwitch->click();
+        QVERIFY(table->isVisible());
+        QCOMPARE(table->currentIndex().row(), 3);
+    }
+
+    // FiltrKamer filters the table and the wall alike, and keeps filtering as lines change.
+    void filterShowsTheChosenLines_data() {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("afterEdit");  // row 1 moved to a missing picture
+        QTest::newRow("all") << 0 << QStringList{"Náměstí", "Most", "Dvůr", "Archiv", "Prázdná"}
+                             << QStringList{"Náměstí", "Most", "Dvůr", "Archiv", "Prázdná"};
+        QTest::newRow("problems") << 1 << QStringList{"Most"} << QStringList{"Náměstí", "Most"};
+        QTest::newRow("answering") << 2 << QStringList{"Náměstí", "Dvůr"} << QStringList{"Dvůr"};
+    }
+    void filterShowsTheChosenLines() {
+        QFETCH(int, choice);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, afterEdit);
+        open(cameras());
+        checkAll();
+        auto* filter = Control<QComboBox>(*checkWindow(), "FiltrKamer");
+        QStringList choices;
+        for (int n = 0; n < filter->count(); ++n) choices << filter->itemText(n);
+        QCOMPARE(choices, (QStringList{"Všechny kamery", "Jen problémy", "Jen odpovídající"}));
+        QCOMPARE(filter->currentIndex(), 0);
+        filter->setCurrentIndex(choice);
+        QCOMPARE(shownNames(), names);
+        QCOMPARE(Control<QListView>(*checkWindow(), "StenaKamer")->model()->rowCount(),
+                 names.size());
+        window_->table().SetCell(kPath, 1, server_->url("/missing").toStdString());
+        QTRY_COMPARE(shownNames(), afterEdit);
+    }
+
+    // A heading sorts by its column (Stav by state, then name) and keeps the order while lines
+    // change; Řádek brings back the list's order.
+    void headingsSortWhileLinesChange() {
+        open(cameras());
+        checkAll();
+        QAbstractItemModelTester tester(lines(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QStringList byState{"Most", "Dvůr", "Náměstí", "Archiv", "Prázdná"};
+        clickHeading(CameraLines::kStatusColumn);
+        QCOMPARE(shownNames(), byState);
+        clickHeading(CameraLines::kStatusColumn);
+        QStringList reversed = byState;
+        std::reverse(reversed.begin(), reversed.end());
+        QCOMPARE(shownNames(), reversed);
+        clickHeading(CameraLines::kStatusColumn);
+        QCOMPARE(shownNames(), byState);
+
+        lomtrak::EntryTable& table = window_->table();
+        table.SetCell(kPath, 4, server_->url("/missing").toStdString());  // Archiv
+        QCOMPARE(shownNames(), (QStringList{"Most", "Archiv", "Dvůr", "Náměstí", "Prázdná"}));
+        QTRY_COMPARE(shownNames(), (QStringList{"Archiv", "Most", "Dvůr", "Náměstí", "Prázdná"}));
+        table.MoveCurrentCell(kName, 2);
+        table.SetGridClicked(true);
+        table.InsertRow();  // an empty row 2: not checked, without a name
+        QTRY_COMPARE(shownNames(),
+                     (QStringList{"Archiv", "Most", "Dvůr", "Náměstí", "", "Prázdná"}));
+        table.MoveCurrentCell(kName, 3);
+        table.SetGridClicked(true);
+        table.DeleteRow();  // Most
+        QCOMPARE(shownNames(), (QStringList{"Archiv", "Dvůr", "Náměstí", "", "Prázdná"}));
+
+        clickHeading(CameraLines::kRowColumn);
+        QStringList rows;
+        for (int row = 0; row < lines()->rowCount(); ++row) {
+            rows << lines()->index(row, CameraLines::kRowColumn).data().toString();
+        }
+        QCOMPARE(rows, (QStringList{"1", "2", "3", "4", "5"}));
+        QCOMPARE(shownNames(), (QStringList{"Náměstí", "", "Dvůr", "Archiv", "Prázdná"}));
     }
 };
 

@@ -18,6 +18,7 @@
 #include "Control.h"
 #include "FakeDialogs.h"
 #include "IniFixture.h"
+#include "OpenWindow.h"
 #include "core/atomic_file.h"
 #include "core/data_file.h"
 #include "core/file_stamp.h"
@@ -44,6 +45,7 @@ using lomtrak::ui::RecoveryKeeper;
 using lomtrak::ui::TMain;
 using lomtrak::ui::test::Control;
 using lomtrak::ui::test::FakeDialogs;
+using lomtrak::ui::test::StartWindow;
 using lomtrak::ui::test::WriteIni;
 
 Q_DECLARE_METATYPE(Dialogs::Answer)
@@ -153,7 +155,8 @@ private slots:
 
         FakeDialogs dialogs;
         dialogs.answers = {answer};
-        TMain window(&dialogs, nullptr, file_);
+        const auto started = StartWindow(&dialogs, file_);
+        TMain& window = *started;
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.shown[0].text, Question(file_, left.lastChangeMs, fileSince != "same"));
         QCOMPARE(dialogs.shown[0].buttons, Dialogs::Buttons::YesNo);
@@ -180,12 +183,40 @@ private slots:
         QCOMPARE(FileBytes(file_), fileBefore);
     }
 
+    // A start paints the file's list first and asks about the record after that; the text
+    // view, which a start does not show, is made then too.
+    void startAsksOnceTheWindowHasBeenPainted() {
+        const LeftRecord left = LeaveRecord(file_, QStringLiteral("4248-dead"));
+        FakeDialogs dialogs;
+        dialogs.answers = {Dialogs::Answer::Yes};
+        TMain window(&dialogs, nullptr, file_);
+        EntryTable fromFile;
+        lomtrak::LoadList(fromFile, Bytes(file_));
+        QVERIFY(dialogs.shown.isEmpty());
+        QVERIFY(RowsOf(window.table()) == RowsOf(fromFile));
+        QVERIFY(window.findChild<QPlainTextEdit*>(QStringLiteral("TextEdit")) == nullptr);
+
+        window.show();
+        QTRY_COMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown[0].text, Question(file_, left.lastChangeMs, false));
+        QVERIFY(RowsOf(window.table()) == left.rows);
+        QVERIFY(window.isWindowModified());
+        QTRY_VERIFY(window.findChild<QPlainTextEdit*>(QStringLiteral("TextEdit")) != nullptr);
+        QVERIFY(!Control<QPlainTextEdit>(window, "TextEdit")->isVisible());
+        // Asked once only, however often the window paints.
+        window.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.shown.size(), 1);
+    }
+
     // Saved before any batch was written: the taken-over record goes all the same.
     void takenRecordGoesWhenSavedAtOnce() {
         const LeftRecord left = LeaveRecord(file_, QStringLiteral("4246-dead"));
         FakeDialogs dialogs;
         dialogs.answers = {Dialogs::Answer::Yes};
         TMain window(&dialogs, nullptr, file_);
+        // The offer the window makes after its first paint, made before any event runs.
+        window.files().offerLeftWork();
         QVERIFY(window.table().IsChanged());
         window.files().Uloit1Click();
         QVERIFY(!window.table().IsChanged());
@@ -219,7 +250,8 @@ private slots:
         }
         FakeDialogs dialogs;
         dialogs.answers = {Dialogs::Answer::Yes};
-        TMain window(&dialogs, nullptr, file_);
+        const auto started = StartWindow(&dialogs, file_);
+        TMain& window = *started;
         QCOMPARE(window.codec().Decode(window.table().Cell(kName, 1)), QStringLiteral("Žďár"));
         QCOMPARE(window.model()->headerData(3, Qt::Horizontal).toString(),
                  QStringLiteral("Formát D/T"));
@@ -236,7 +268,8 @@ private slots:
         const LeftRecord left = LeaveRecord(file_, QStringLiteral("4243-dead"), true);
         FakeDialogs dialogs;
         dialogs.answers = {Dialogs::Answer::Yes};
-        TMain window(&dialogs, nullptr, file_);
+        const auto started = StartWindow(&dialogs, file_);
+        TMain& window = *started;
         QCOMPARE(dialogs.shown.size(), 1);
         QVERIFY(Control<QAction>(window, "Textoveditor1")->isChecked());
         QCOMPARE(Control<QPlainTextEdit>(window, "TextEdit")->toPlainText(),
@@ -247,7 +280,8 @@ private slots:
 
     void openedFileIsOfferedToo() {
         FakeDialogs dialogs;
-        TMain window(&dialogs, nullptr, dir_.filePath(QStringLiteral("other.ini")));
+        const auto started = StartWindow(&dialogs, dir_.filePath(QStringLiteral("other.ini")));
+        TMain& window = *started;
         QVERIFY(dialogs.shown.isEmpty());
         const LeftRecord left = LeaveRecord(file_, QStringLiteral("4244-dead"));
         dialogs.files = {file_};
@@ -265,7 +299,8 @@ private slots:
         QVERIFY(running.tryLock(0));
         const LeftRecord left = LeaveRecord(file_, owner);
         FakeDialogs dialogs;
-        TMain window(&dialogs, nullptr, file_);
+        const auto started = StartWindow(&dialogs, file_);
+        TMain& window = *started;
         QVERIFY(dialogs.shown.isEmpty());
         QVERIFY(QFile::exists(left.path));
         QVERIFY(!window.table().IsChanged());
@@ -280,7 +315,8 @@ private slots:
     void recordFollowsTheEditsAndGoesWhenDone() {
         QFETCH(QString, ending);
         FakeDialogs dialogs;
-        TMain window(&dialogs, nullptr, file_);
+        const auto started = StartWindow(&dialogs, file_);
+        TMain& window = *started;
         window.table().SetCell(kName, 2, "Brno, nov\xE9 jm\xE9no");
         const QString record = window.files().recovery()->recordPath();
         QTRY_VERIFY(QFile::exists(record));

@@ -3,12 +3,15 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QItemSelectionModel>
+#include <QListView>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableView>
 
 #include "ui/cameras/CameraCheckWindow.h"
 #include "ui/cameras/CameraHistoryLink.h"
 #include "ui/cameras/CameraLines.h"
+#include "ui/cameras/CameraLinesFilter.h"
 #include "ui/cameras/CameraReport.h"
 #include "ui/cameras/CameraStripDelegate.h"
 #include "ui/modules/CameraEngine.h"
@@ -27,10 +30,14 @@ QPushButton* CameraCheckWindow::createHistoryParts() {
     connect(markAction_, &QAction::triggered, this, [this] { markCurrent(true); });
     connect(unmarkAction_, &QAction::triggered, this, [this] { markCurrent(false); });
     // The menu acts on the current line: a right click makes the line under it current.
-    view_->addActions({markAction_, unmarkAction_});
-    view_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &CameraCheckWindow::updateMarks);
+    for (QAbstractItemView* lines :
+         {static_cast<QAbstractItemView*>(view_), static_cast<QAbstractItemView*>(wall_)}) {
+        lines->addActions({markAction_, unmarkAction_});
+        lines->setContextMenuPolicy(Qt::ActionsContextMenu);
+        connect(lines->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                &CameraCheckWindow::updateMarks);
+    }
+    connect(views_, &QStackedWidget::currentChanged, this, &CameraCheckWindow::updateMarks);
     connect(lines_, &QAbstractItemModel::dataChanged, this, &CameraCheckWindow::updateMarks);
     updateMarks();
 
@@ -55,7 +62,9 @@ void CameraCheckWindow::tell(quint64 id, const CameraOutcome& outcome) {
 }
 
 int CameraCheckWindow::currentRow() const {
-    const QModelIndex current = view_->currentIndex();
+    const auto* shown = qobject_cast<const QAbstractItemView*>(views_->currentWidget());
+    const QModelIndex current =
+        shown != nullptr ? shown_->mapToSource(shown->currentIndex()) : QModelIndex();
     return current.isValid() ? current.row() + 1 : 0;
 }
 
@@ -76,13 +85,11 @@ void CameraCheckWindow::markCurrent(bool mark) {
     } else {
         history_->unmark(picture);
     }
-    // The line is checked again to say at once what its picture is now; other lines with it
-    // say so at their next answer. After Zastavit no request goes out until Znovu.
-    if (check_ && !stopped_) {
-        check_->cancel(lines_->line(row).id);
-        lines_->renew(row);
-        checkRow(row);
-    }
+    // The line is checked again to say at once what its picture is now, keeping its verdict
+    // meanwhile; other lines with it say so at their next answer. After Zastavit no request goes
+    // out until Znovu.
+    // A check that runs takes the mark when its answer comes.
+    if (check_ && !stopped_ && !lines_->pending(row)) checkLine(row, lines_->recheck(row));
     updateMarks();
 }
 

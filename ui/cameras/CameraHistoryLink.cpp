@@ -79,8 +79,7 @@ QString CameraHistoryLink::addressOf(int row) const { return codec_.Decode(lines
 
 CameraOutcome CameraHistoryLink::take(quint64 id, const CameraOutcome& outcome) {
     const int row = lines_.rowOf(id);
-    if (history_ == nullptr || row == 0 || lines_.line(row).id != id ||
-        lines_.line(row).state != CameraLines::State::Waiting) {
+    if (history_ == nullptr || row == 0 || lines_.line(row).id != id || !lines_.pending(row)) {
         return outcome;
     }
     const QString address = addressOf(row);

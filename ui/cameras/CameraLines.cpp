@@ -2,6 +2,8 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <algorithm>
 
 #include "ui/cameras/CameraHistoryLink.h"
@@ -31,10 +33,38 @@ CameraLines::State StateOf(CameraOutcome::State state) {
     return CameraLines::State::Skipped;
 }
 
+const Clock& SystemClockOnce() {
+    static const Clock clock = SystemClock;
+    return clock;
+}
+
+// What an answered picture is known by: its hash, or while the module gives none, its
+// thumbnail's (the same picture always makes the same thumbnail). Empty for no picture.
+QByteArray PictureKey(const CameraOutcome& outcome) {
+    if (outcome.state != CameraOutcome::State::Answers) return {};
+    if (!outcome.pictureHash.isEmpty()) return outcome.pictureHash;
+    if (outcome.thumbnail.isEmpty()) return {};
+    return QCryptographicHash::hash(outcome.thumbnail, QCryptographicHash::Sha256);
+}
+
+// Whether `outcome` shows another picture than the one known by `lastKey`: a 304 never does,
+// an answer without a picture neither, and a first picture does. The one place that decides
+// it, so that a finer comparison can replace it.
+bool PictureChanged(const QByteArray& lastKey, const CameraOutcome& outcome) {
+    if (outcome.notModified) return false;
+    const QByteArray key = PictureKey(outcome);
+    return !key.isEmpty() && key != lastKey;
+}
+
+QDateTime LocalTime(const Moment& moment) {
+    return {QDate(moment.year, moment.month, moment.day),
+            QTime(moment.hour, moment.minute, moment.second)};
+}
+
 }  // namespace
 
 CameraLines::CameraLines(EntryTable& table, const TextCodec& codec, QObject* parent)
-    : QAbstractTableModel(parent), table_(table), codec_(codec) {
+    : QAbstractTableModel(parent), table_(table), codec_(codec), clock_(&SystemClockOnce()) {
     lines_.resize(1);
     table_.AddListener(this);
 }
@@ -104,20 +134,56 @@ quint64 CameraLines::renew(int row) {
     return line.id;
 }
 
+quint64 CameraLines::recheck(int row) {
+    Line& line = at(row);
+    ids_.remove(line.id);
+    QPixmap* shown = pixmaps_.take(line.id);
+    line.id = nextId_++;
+    ids_.insert(line.id, row);
+    if (shown != nullptr) pixmaps_.insert(line.id, shown);
+    line.rechecking = true;
+    line.halted = false;
+    return line.id;
+}
+
+void CameraLines::addValidators(int row, CameraTarget& target) const {
+    const Line& shown = line(row);
+    target.ifNoneMatch = shown.etag;
+    target.ifModifiedSince = shown.lastModified;
+}
+
 void CameraLines::setOutcome(quint64 id, const CameraOutcome& outcome) {
     const int row = rowOf(id);
-    if (row == 0 || at(row).state != State::Waiting) return;
+    if (row == 0 || !pending(row)) return;
     Line& line = at(row);
+    line.rechecking = false;
+    // A 304: the last picture stands with its thumbnail and status.
+    if (outcome.notModified && line.state == State::Answers) {
+        if (!outcome.etag.isEmpty()) line.etag = outcome.etag;
+        if (!outcome.lastModified.isEmpty()) line.lastModified = outcome.lastModified;
+        return;
+    }
     setState(line, StateOf(outcome.state));
     line.status = outcome.status;
-    line.thumbnail = outcome.thumbnail;
+    if (line.thumbnail != outcome.thumbnail) {
+        pixmaps_.remove(line.id);
+        line.thumbnail = outcome.thumbnail;
+    }
+    // Validators belong to the picture held: without one the next request asks in full.
+    line.etag = outcome.thumbnail.isEmpty() ? QByteArray() : outcome.etag;
+    line.lastModified = outcome.thumbnail.isEmpty() ? QByteArray() : outcome.lastModified;
+    if (PictureChanged(line.pictureKey, outcome)) {
+        line.pictureKey = PictureKey(outcome);
+        line.changed = (*clock_)();
+        line.hasChanged = true;
+    }
     linesChanged(row, row);
     emit countsChanged();
 }
 
 void CameraLines::setAddress(quint64 id, const QString& address) {
     const int row = rowOf(id);
-    if (row == 0) return;
+    if (row == 0 || at(row).address == address) return;
     at(row).address = address;
     const QModelIndex cell = index(row - 1, kAddressColumn);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
@@ -129,9 +195,11 @@ void CameraLines::stopWaiting() {
     int last = 0;
     for (int row = 1; row <= lineCount(); ++row) {
         Line& line = at(row);
+        line.rechecking = false;
         if (line.state != State::Waiting) continue;
         setState(line, State::Skipped);
         line.status = stopped;
+        line.halted = true;
         first = std::min(first, row);
         last = row;
     }
@@ -244,13 +312,27 @@ QPixmap CameraLines::thumbnailOf(int row) const {
     return shown;
 }
 
+QString CameraLines::changeText(const Line& line) const {
+    if (!line.hasChanged) return {};
+    const QDateTime changed = LocalTime(line.changed);
+    const Moment now = (*clock_)();
+    const bool today = changed.date() == QDate(now.year, now.month, now.day);
+    return changed.toString(today ? QStringLiteral("hh:mm:ss") : QStringLiteral("d. M. hh:mm:ss"));
+}
+
 QVariant CameraLines::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     const int row = index.row() + 1;
     const Line& line = lines_[static_cast<std::size_t>(row)];
+    if (role == kStateRole) return static_cast<int>(line.state);
     if (role == Qt::DecorationRole && index.column() == kPictureColumn) return thumbnailOf(row);
     if (role == kStripRole || index.column() >= kLastOkColumn) {
         return history_ != nullptr ? history_->data(row, index.column(), role) : QVariant();
+    }
+    if (role == kSortRole && index.column() == kChangeColumn) {
+        return line.hasChanged
+                   ? QVariant(qint64(line.changed.unixTime) * 1000 + line.changed.millisecond)
+                   : QVariant(qint64(-1));
     }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     switch (index.column()) {
@@ -260,6 +342,11 @@ QVariant CameraLines::data(const QModelIndex& index, int role) const {
             return codec_.Decode(table_.Cell(kName, row));
         case kStatusColumn:
             return line.status;
+        case kPictureColumn:
+            // A tile of the wall tells its status as the table's line does.
+            return role == Qt::ToolTipRole ? QVariant(line.status) : QVariant();
+        case kChangeColumn:
+            return changeText(line);
         case kAddressColumn:
             return line.address;
         default:
@@ -268,11 +355,12 @@ QVariant CameraLines::data(const QModelIndex& index, int role) const {
 }
 
 QVariant CameraLines::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::InitialSortOrderRole) return Qt::AscendingOrder;
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
     static const QString kHeadings[] = {
-        QStringLiteral("Řádek"),      QStringLiteral("Nazev"),   QStringLiteral("Stav"),
-        QStringLiteral("Náhled"),     QStringLiteral("Adresa"),  QStringLiteral("Naposledy OK"),
-        QStringLiteral("Dostupnost"), QStringLiteral("24 hodin")};
+        QStringLiteral("Řádek"),        QStringLiteral("Nazev"),      QStringLiteral("Stav"),
+        QStringLiteral("Náhled"),       QStringLiteral("Změna"),      QStringLiteral("Adresa"),
+        QStringLiteral("Naposledy OK"), QStringLiteral("Dostupnost"), QStringLiteral("24 hodin")};
     return section >= 0 && section < kColumnCount ? kHeadings[section] : QVariant();
 }
 

@@ -11,6 +11,8 @@
 
 #include "core/camera_status.h"
 #include "core/entry_table.h"
+#include "core/format_tool.h"
+#include "ui/cameras/CameraTarget.h"
 #include "ui/grid/PathMarks.h"
 #include "ui/modules/CameraOutcome.h"
 
@@ -20,14 +22,16 @@ class CameraHistoryLink;
 class TextCodec;
 
 // The lines of the camera check, one per data row in row order, shown by the table
-// TabulkaKamer ("Řádek", "Nazev", "Stav", "Náhled", "Adresa", then the history's "Naposledy OK",
-// "Dostupnost" and "24 hodin") and laid over the grid's path cells. The lines follow the entry
-// table as one of its listeners: inserts, deletes and moves carry each line with its entry, and a
-// change of a row's path or format makes its line wait again (its result is stale).
+// TabulkaKamer ("Řádek", "Nazev", "Stav", "Náhled", "Změna", "Adresa", then the history's
+// "Naposledy OK", "Dostupnost" and "24 hodin") and the wall StenaKamer,
+// and laid over the grid's path cells. The lines follow the entry table as one of its listeners:
+// inserts, deletes and moves carry each line with its entry, and a change of a row's path or format
+// makes its line wait again (its result is stale).
 //
 // Each check of a line has an id of its own; a result is taken only for the id the line still
 // waits for, so a result that arrives after its row was edited, dropped or checked anew is
-// ignored.
+// ignored. A line checked again by the watch (recheck) keeps its verdict and thumbnail until
+// the new result arrives.
 class CameraLines : public QAbstractTableModel, public EntryTable::Listener, public PathMarks {
     Q_OBJECT
 
@@ -37,17 +41,23 @@ public:
         kNameColumn,
         kStatusColumn,
         kPictureColumn,
+        kChangeColumn,
         kAddressColumn,
         kLastOkColumn,
         kAvailabilityColumn,
         kStripColumn,
         kColumnCount
     };
-    // What the columns sort by where their text does not (a time, a share).
-    static constexpr int kSortRole = Qt::UserRole + 2;
-    // Every cell gives its line's 24-hour strip under this role (CameraStripDelegate.h).
-    static constexpr int kStripRole = Qt::UserRole + 3;
     enum class State { Waiting, Answers, Unreachable, Skipped };
+    // Every cell gives its line's State (as int) under this role, the views' colours and the
+    // filter read it; the change column gives the change's Unix time in ms under kSortRole.
+    static constexpr int kStateRole = Qt::UserRole + 1;
+    static constexpr int kSortRole = Qt::UserRole + 2;
+    // Every cell gives its line's 24-hour strip under this role (CameraStripDelegate.h); the
+    // history's columns sort by their time and share under kSortRole.
+    static constexpr int kStripRole = Qt::UserRole + 3;
+    // A problem is what "Jen problémy" shows and the wall frames as one.
+    static bool IsProblem(State state) { return state == State::Unreachable; }
 
     struct Line {
         quint64 id = 0;
@@ -58,6 +68,17 @@ public:
         // The cells the line's check was made for.
         std::string path;
         std::string format;
+        // The last picture's validators, sent back with the next request of the line.
+        QByteArray etag;
+        QByteArray lastModified;
+        // What the last picture is known by, and when it was first seen as it is.
+        QByteArray pictureKey;
+        Moment changed;
+        bool hasChanged = false;
+        // A check of the watch runs; the verdict shown is the previous one.
+        bool rechecking = false;
+        // Zastavit ended its check before it was done.
+        bool halted = false;
     };
 
     // `table` and `codec` must outlive the lines.
@@ -68,6 +89,15 @@ public:
     void renewAll();
     // Row `row`'s line waits for a new check; returns its new id.
     quint64 renew(int row);
+    // Row `row`'s line is checked again under a new id, which it returns; until the result
+    // arrives it keeps showing the last one.
+    quint64 recheck(int row);
+    // The line is waiting for its result or is being checked again.
+    bool pending(int row) const {
+        return line(row).state == State::Waiting || line(row).rechecking;
+    }
+    // `target` as row `row`'s next request: with its last picture's validators.
+    void addValidators(int row, CameraTarget& target) const;
     // The table row whose line waits for `id`, 0 when none does.
     int rowOf(quint64 id) const { return ids_.value(id, 0); }
     const Line& line(int row) const { return lines_[static_cast<std::size_t>(row)]; }
@@ -85,6 +115,9 @@ public:
     // lines or be unset first. historyChanged repaints them for rows firstRow..lastRow.
     void setHistory(const CameraHistoryLink* history) { history_ = history; }
     void historyChanged(int firstRow, int lastRow);
+    // The moment a picture is seen as changed, and what "today" is for the change column;
+    // `clock` must outlive the lines. The system clock unless set.
+    void setClock(const Clock& clock) { clock_ = &clock; }
 
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -115,6 +148,7 @@ private:
     void setState(Line& line, State state);
     void linesChanged(int firstRow, int lastRow);
     QPixmap thumbnailOf(int row) const;
+    QString changeText(const Line& line) const;
 
     // EntryTable::Listener
     void RowCountChanged(int oldCount, int newCount) override;
@@ -127,6 +161,7 @@ private:
     const TextCodec& codec_;
     std::vector<Line> lines_;  // index = table row; row 0 stays empty
     QHash<quint64, int> ids_;  // the id each line waits for or was checked under, to its row
+    const Clock* clock_;
     quint64 nextId_ = 1;
     CameraCounts counts_;
     const CameraHistoryLink* history_ = nullptr;

@@ -48,24 +48,28 @@ FileSession::FileSession(const Parts& parts) : QObject(parts.window), parts_(par
 
     // The mark follows the list's changed state and the text view's modified flag, and nothing
     // else: whatever changes either updates it.
-    QTextDocument* document = parts_.text->document();
     connect(&parts_.model, &EntryTableModel::changedStateChanged, this,
             &FileSession::updateModifiedMark);
-    connect(document, &QTextDocument::modificationChanged, this, &FileSession::updateModifiedMark);
 
     QMainWindow* window = parts_.window;
     window->setAcceptDrops(true);
-    auto* drops = new FileDropFilter(
+    drops_ = new FileDropFilter(
         [this](const QString& file) { parts_.guard.run([&] { openDroppedFile(file); }); }, this);
-    window->installEventFilter(drops);
+    window->installEventFilter(drops_);
     // Widgets that take text drops of their own would otherwise insert the file's address.
-    parts_.text->viewport()->installEventFilter(drops);
-    for (QLineEdit* field : window->findChildren<QLineEdit*>()) field->installEventFilter(drops);
+    for (QLineEdit* field : window->findChildren<QLineEdit*>()) field->installEventFilter(drops_);
 
     fileWatcher_ = new DataFileWatcher(this);
     connect(fileWatcher_, &DataFileWatcher::changed, this, &FileSession::fileChangedOutside);
 
     recovery_ = new RecoveryKeeper(parts_.table, &parts_.dialogs, window, *this);
+}
+
+void FileSession::textViewMade(QPlainTextEdit* view) {
+    view_ = view;
+    QTextDocument* document = view->document();
+    connect(document, &QTextDocument::modificationChanged, this, &FileSession::updateModifiedMark);
+    view->viewport()->installEventFilter(drops_);
     connect(document, &QTextDocument::contentsChanged, recovery_, &RecoveryKeeper::textEdited);
     // Saved or reloaded: the record goes at once.
     connect(document, &QTextDocument::modificationChanged, recovery_, [this](bool modified) {
@@ -84,8 +88,20 @@ void FileSession::start(const QString& startFile) {
             .c_str());
     if (!startFile.isEmpty()) currentFile_ = QDir::toNativeSeparators(startFile);
     parts_.guard.run([this] {
-        if (!offerRecovery()) NaplnStringGrid();
+        try {
+            NaplnStringGrid();
+        } catch (...) {
+            // Without the file its record is all there is: it is offered first, and only when
+            // it is refused does the user hear of the file.
+            leftWorkOffered_ = true;
+            if (!offerRecovery()) throw;
+        }
     });
+}
+
+void FileSession::offerLeftWork() {
+    if (std::exchange(leftWorkOffered_, true)) return;
+    parts_.guard.run([this] { offerRecovery(); });
 }
 
 std::string FileSession::currentFilePath() const {
@@ -108,20 +124,20 @@ void FileSession::NaplnStringGrid() {
 
 bool FileSession::textMode() const { return parts_.textMode->isChecked(); }
 
-bool FileSession::textModified() const { return parts_.text->document()->isModified(); }
+bool FileSession::textModified() const { return view_ && view_->document()->isModified(); }
 
-RecordedText FileSession::recordedText() const { return textView_.Recorded(parts_.text); }
+RecordedText FileSession::recordedText() const { return textView_.Recorded(text()); }
 
 void FileSession::showTextMode(bool on) {
     if (on) {
         // Hiding the grid while it has the focus would let Qt move its current cell.
-        parts_.text->show();
-        parts_.text->setFocus();
+        text()->show();
+        text()->setFocus();
         parts_.grid->hide();
     } else {
         parts_.grid->show();
         parts_.grid->setFocus();
-        parts_.text->hide();
+        if (view_) view_->hide();
     }
     parts_.print->setVisible(on);
     parts_.textMode->setChecked(on);
@@ -130,8 +146,8 @@ void FileSession::showTextMode(bool on) {
 }
 
 void FileSession::loadTextView() {
-    parts_.text->clear();
-    textView_.Load(parts_.text, currentFilePath());
+    text()->clear();
+    textView_.Load(text(), currentFilePath());
     trackCurrentFile();
 }
 
@@ -141,7 +157,7 @@ void FileSession::Textoveditor1Click() {
         showTextMode(true);
     } else {
         showTextMode(false);
-        parts_.text->document()->setModified(false);
+        text()->document()->setModified(false);
         NaplnStringGrid();
     }
 }
@@ -182,7 +198,7 @@ bool FileSession::saveCurrentFile() {
     const std::string path = currentFilePath();
     if (!confirmOverwritingOutsideChange()) return false;
     if (textMode()) {
-        const std::optional<std::string> bytes = textView_.Bytes(parts_.text);
+        const std::optional<std::string> bytes = textView_.Bytes(text());
         if (!bytes) {
             parts_.dialogs.Message(
                 parts_.window, Dialogs::Kind::Warning,
@@ -192,7 +208,7 @@ bool FileSession::saveCurrentFile() {
             return false;
         }
         WriteTextFile(path, *bytes);
-        parts_.text->document()->setModified(false);
+        text()->document()->setModified(false);
         trackCurrentFile();
         return true;
     }
@@ -283,6 +299,7 @@ void FileSession::Nov1Click() {
                                Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes) {
         return;
     }
+    leftWorkOffered_ = true;
     parts_.table.MakeEmptyList();
     recovery_->restart();
     emit newListStarted();
@@ -304,6 +321,8 @@ void FileSession::openDroppedFile(const QString& file) {
 }
 
 void FileSession::open(const QString& file) {
+    // Another file's list replaces the start's, and with it the offer of the start's record.
+    leftWorkOffered_ = true;
     currentFile_ = QDir::toNativeSeparators(file);
     if (offerRecovery()) return;
     NaplnStringGrid();
@@ -348,7 +367,7 @@ void FileSession::fileChangedOutside() {
         // The list on screen may now be the only copy left: keep it and count it as unsaved.
         fileWatcher_->acknowledge();
         if (textMode()) {
-            parts_.text->document()->setModified(true);
+            text()->document()->setModified(true);
         } else {
             parts_.table.MarkChanged();
         }
@@ -382,7 +401,7 @@ void FileSession::fileChangedOutside() {
 
 void FileSession::reloadKeepingPlace() {
     if (textMode()) {
-        QPlainTextEdit* view = parts_.text;
+        QPlainTextEdit* view = text();
         const int line = view->textCursor().blockNumber();
         textView_.Load(view, currentFilePath());
         trackCurrentFile();
@@ -410,14 +429,14 @@ bool FileSession::offerRecovery() {
     if (work->text) {
         // The hidden list is the file's, as whenever the text view is in use.
         NaplnStringGrid();
-        textView_.Restore(parts_.text, currentFilePath(), *work->text);
+        textView_.Restore(text(), currentFilePath(), *work->text);
         if (!textMode()) showTextMode(true);
         updateModifiedMark();
         return true;
     }
     if (textMode()) {
         showTextMode(false);
-        parts_.text->document()->setModified(false);
+        text()->document()->setModified(false);
     }
     // A load's reset, with the recorded list in place of the file's and its text encoding.
     EntryTable& table = parts_.table;

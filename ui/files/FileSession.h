@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -49,7 +50,9 @@ public:
         EntryTableModel& model;
         Dialogs& dialogs;
         const HandlerGuard& guard;
-        QPlainTextEdit* text;    // TextEdit, the text view
+        // TextEdit, the text view; the call makes it the first time, and the maker then tells
+        // textViewMade.
+        std::function<QPlainTextEdit*()> text;
         QWidget* grid;           // StringGrid1, which the text view takes turns with
         QAction* textMode;       // Textoveditor1, ticked in text mode
         QAction* print;          // Tisk1, seen in text mode only
@@ -60,8 +63,17 @@ public:
     ~FileSession() override;
 
     // The program's start: CurrentFile becomes `startFile`, or Data/vkl.ini below the working
-    // directory, whose folder the file dialogs start in; its record is offered or it is loaded.
+    // directory, whose folder the file dialogs start in, and it is loaded. A record of it left
+    // by a Lomtrak that ended without saving is offered by offerLeftWork, once the window has
+    // had its first paint; a file that cannot be loaded has its record offered at once, before
+    // the user is told so.
     void start(const QString& startFile);
+    // The offer that start leaves for after the first paint; does nothing after the first call,
+    // nor once another list (Otevřít, a drop, Nový) has replaced the start's.
+    void offerLeftWork();
+
+    // The text view has been made: its document is followed from now on.
+    void textViewMade(QPlainTextEdit* view);
 
     // CurrentFile: the data file in use (a native path).
     const QString& currentFile() const { return currentFile_; }
@@ -103,6 +115,8 @@ private:
     // Opens `file` as Otevřít opens its choice, asking first about unsaved changes.
     void openDroppedFile(const QString& file);
     void showTextMode(bool on);
+    // The text view, made now unless it was.
+    QPlainTextEdit* text() const { return parts_.text(); }
     // The list changed since it was last loaded or saved, or the text view holds edits.
     bool hasUnsavedChanges() const;
     void updateModifiedMark();
@@ -145,6 +159,9 @@ private:
     TextView textView_;  // how the text view's file was read
     DataFileWatcher* fileWatcher_ = nullptr;
     RecoveryKeeper* recovery_ = nullptr;
+    QPlainTextEdit* view_ = nullptr;  // the text view, once made
+    QObject* drops_ = nullptr;        // the filter that opens dropped files
+    bool leftWorkOffered_ = false;
 };
 
 }  // namespace lomtrak::ui

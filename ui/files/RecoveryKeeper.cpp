@@ -53,10 +53,7 @@ RecoveryKeeper::RecoveryKeeper(EntryTable& table, Dialogs* dialogs, QWidget* win
       owner_(QStringLiteral("%1-%2")
                  .arg(QCoreApplication::applicationPid())
                  .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))),
-      timer_(new QTimer(this)),
-      writer_([](const std::string& problem) {
-          std::fprintf(stderr, "Lomtrak: recovery record: %s\n", problem.c_str());
-      }) {
+      timer_(new QTimer(this)) {
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &RecoveryKeeper::flush);
     recorder_.onWork = [this](bool urgent) { schedule(urgent); };
@@ -65,8 +62,17 @@ RecoveryKeeper::RecoveryKeeper(EntryTable& table, Dialogs* dialogs, QWidget* win
 RecoveryKeeper::~RecoveryKeeper() {
     // An orderly end: whatever was unsaved, the user let it go. Only a program that is killed
     // leaves its record behind.
-    writer_.Submit(recordPath_, RecordWork{RecordWork::Kind::kRemove, {}});
+    if (writer_) writer_->Submit(recordPath_, RecordWork{RecordWork::Kind::kRemove, {}});
     dropAdopted();
+}
+
+RecordWriter& RecoveryKeeper::writer() {
+    if (!writer_) {
+        writer_ = std::make_unique<RecordWriter>([](const std::string& problem) {
+            std::fprintf(stderr, "Lomtrak: recovery record: %s\n", problem.c_str());
+        });
+    }
+    return *writer_;
 }
 
 QString RecoveryKeeper::RecordFolder() {
@@ -101,7 +107,7 @@ void RecoveryKeeper::restart() {
 void RecoveryKeeper::discard() {
     discarded_ = true;
     timer_->stop();
-    writer_.Submit(recordPath_, RecordWork{RecordWork::Kind::kRemove, {}});
+    if (writer_) writer_->Submit(recordPath_, RecordWork{RecordWork::Kind::kRemove, {}});
     dropAdopted();
 }
 
@@ -127,11 +133,12 @@ void RecoveryKeeper::flush() {
     textDirty_ = false;
 
     // A write that failed leaves the record behind the recorder: the next batch starts anew.
-    if (writer_.TakeFailure()) recorder_.Restart();
-    // The record follows CurrentFile (Uložit jako, Otevřít).
+    if (writer_ && writer_->TakeFailure()) recorder_.Restart();
+    // The record follows CurrentFile (Uložit jako, Otevřít); without a writer yet, nothing was
+    // written under the old path.
     const std::string path = Bytes(recordPath());
     if (path != recordPath_) {
-        writer_.Submit(recordPath_, RecordWork{RecordWork::Kind::kRemove, {}});
+        if (writer_) writer_->Submit(recordPath_, RecordWork{RecordWork::Kind::kRemove, {}});
         recordPath_ = path;
         recorder_.Restart();
     }
@@ -152,14 +159,14 @@ void RecoveryKeeper::flush() {
         return;
     }
     const bool appended = work.kind == RecordWork::Kind::kAppend;
-    writer_.Submit(path, std::move(work));
+    writer().Submit(path, std::move(work));
     // Taken-over records go once this program's own record holds their work, or once nothing
     // is unsaved any more.
     if (!appended) dropAdopted();
 }
 
 void RecoveryKeeper::dropAdopted() {
-    for (const QString& old : std::as_const(adopted_)) writer_.Delete(Bytes(old));
+    for (const QString& old : std::as_const(adopted_)) writer().Delete(Bytes(old));
     adopted_.clear();
 }
 

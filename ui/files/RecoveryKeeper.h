@@ -62,6 +62,9 @@ public:
 
 private:
     void schedule(bool urgent);
+    // The writer, started by the first work handed to it: a start that has nothing to keep
+    // starts no thread.
+    RecordWriter& writer();
     // The records taken over go: their work is in this program's record, saved, or let go.
     void dropAdopted();
     bool holdOwnLock();
@@ -79,7 +82,7 @@ private:
     bool textDirty_ = false;
     bool discarded_ = false;
     // Last, so that it is the first to go: it finishes its work before the rest is taken down.
-    RecordWriter writer_;
+    std::unique_ptr<RecordWriter> writer_;
 };
 
 }  // namespace lomtrak::ui

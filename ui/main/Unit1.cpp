@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <utility>
 #include <variant>
 
 #include "ui/cameras/CameraCheckWindow.h"
@@ -70,8 +71,9 @@ TMain::TMain(Dialogs* dialogs, QWidget* parent, const QString& startFile)
     createCentralArea();
     createStatusBar();
     connectGrid();
-    files_ = new FileSession({this, table_, codec_, *model_, *dialogs_, guard_, TextEdit,
-                              StringGrid1, Textoveditor1, Tisk1, ProgressBar1, StatusBar1});
+    files_ = new FileSession({this, table_, codec_, *model_, *dialogs_, guard_,
+                              [this] { return textView(); }, StringGrid1, Textoveditor1, Tisk1,
+                              ProgressBar1, StatusBar1});
     setupPathSamples();
     setupHistory();
 
@@ -316,21 +318,29 @@ void TMain::createButtonBar() {
 }
 
 void TMain::createCentralArea() {
-    // The grid and the text view share the area, one shown at a time; the text view stays
-    // hidden, and costs nothing to show, until text mode shows it.
+    // The grid and the text view share the area, one shown at a time; the text view is made
+    // hidden, after the first paint or when asked for earlier (textView).
     auto* area = new QWidget(this);
     auto* layout = new QGridLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
-    TextEdit = Named(new QPlainTextEdit(area), "TextEdit");
-    TextView::SetUp(TextEdit);
-    TextEdit->hide();
     StringGrid1 = Named(new EntryGrid(area), "StringGrid1");
     StringGrid1->setEntryModel(model_);
     StringGrid1->setItemDelegate(new CellEditorDelegate(codec_, StringGrid1));
-    layout->addWidget(TextEdit, 0, 0);
     layout->addWidget(StringGrid1, 0, 0);
-    StringGrid1->raise();
     setCentralWidget(area);
+}
+
+QPlainTextEdit* TMain::textView() {
+    if (TextEdit == nullptr) {
+        QWidget* area = centralWidget();
+        TextEdit = Named(new QPlainTextEdit(area), "TextEdit");
+        TextView::SetUp(TextEdit);
+        TextEdit->hide();
+        static_cast<QGridLayout*>(area->layout())->addWidget(TextEdit, 0, 0);
+        StringGrid1->raise();
+        files_->textViewMade(TextEdit);
+    }
+    return TextEdit;
 }
 
 void TMain::createStatusBar() {
@@ -369,6 +379,18 @@ void TMain::resizeEvent(QResizeEvent* event) {
     FormResize();
 }
 
+void TMain::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (std::exchange(painted_, true)) return;
+    // Queued: the paint finishes, and the window reaches the screen, first.
+    QMetaObject::invokeMethod(this, &TMain::afterFirstPaint, Qt::QueuedConnection);
+}
+
+void TMain::afterFirstPaint() {
+    files_->offerLeftWork();
+    textView();
+}
+
 void TMain::closeEvent(QCloseEvent* event) {
     if (files_->mayClose()) {
         event->accept();
@@ -390,7 +412,8 @@ void TMain::Tisk1Click() {
             return;
         }
     }
-    printEngine_->Print(TextEdit, this, [this](QDialog* dialog) { return dialogs_->Run(dialog); });
+    printEngine_->Print(textView(), this,
+                        [this](QDialog* dialog) { return dialogs_->Run(dialog); });
 }
 
 // ---- View toggles --------------------------------------------------------------------------

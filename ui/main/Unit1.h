@@ -103,7 +103,7 @@ private:
     // Controls, named as in the window's layout. Their objectName carries the same name, and
     // that name is how anything outside the window (the tests) reaches them.
     EntryGrid* StringGrid1 = nullptr;
-    QPlainTextEdit* TextEdit = nullptr;
+    QPlainTextEdit* TextEdit = nullptr;  // made by textView()
     QToolBar* ToolBar1 = nullptr;
     QToolButton* ToolButton1 = nullptr;  // Open
     QToolButton* ToolButton2 = nullptr;  // Save
@@ -256,6 +256,8 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The first paint hands on what a start leaves for after it (afterFirstPaint).
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void createActions();
@@ -263,6 +265,11 @@ private:
     void createGridPopupMenu();
     void createButtonBar();
     void createCentralArea();
+    // TextEdit, made the first time it is asked for: most starts never show the text view.
+    QPlainTextEdit* textView();
+    // What a start leaves until the window has been painted once, so that the window shows
+    // first: the recovery offer of the start's file, and the text view.
+    void afterFirstPaint();
     void createStatusBar();
     void connectGrid();
     // As a click in the grid would choose the cell: the selection step when the cell changes,
@@ -319,6 +326,7 @@ private:
     FileSession* files_ = nullptr;
     // Follows the table; every command the guard runs is one step of it.
     HistoryKeeper* history_ = nullptr;
+    bool painted_ = false;
 };
 
 }  // namespace lomtrak::ui
