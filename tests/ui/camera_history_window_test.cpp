@@ -30,6 +30,7 @@
 #include "OpenWindow.h"
 #include "core/entry_table.h"
 #include "ui/cameras/CameraCheckWindow.h"
+#include "ui/cameras/CameraDelegates.h"
 #include "ui/cameras/CameraHistoryLink.h"
 #include "ui/cameras/CameraLines.h"
 #include "ui/cameras/CameraLinesFilter.h"
@@ -377,6 +378,35 @@ private slots:
             }
         }
         QCOMPARE(marks.size(), lomtrak::kDayHours);
+
+        // A tile of the wall: the strip along its foot, under the name.
+        QStandardItemModel tiles(1, CameraLines::kColumnCount);
+        const QModelIndex tileIndex = tiles.index(0, CameraLines::kPictureColumn);
+        tiles.setData(tileIndex, lomtrak::ui::StripCodes(strip), CameraLines::kStripRole);
+        lomtrak::ui::CameraTileDelegate tileDelegate(QSize(160, 120), nullptr);
+        QStyleOptionViewItem tileOption;
+        tileOption.palette = QApplication::palette();
+        tileOption.font = QApplication::font();
+        tileOption.fontMetrics = QFontMetrics(QApplication::font());
+        tileOption.rect = QRect(QPoint(), tileDelegate.sizeHint(tileOption, tileIndex));
+        QImage tile(tileOption.rect.size(), QImage::Format_RGB32);
+        tile.fill(Qt::black);
+        {
+            QPainter painter(&tile);
+            tileDelegate.paint(&painter, tileOption, tileIndex);
+        }
+        QList<QRgb> tileMarks;
+        const int foot = tile.height() - 1 - 3 - 4 - 3;  // the frame, the padding, mid-strip
+        for (int x = 1; x < tile.width(); ++x) {
+            const QRgb pixel = tile.pixel(x, foot);
+            for (int hour = 0; hour < lomtrak::kDayHours; ++hour) {
+                if (pixel == lomtrak::ui::HourColour(strip[hour]).rgb() &&
+                    tile.pixel(x - 1, foot) != pixel) {
+                    tileMarks.append(pixel);
+                    break;
+                }
+            }
+        }
         QCOMPARE(cell.pixel(cell.width() / 2, 1), QColor(Qt::black).rgb());
 
         QList<QRgb> expected, centres, edges;
@@ -389,6 +419,7 @@ private slots:
         QCOMPARE(centres, expected);
         QCOMPARE(edges, expected);
         QCOMPARE(marks, expected);
+        QCOMPARE(tileMarks, expected);
         // A pixel apart, so that neighbouring hours of one state still read as hours.
         QCOMPARE(image.pixel(lomtrak::ui::HourMark(image.rect(), 1).right() + 1, 6),
                  QColor(Qt::black).rgb());
