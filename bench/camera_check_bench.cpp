@@ -23,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QSortFilterProxyModel>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
@@ -139,6 +140,8 @@ bool Report(const char* what, double value, const char* unit, double target, con
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The window records into a camera history: the benchmark's own, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
     const QByteArray picture = CameraPicture();
     CameraServers servers(picture);

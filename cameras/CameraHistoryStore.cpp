@@ -381,6 +381,18 @@ bool CameraHistoryStore::loadHour(Entry& entry, qint64 hour) {
     return true;
 }
 
+void CameraHistoryStore::bindEntry(const Entry& entry) {
+    saveEntry_->addBindValue(entry.checks);
+    saveEntry_->addBindValue(Optional(entry.lastOk));
+    saveEntry_->addBindValue(BlobOrNull(BytesOf(entry.run.hash)));
+    saveEntry_->addBindValue(Int(entry.run.firstSeen));
+    saveEntry_->addBindValue(Int(entry.run.changed));
+    saveEntry_->addBindValue(entry.run.sameCount);
+    saveEntry_->addBindValue(BlobOrNull(entry.etag));
+    saveEntry_->addBindValue(NullIfZero(entry.lastModified));
+    saveEntry_->addBindValue(entry.id);
+}
+
 bool CameraHistoryStore::commit() {
     if (db_.commit()) return true;
     Warn(QStringLiteral("commit failed"), file_, db_.lastError());
@@ -487,15 +499,7 @@ bool CameraHistoryStore::write(std::span<const CameraHistoryRecord> records,
         saveHour_->addBindValue(static_cast<int>(entry->hour.worst));
         saveHour_->addBindValue(Optional(entry->hour.lastFresh));
         saveHour_->addBindValue(BlobOrNull(BytesOf(entry->hour.lastHash)));
-        saveEntry_->addBindValue(entry->checks);
-        saveEntry_->addBindValue(Optional(entry->lastOk));
-        saveEntry_->addBindValue(BlobOrNull(BytesOf(entry->run.hash)));
-        saveEntry_->addBindValue(Int(entry->run.firstSeen));
-        saveEntry_->addBindValue(Int(entry->run.changed));
-        saveEntry_->addBindValue(entry->run.sameCount);
-        saveEntry_->addBindValue(BlobOrNull(entry->etag));
-        saveEntry_->addBindValue(NullIfZero(entry->lastModified));
-        saveEntry_->addBindValue(entry->id);
+        bindEntry(*entry);
         if (!saveHour_->exec() || !saveEntry_->exec()) {
             Warn(QStringLiteral("update failed"), file_, saveEntry_->lastError());
             for (Entry* other : touched) other->dirty = false;
@@ -700,15 +704,7 @@ bool CameraHistoryStore::importHours(const QString& address, std::span<const Hou
         }
     }
     if (ok) {
-        saveEntry_->addBindValue(entry->checks);
-        saveEntry_->addBindValue(Optional(entry->lastOk));
-        saveEntry_->addBindValue(BlobOrNull(BytesOf(entry->run.hash)));
-        saveEntry_->addBindValue(Int(entry->run.firstSeen));
-        saveEntry_->addBindValue(Int(entry->run.changed));
-        saveEntry_->addBindValue(entry->run.sameCount);
-        saveEntry_->addBindValue(BlobOrNull(entry->etag));
-        saveEntry_->addBindValue(NullIfZero(entry->lastModified));
-        saveEntry_->addBindValue(entry->id);
+        bindEntry(*entry);
         ok = saveEntry_->exec();
     }
     if (!ok) {

@@ -8,6 +8,7 @@
 #include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +143,10 @@ private:
 
 private slots:
     void initTestCase() {
+        // The camera history goes to the tests' own folder, not the user's, new each run.
+        QStandardPaths::setTestModeEnabled(true);
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+            .removeRecursively();
         QVERIFY(dir_.isValid());
         server_ = std::make_unique<CameraServer>();
         QVERIFY(server_->listening());
@@ -205,7 +211,8 @@ private slots:
         for (int c = 0; c < view->model()->columnCount(); ++c) {
             headings << view->model()->headerData(c, Qt::Horizontal).toString();
         }
-        QCOMPARE(headings, (QStringList{"Řádek", "Nazev", "Stav", "Náhled", "Změna", "Adresa"}));
+        QCOMPARE(headings, (QStringList{"Řádek", "Nazev", "Stav", "Náhled", "Změna", "Adresa",
+                                        "Naposledy OK", "Dostupnost", "24 hodin"}));
         QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("Zastavit"))->text(),
                  QStringLiteral("Zastavit"));
         QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("Znovu"))->text(),

@@ -708,13 +708,26 @@ private slots:
             edit << (entry->isSeparator() ? QStringLiteral("-")
                                           : entry->text() + "|" + entry->shortcut().toString());
         }
-        QCOMPARE(edit, (QStringList{"Zpět|Ctrl+Z", "Krok zpět|Alt+Backspace",
-                                    "Krok vpřed|Alt+Shift+Backspace", "Historie úprav|", "-",
-                                    "Vyjmout|Ctrl+X", "Kopírovat|Ctrl+C", "Vložit|Ctrl+V",
-                                    "Smazat|Shift+Del", "-", "Nahradit…|Ctrl+H", "Najít|Ctrl+F",
-                                    "Zkontrolovat seznam|F7", "Zkontrolovat kamery|Shift+F7", "-",
-                                    "Přidat řádek|Ins", "Odebrat řádek|Ctrl+Del",
-                                    "Posunout nahoru|Alt+Up", "Posunout dolů|Alt+Down"}));
+        QCOMPARE(edit, (QStringList{"Zpět|Ctrl+Z",
+                                    "Krok zpět|Alt+Backspace",
+                                    "Krok vpřed|Alt+Shift+Backspace",
+                                    "Historie úprav|",
+                                    "-",
+                                    "Vyjmout|Ctrl+X",
+                                    "Kopírovat|Ctrl+C",
+                                    "Vložit|Ctrl+V",
+                                    "Smazat|Shift+Del",
+                                    "-",
+                                    "Nahradit…|Ctrl+H",
+                                    "Najít|Ctrl+F",
+                                    "Zkontrolovat seznam|F7",
+                                    "Zkontrolovat kamery|Shift+F7",
+                                    "Vymazat historii kamer|",
+                                    "-",
+                                    "Přidat řádek|Ins",
+                                    "Odebrat řádek|Ctrl+Del",
+                                    "Posunout nahoru|Alt+Up",
+                                    "Posunout dolů|Alt+Down"}));
         QStringList popup;
         for (QAction* entry : Control<QMenu>(*window_, "PopupMenu1")->actions()) {
             popup << (entry->isSeparator() ? QStringLiteral("-") : entry->text());

@@ -80,6 +80,7 @@ CameraCheckWindow::CameraCheckWindow(const Source& source, CameraEngine& engine,
     layout->addWidget(createViews(), 1);
     layout->addWidget(summary_);
     layout->addLayout(buttons);
+    buttons->insertWidget(1, createHistoryParts());
     resize(860, 520);
 
     connect(stopButton_, &QPushButton::clicked, this, &CameraCheckWindow::stop);
@@ -158,8 +159,8 @@ QWidget* CameraCheckWindow::createViews() {
     headings->setSortIndicatorShown(true);
     headings->setSortIndicator(-1, Qt::AscendingOrder);
     connect(headings, &QHeaderView::sortIndicatorChanged, this, &CameraCheckWindow::sortBy);
-    const int widths[] = {50, 120, 300, small.width() + 10, 110};
-    for (int c = 0; c < 5; ++c) view_->setColumnWidth(c, widths[c]);
+    const int widths[] = {50, 120, 300, small.width() + 10, 110, 260, 110, 80, 130};
+    for (int c = 0; c < CameraLines::kColumnCount; ++c) view_->setColumnWidth(c, widths[c]);
 
     wall_->setObjectName(QStringLiteral("StenaKamer"));
     wall_->setModel(shown_);
@@ -232,6 +233,7 @@ void CameraCheckWindow::restart() {
         },
         std::move(events));
     lines_->renewAll();
+    readHistory();
     toQueue_.reserve(lines_->lineCount());
     for (int row = 1; row <= lines_->lineCount(); ++row) toQueue_.append(lines_->line(row).id);
     queueSome();
@@ -261,10 +263,9 @@ void CameraCheckWindow::checkLine(int row, quint64 id) {
     QString reason;
     const std::optional<CameraTarget> target = targetOfRow(row, &reason);
     if (!target) {
-        lines_->setOutcome(
-            id,
-            CameraOutcome::Of(CameraOutcome::State::Skipped,
-                              QString::fromStdString(CameraSkippedStatus(reason.toStdString()))));
+        tell(id,
+             CameraOutcome::Of(CameraOutcome::State::Skipped,
+                               QString::fromStdString(CameraSkippedStatus(reason.toStdString()))));
         return;
     }
     lines_->setAddress(id, target->shown);
@@ -273,7 +274,7 @@ void CameraCheckWindow::checkLine(int row, quint64 id) {
 
 void CameraCheckWindow::finished(quint64 id, const CameraOutcome& outcome) {
     const bool began = running_.remove(id);
-    lines_->setOutcome(id, outcome);
+    tell(id, outcome);
     const int row = lines_->rowOf(id);
     if (row == 0) return;
     // A server the check gave up on is tried again by the watch like one that was asked.

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <QSet>
+#include <functional>
 #include <memory>
 
 #include "core/entry_table.h"
@@ -10,6 +11,7 @@
 #include "core/format_tool.h"
 #include "ui/modules/CameraOutcome.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -25,10 +27,13 @@ class QTimer;
 namespace lomtrak::ui {
 
 class CameraEngine;
+class CameraHistory;
+class CameraHistoryLink;
 class CameraLines;
 class CameraLinesFilter;
 class CameraQueue;
 class CameraWatch;
+class Dialogs;
 class EntryTableModel;
 class TextCodec;
 
@@ -37,9 +42,11 @@ class TextCodec;
 // or, with Stena checked, as tiles of the wall StenaKamer, both filtered by FiltrKamer; the
 // progress bar PrubehKontroly, the summary SouhrnKontroly and the buttons Zastavit and Znovu.
 // With Sledovat checked, every line is checked again IntervalSledovani seconds after its last
-// check began, keeping its verdict on show meanwhile. While the window exists, the grid's path
-// cells show each camera's verdict. Closing the window, or hiding its parent for good, stops the
-// check; the window is deleted on close.
+// check began, keeping its verdict on show meanwhile. Each line also shows the camera history
+// (Naposledy OK, Dostupnost, the 24-hour strip); UlozitPrehled writes the report, and the lines'
+// context menu marks placeholder pictures (CameraCheckWindowHistory.cpp). While the window exists,
+// the grid's path cells show each camera's verdict. Closing the window, or hiding its parent for
+// good, stops the check; the window is deleted on close.
 class CameraCheckWindow : public QDialog {
     Q_OBJECT
 
@@ -69,6 +76,13 @@ public:
     // A test's seam: the watch's interval counts units of this many ms instead of seconds.
     void setWatchUnitMs(int unitMs);
 
+    // The camera history the lines record into and read from (none: nothing is kept), the
+    // dialogs of the report and the clock of the records (the system's when empty). Set before
+    // the first restart; `history` and `dialogs` must outlive the window.
+    void useHistory(CameraHistory* history, Dialogs& dialogs, std::function<qint64()> now);
+    // The lines read the history anew (it was emptied, the lines were made anew).
+    void readHistory();
+
 signals:
     // Table coordinates of the chosen line's path cell.
     void cellChosen(int col, int row);
@@ -80,6 +94,14 @@ protected:
 private:
     QWidget* createViews();
     QLayout* createWatchBar();
+    QPushButton* createHistoryParts();
+    // Outcome `outcome` for line `id`, through the history to the lines.
+    void tell(quint64 id, const CameraOutcome& outcome);
+    // The table row of the shown view's current line; 0 without one.
+    int currentRow() const;
+    void updateMarks();
+    void markCurrent(bool mark);
+    void saveReport();
     void checkRow(int row);
     // Requests line `id` of `row` (its current id).
     void checkLine(int row, quint64 id);
@@ -114,6 +136,10 @@ private:
     QLabel* summary_;
     QPushButton* stopButton_;
     QPushButton* againButton_;
+    CameraHistoryLink* history_ = nullptr;
+    Dialogs* dialogs_ = nullptr;
+    QAction* markAction_ = nullptr;
+    QAction* unmarkAction_ = nullptr;
     QTimer* staleTimer_;
     QTimer* queueTimer_;
     QList<quint64> stale_;

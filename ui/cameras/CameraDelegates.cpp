@@ -5,12 +5,14 @@
 #include <QPixmap>
 
 #include "ui/cameras/CameraLines.h"
+#include "ui/cameras/CameraStripDelegate.h"
 
 namespace lomtrak::ui {
 
 namespace {
 constexpr int kFrame = 3;
 constexpr int kPadding = 4;
+constexpr int kStripHeight = 6;
 }  // namespace
 
 void ThumbnailDelegate::initStyleOption(QStyleOptionViewItem* option,
@@ -40,7 +42,7 @@ QColor CameraTileDelegate::FrameColour(int state) {
 QSize CameraTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     const int text = option.fontMetrics.height();
     return {thumbnail_.width() + 2 * (kFrame + kPadding),
-            thumbnail_.height() + text + 2 * (kFrame + kPadding) + kPadding};
+            thumbnail_.height() + text + 2 * (kFrame + kPadding) + 2 * kPadding + kStripHeight};
 }
 
 void CameraTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -66,8 +68,13 @@ void CameraTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     } else {
         painter->fillRect(box, palette.alternateBase());
     }
+    // The camera history's last 24 hours under the name.
+    const QRect strip(box.left(), tile.bottom() - kFrame - kPadding - kStripHeight + 1, box.width(),
+                      kStripHeight);
+    PaintHourStrip(*painter, strip,
+                   StripOfCodes(index.data(CameraLines::kStripRole).toByteArray()));
     const QRect text(box.left(), box.bottom() + kPadding, box.width(),
-                     tile.bottom() - kFrame - box.bottom() - kPadding);
+                     strip.top() - kPadding - box.bottom() - kPadding);
     const QString name = index.siblingAtColumn(CameraLines::kNameColumn).data().toString();
     painter->setPen(selected ? palette.color(QPalette::HighlightedText)
                              : palette.color(QPalette::Text));

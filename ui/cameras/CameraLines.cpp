@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <algorithm>
 
+#include "ui/cameras/CameraHistoryLink.h"
 #include "ui/grid/CellTint.h"
 #include "ui/program/TextCodec.h"
 
@@ -206,6 +207,11 @@ void CameraLines::stopWaiting() {
     emit countsChanged();
 }
 
+void CameraLines::historyChanged(int firstRow, int lastRow) {
+    if (firstRow > lastRow) return;
+    emit dataChanged(index(firstRow - 1, kLastOkColumn), index(lastRow - 1, kStripColumn));
+}
+
 void CameraLines::linesChanged(int firstRow, int lastRow) {
     emit dataChanged(index(firstRow - 1, 0), index(lastRow - 1, columnCount() - 1));
     emit marksChanged(firstRow, lastRow);
@@ -320,6 +326,9 @@ QVariant CameraLines::data(const QModelIndex& index, int role) const {
     const Line& line = lines_[static_cast<std::size_t>(row)];
     if (role == kStateRole) return static_cast<int>(line.state);
     if (role == Qt::DecorationRole && index.column() == kPictureColumn) return thumbnailOf(row);
+    if (role == kStripRole || index.column() >= kLastOkColumn) {
+        return history_ != nullptr ? history_->data(row, index.column(), role) : QVariant();
+    }
     if (role == kSortRole && index.column() == kChangeColumn) {
         return line.hasChanged
                    ? QVariant(qint64(line.changed.unixTime) * 1000 + line.changed.millisecond)
@@ -348,9 +357,10 @@ QVariant CameraLines::data(const QModelIndex& index, int role) const {
 QVariant CameraLines::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role == Qt::InitialSortOrderRole) return Qt::AscendingOrder;
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-    static const QString kHeadings[] = {QStringLiteral("Řádek"), QStringLiteral("Nazev"),
-                                        QStringLiteral("Stav"),  QStringLiteral("Náhled"),
-                                        QStringLiteral("Změna"), QStringLiteral("Adresa")};
+    static const QString kHeadings[] = {
+        QStringLiteral("Řádek"),        QStringLiteral("Nazev"),      QStringLiteral("Stav"),
+        QStringLiteral("Náhled"),       QStringLiteral("Změna"),      QStringLiteral("Adresa"),
+        QStringLiteral("Naposledy OK"), QStringLiteral("Dostupnost"), QStringLiteral("24 hodin")};
     return section >= 0 && section < kColumnCount ? kHeadings[section] : QVariant();
 }
 

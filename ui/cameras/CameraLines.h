@@ -18,10 +18,12 @@
 
 namespace lomtrak::ui {
 
+class CameraHistoryLink;
 class TextCodec;
 
 // The lines of the camera check, one per data row in row order, shown by the table
-// TabulkaKamer ("Řádek", "Nazev", "Stav", "Náhled", "Změna", "Adresa") and the wall StenaKamer,
+// TabulkaKamer ("Řádek", "Nazev", "Stav", "Náhled", "Změna", "Adresa", then the history's
+// "Naposledy OK", "Dostupnost" and "24 hodin") and the wall StenaKamer,
 // and laid over the grid's path cells. The lines follow the entry table as one of its listeners:
 // inserts, deletes and moves carry each line with its entry, and a change of a row's path or format
 // makes its line wait again (its result is stale).
@@ -41,6 +43,9 @@ public:
         kPictureColumn,
         kChangeColumn,
         kAddressColumn,
+        kLastOkColumn,
+        kAvailabilityColumn,
+        kStripColumn,
         kColumnCount
     };
     enum class State { Waiting, Answers, Unreachable, Skipped };
@@ -48,6 +53,9 @@ public:
     // filter read it; the change column gives the change's Unix time in ms under kSortRole.
     static constexpr int kStateRole = Qt::UserRole + 1;
     static constexpr int kSortRole = Qt::UserRole + 2;
+    // Every cell gives its line's 24-hour strip under this role (CameraStripDelegate.h); the
+    // history's columns sort by their time and share under kSortRole.
+    static constexpr int kStripRole = Qt::UserRole + 3;
     // A problem is what "Jen problémy" shows and the wall frames as one.
     static bool IsProblem(State state) { return state == State::Unreachable; }
 
@@ -102,6 +110,11 @@ public:
     void stopWaiting();
 
     const CameraCounts& counts() const { return counts_; }
+
+    // The history's columns come from `history` (none: they stay empty); it must outlive the
+    // lines or be unset first. historyChanged repaints them for rows firstRow..lastRow.
+    void setHistory(const CameraHistoryLink* history) { history_ = history; }
+    void historyChanged(int firstRow, int lastRow);
     // The moment a picture is seen as changed, and what "today" is for the change column;
     // `clock` must outlive the lines. The system clock unless set.
     void setClock(const Clock& clock) { clock_ = &clock; }
@@ -151,6 +164,7 @@ private:
     const Clock* clock_;
     quint64 nextId_ = 1;
     CameraCounts counts_;
+    const CameraHistoryLink* history_ = nullptr;
     // Thumbnails are kept as small JPEGs; the few on screen are decoded and kept here.
     mutable QCache<quint64, QPixmap> pixmaps_{64};
 };

@@ -69,7 +69,9 @@ bool CameraLinesFilter::lessThan(const QModelIndex& left, const QModelIndex& rig
                 return StateRank(a.state) < StateRank(b.state);
             }
             return byName();
-        case CameraLines::kChangeColumn: {
+        case CameraLines::kChangeColumn:
+        case CameraLines::kLastOkColumn:
+        case CameraLines::kAvailabilityColumn: {
             const qint64 x = left.data(CameraLines::kSortRole).toLongLong();
             const qint64 y = right.data(CameraLines::kSortRole).toLongLong();
             return x != y ? x < y : left.row() < right.row();

@@ -28,6 +28,7 @@
 #include "ui/main/FormatPanel.h"
 #include "ui/main/MenuKeyFilter.h"
 #include "ui/main/ToolBand.h"
+#include "ui/modules/CameraHistory.h"
 #include "ui/modules/PrintEngine.h"
 #include "ui/modules/ProgramModule.h"
 #include "ui/program/ImageList.h"
@@ -183,6 +184,8 @@ const TMain::MenuEntry TMain::kActions[] = {
      &TMain::Zkontrolovatseznam1Click},
     {&TMain::Zkontrolovatkamery1, "Zkontrolovatkamery1", "Zkontrolovat kamery", "Shift+F7", -1,
      &TMain::Zkontrolovatkamery1Click},
+    {&TMain::Vymazathistoriikamer1, "Vymazathistoriikamer1", "Vymazat historii kamer", nullptr, -1,
+     &TMain::Vymazathistoriikamer1Click},
     {&TMain::Pidatdek1, "Pidatdek1", "Přidat řádek", "Ins", 2, &TMain::dek1Click},
     {&TMain::Odebratdek1, "Odebratdek1", "Odebrat řádek", "Ctrl+Del", 3, &TMain::Odebratdek2Click},
     {&TMain::Posunoutnahoru1, "Posunoutnahoru1", "Posunout nahoru", "Alt+Up", -1,
@@ -261,7 +264,8 @@ void TMain::createMenus() {
     N1 = separator(pravy1, "N1");
     pravy1->addActions({Vyjmout1, Koprovat1, Vloit1, Smazat1});
     N2 = separator(pravy1, "N2");
-    pravy1->addActions({Nahradit1, Najt1, Zkontrolovatseznam1, Zkontrolovatkamery1});
+    pravy1->addActions(
+        {Nahradit1, Najt1, Zkontrolovatseznam1, Zkontrolovatkamery1, Vymazathistoriikamer1});
     N3 = separator(pravy1, "N3");
     pravy1->addActions({Pidatdek1, Odebratdek1, Posunoutnahoru1, Posunoutdolu1});
 

@@ -30,6 +30,7 @@ namespace lomtrak::ui {
 
 class CameraCheckWindow;
 class CameraEngine;
+class CameraHistory;
 class EditBar;
 class EntryGrid;
 class EntryTableModel;
@@ -122,6 +123,8 @@ private:
     QString cameraModuleFile_;
     CameraLimits cameraLimits_;
     CameraEngine* cameraEngine_ = nullptr;
+    std::unique_ptr<CameraHistory> cameraHistory_;
+    bool cameraHistoryOpened_ = false;
     // The print module's engine, loaded by the first print.
     PrintEngine* printEngine_ = nullptr;
 
@@ -156,6 +159,7 @@ private:
     QAction* Nahradit1 = nullptr;
     QAction* Zkontrolovatseznam1 = nullptr;
     QAction* Zkontrolovatkamery1 = nullptr;
+    QAction* Vymazathistoriikamer1 = nullptr;
     QAction* N3 = nullptr;
     QAction* Pidatdek1 = nullptr;
     QAction* Odebratdek1 = nullptr;
@@ -214,6 +218,11 @@ public slots:
     void Zkontrolovatseznam1Click();
     // The camera check (Unit1Cameras.cpp).
     void Zkontrolovatkamery1Click();
+    void Vymazathistoriikamer1Click();
+    bool loadCameraEngine();
+    // The camera history, opened by its first use for the rest of the run; none when the
+    // module keeps none.
+    CameraHistory* cameraHistory();
 
     // View toggles (Unit1.cpp).
     void Paneltlatek1Click();

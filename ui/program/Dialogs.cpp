@@ -51,7 +51,8 @@ Dialogs::Answer QtDialogs::ShowMessage(QWidget* parent, Kind kind, const QString
         yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
         // Enter answers Yes; Qt's focus chain would pick it too, this makes it a promise.
-        box.setDefaultButton(static_cast<QPushButton*>(yes));
+        box.setDefaultButton(
+            static_cast<QPushButton*>(buttons == Buttons::YesNoDefaultNo ? no : yes));
         if (buttons == Buttons::YesNoCancel) {
             box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         }

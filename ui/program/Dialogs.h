@@ -20,7 +20,8 @@ public:
         Plain,         // titled with the application title "Lomtrak", no icon
         Error,         // a failed command: the error's text, titled "Lomtrak", critical icon
     };
-    enum class Buttons { Ok, YesNo, YesNoCancel };
+    // YesNoDefaultNo: a question whose Yes throws something away; Enter answers No.
+    enum class Buttons { Ok, YesNo, YesNoCancel, YesNoDefaultNo };
     enum class Answer { Ok, Yes, No, Cancel };
 
     virtual ~Dialogs() = default;
