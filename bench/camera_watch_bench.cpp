@@ -14,10 +14,14 @@
 //   Last-Modified and answering 304 to a request that sends either back: the CPU of the second
 //   such pass (304s) within 0.2 x that of the last pass of minute 2 (full answers), per answer.
 //   The servers count the 304s they sent; a program that sends no conditional request gets
-//   none, and the verdict says MISSED.
+//   none, and the verdict says MISSED. What the idle main window costs per pass is printed
+//   beside them, as it is part of both.
+// Every camera must still answer at the end of the watch (the scenes change: none is frozen,
+// none a placeholder), else the figures would measure failures.
 //
 // LOMTRAK_WATCH_BENCH_SECONDS=<s> (at least 30) watches for s seconds instead of 120, for a
-// quick try; "minute 1" is then s / 2. The verdicts are meant for the full run.
+// quick try; "minute 1" is then s / 2. The verdicts are meant for the full run, which takes
+// about 2.5 minutes with the servers' start and the passes of still pictures.
 //
 // Prints each figure, its ratio to its target and whether the target is met; exits with 1 when
 // one is missed.
