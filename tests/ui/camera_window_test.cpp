@@ -332,11 +332,12 @@ private slots:
         open(cameras());
         checkAll();
         lomtrak::EntryTable& table = window_->table();
-        table.SetCell(kPath, 2, server_->url("/cam.jpg").toStdString());
+        // A picture of its own: rows 1 and 3 share theirs, and a third would make it a placeholder.
+        table.SetCell(kPath, 2, server_->url("/cam.png").toStdString());
         QCOMPARE(status(2), QStringLiteral("Čeká"));
         QVERIFY(!gridData(2, Qt::BackgroundRole).isValid());
         QVERIFY(gridData(2, Qt::ToolTipRole).toString().startsWith("Ukázka: "));
-        QTRY_VERIFY(status(2).startsWith("Odpovídá: JPEG 320 × 240"));
+        QTRY_VERIFY(status(2).startsWith("Odpovídá: PNG 64 × 48"));
 
         table.SetCell(kFormat, 1, "yyyy");
         QCOMPARE(status(1), QStringLiteral("Čeká"));
