@@ -15,6 +15,7 @@
 #include "core/entry_table.h"
 #include "core/picture_fingerprint.h"
 #include "tests/fixed_moment.h"
+#include "ui/cameras/CameraDelegates.h"
 #include "ui/cameras/CameraLines.h"
 #include "ui/cameras/CameraLinesFilter.h"
 #include "ui/program/TextCodec.h"
@@ -384,7 +385,7 @@ private slots:
     }
 
     // A watched camera's answers, one after another, and the verdict on its picture: as its
-    // status, its tint and tooltip in the grid, and whether "Jen problémy" shows it.
+    // status, its tint and tooltip in the grid, whether "Jen problémy" shows it and its frame.
     void freshnessOfAWatchedCamera_data() {
         QTest::addColumn<int>("which");
         for (std::size_t n = 0; n < FreshnessCases().size(); ++n) {
@@ -434,6 +435,10 @@ private slots:
         QCOMPARE(lines.pathTint(1).isValid(), problem);
         QCOMPARE(lines.pathStatus(1), status);
         QCOMPARE(problems.rowCount(), problem ? 1 : 0);
+        using lomtrak::ui::CameraTileDelegate;
+        QCOMPARE(CameraTileDelegate::FrameColour(int(c.state)) ==
+                     CameraTileDelegate::FrameColour(int(CameraLines::State::Unreachable)),
+                 problem);
         QCOMPARE(lines.counts().answering, problem ? 0 : 1);
         QCOMPARE(lines.counts().frozen + lines.counts().stale, problem ? 1 : 0);
     }
