@@ -115,10 +115,22 @@ struct Lines {
     FakeHistory history;
     std::unique_ptr<CameraLines> lines;
     std::unique_ptr<CameraHistoryLink> link;
+    lomtrak::Clock clock = [] {
+        const QDateTime noon = QDateTime::fromMSecsSinceEpoch(Noon());
+        lomtrak::Moment moment;
+        moment.year = noon.date().year();
+        moment.month = noon.date().month();
+        moment.day = noon.date().day();
+        moment.hour = noon.time().hour();
+        moment.unixTime = Noon() / 1000;
+        return moment;
+    };
 
     explicit Lines(int entries) {
         Fill(table, entries);
         lines = std::make_unique<CameraLines>(table, codec);
+        // The answers are judged at the moment they are recorded.
+        lines->setClock(clock);
         link = std::make_unique<CameraHistoryLink>(*lines, codec);
         link->setHistory(&history, [] { return Noon(); });
         lines->renewAll();
@@ -287,10 +299,10 @@ private slots:
             } else {
                 outcome = Answer(row == 4 ? Hash('p') : Hash('a'));
             }
-            l.lines->setOutcome(l.lines->line(row).id,
-                                l.link->take(l.lines->line(row).id, outcome));
+            l.link->take(l.lines->line(row).id, outcome);
         }
-        QCOMPARE(l.link->take(gone, Answer(Hash('a'))).status, Answer(Hash('a')).status);
+        QCOMPARE(l.history.records.size(), kRows);
+        l.link->take(gone, Answer(Hash('a')));
         QCOMPARE(l.history.records.size(), kRows);
 
         const CameraHistoryRecord& first = l.history.records[0];
@@ -309,8 +321,8 @@ private slots:
         QCOMPARE(missing.reason, QStringLiteral("HTTP 404 Not Found"));
         QCOMPARE(missing.httpStatus, 404);
         QCOMPARE(l.history.records[3].state, CameraHistoryState::kPlaceholder);
-        QCOMPARE(l.lines->line(4).status, QStringLiteral("Zástupný obrázek: označený"));
-        QCOMPARE(l.lines->line(5).status, Answer(Hash('a')).status);
+        QCOMPARE(l.lines->statusText(4), QStringLiteral("Zástupný obrázek: označený"));
+        QCOMPARE(l.lines->statusText(5), Answer(Hash('a')).status);
 
         QSignalSpy read(l.link.get(), &CameraHistoryLink::rowsRead);
         QVERIFY(read.wait(5000));
@@ -318,12 +330,37 @@ private slots:
         QCOMPARE(l.history.reads[1].size(), kRows);
 
         // A 304 keeps the picture it confirms: still the marked one.
-        const quint64 again = l.lines->renew(4);
+        const quint64 again = l.lines->recheck(4);
         CameraOutcome same = Answer({});
         same.notModified = true;
-        QCOMPARE(l.link->take(again, same).status, QStringLiteral("Zástupný obrázek: označený"));
+        l.link->take(again, same);
+        QCOMPARE(l.lines->statusText(4), QStringLiteral("Zástupný obrázek: označený"));
         QCOMPARE(l.history.records.last().state, CameraHistoryState::kPlaceholder);
         QVERIFY(l.history.records.last().notModified);
+    }
+
+    // A picture the history has seen for hours goes on where it stands: the next answer with
+    // it freezes the line "since" the history's first sighting, and Změna tells the history's
+    // change; a line that has answered itself is not seeded again.
+    void freshnessGoesOnFromTheHistory() {
+        Lines l(2);
+        for (int n : {1, 2}) {
+            CameraHistoryRow row;
+            row.pictureHash = Hash('f');
+            row.firstSeenMs = Noon() - 3 * kHourMs;
+            row.changedMs = Noon() - 3 * kHourMs;
+            row.sameCount = 5;
+            l.history.rows.insert(Address(n), row);
+        }
+        l.link->take(l.lines->line(2).id, Answer(Hash('g')));
+        QVERIFY(l.read());
+        QCOMPARE(l.cell(1, CameraLines::kChangeColumn), QStringLiteral("09:00:00"));
+        l.link->take(l.lines->line(1).id, Answer(Hash('f')));
+        QCOMPARE(l.lines->line(1).state, CameraLines::State::Frozen);
+        QCOMPARE(l.lines->statusText(1), QStringLiteral("Zamrzlá: stejný obrázek od 09:00"));
+        QCOMPARE(l.history.records.last().run->firstSeen, Noon() - 3 * kHourMs);
+        QCOMPARE(l.history.records.last().run->sameCount, 6);
+        QCOMPARE(l.lines->line(2).state, CameraLines::State::Answers);
     }
 
     // One mark per hour in its state's colour, grey without checks, the oldest hour on the
@@ -516,8 +553,8 @@ private slots:
         QVERIFY2(dialogs_->shown[0].text.contains(nowhere), qPrintable(dialogs_->shown[0].text));
     }
 
-    // Marking a line's picture makes it a placeholder at once and every line answering with
-    // it from then on; unmarking ends it.
+    // Marking a line's picture makes every line showing it a placeholder at once, and every
+    // line answering with it from then on; unmarking ends it.
     void contextMenuMarksAndUnmarks() {
         open({{"Most", server_->url("/cam.jpg"), "", ""},
               {"Dvůr", server_->url("/stamp/1.jpg"), "", ""},
@@ -542,7 +579,7 @@ private slots:
         const QString marked = QStringLiteral("Zástupný obrázek: označený");
         mark->trigger();
         QTRY_COMPARE(cell(1, CameraLines::kStatusColumn), marked);
-        QVERIFY(cell(2, CameraLines::kStatusColumn).startsWith("Odpovídá"));
+        QCOMPARE(cell(2, CameraLines::kStatusColumn), marked);
         QTRY_COMPARE(cell(1, CameraLines::kAvailabilityColumn), QStringLiteral("50 %"));
 
         // The wall's menu acts on its current tile.
@@ -557,9 +594,12 @@ private slots:
         unmark->trigger();
         QTRY_VERIFY(cell(2, CameraLines::kStatusColumn).startsWith("Odpovídá"));
         QVERIFY(mark->isEnabled());
-        QCOMPARE(cell(1, CameraLines::kStatusColumn), marked);
+        QVERIFY(cell(1, CameraLines::kStatusColumn).startsWith("Odpovídá"));
+        // The next answers know the mark is gone.
         Control<QPushButton>(*checkWindow(), "Znovu")->click();
-        QTRY_VERIFY(cell(1, CameraLines::kStatusColumn).startsWith("Odpovídá"));
+        QTRY_VERIFY(checked());
+        QVERIFY(cell(1, CameraLines::kStatusColumn).startsWith("Odpovídá"));
+        QVERIFY(cell(2, CameraLines::kStatusColumn).startsWith("Odpovídá"));
     }
 
     // Úpravy › Vymazat historii kamer asks first; No keeps the history, Yes empties it.

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <memory>
 
 #include "CameraServers.h"
@@ -60,6 +62,23 @@ using lomtrak::ui::test::FakeDialogs;
 using lomtrak::ui::test::MappedFiles;
 using lomtrak::ui::test::RawPeer;
 using lomtrak::ui::test::WatchServer;
+
+namespace {
+// FixedMoment running on with the real time, so that the watch's answers are its intervals
+// apart.
+lomtrak::Clock RunningClock() {
+    auto running = std::make_shared<QElapsedTimer>();
+    running->start();
+    return [running] {
+        const QDateTime at = QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9), QTimeZone(3600))
+                                 .addMSecs(running->elapsed());
+        lomtrak::Moment moment{at.date().year(), at.date().month(),    at.date().day(),
+                               at.time().hour(), at.time().minute(),   at.time().second(),
+                               at.time().msec(), at.toSecsSinceEpoch()};
+        return moment;
+    };
+}
+}  // namespace
 
 class CameraWindowTest : public QObject {
     Q_OBJECT
@@ -339,11 +358,12 @@ private slots:
         open(cameras());
         checkAll();
         lomtrak::EntryTable& table = window_->table();
-        table.SetCell(kPath, 2, server_->url("/cam.jpg").toStdString());
+        // A picture of its own: rows 1 and 3 share theirs, and a third would make it a placeholder.
+        table.SetCell(kPath, 2, server_->url("/cam.png").toStdString());
         QCOMPARE(status(2), QStringLiteral("Čeká"));
         QVERIFY(!gridData(2, Qt::BackgroundRole).isValid());
         QVERIFY(gridData(2, Qt::ToolTipRole).toString().startsWith("Ukázka: "));
-        QTRY_VERIFY(status(2).startsWith("Odpovídá: JPEG 320 × 240"));
+        QTRY_VERIFY(status(2).startsWith("Odpovídá: PNG 64 × 48"));
 
         table.SetCell(kFormat, 1, "yyyy");
         QCOMPARE(status(1), QStringLiteral("Čeká"));
@@ -564,6 +584,49 @@ private slots:
                      .data(Qt::DecorationRole)
                      .value<QPixmap>()
                      .isNull());
+    }
+
+    // Watched, a camera that sends the same JPEG every time turns "Zamrzlá", and three rows that
+    // get one picture from different addresses are placeholders: problems in the grid, the
+    // summary and the filter, while a live camera still answers.
+    void watchTellsFrozenAndPlaceholderCameras() {
+        WatchServer live;
+        QVERIFY(live.listening());
+        open({{"Živá", live.url("/live/a.jpg"), "", ""},
+              {"Zamrzlá", server_->url("/big.jpg"), "", ""},
+              {"Vzor 1", server_->url("/stamp/1.jpg"), "", ""},
+              {"Vzor 2", server_->url("/stamp/2.jpg"), "", ""},
+              {"Vzor 3", server_->url("/stamp/3.jpg"), "", ""},
+              {"Most", server_->url("/missing"), "", ""}});
+        window_->setClock(RunningClock());
+        checkAll();
+        const QString placeholder = QStringLiteral("Zástupný obrázek: stejný u 3 kamer");
+        for (int row = 3; row <= 5; ++row) QCOMPARE(status(row), placeholder);
+        QVERIFY2(status(2).startsWith("Odpovídá: JPEG 1600 × 1200"), qPrintable(status(2)));
+
+        watchEvery(5, 40);
+        const QString frozen = QStringLiteral("Zamrzlá: stejný obrázek od 14:05");
+        QTRY_COMPARE_WITH_TIMEOUT(status(2), frozen, 10'000);
+        QVERIFY2(status(1).startsWith("Odpovídá: JPEG 160 × 120"), qPrintable(status(1)));
+        QVERIFY(live.times("/live/a.jpg").size() >= 3);
+        for (int row = 3; row <= 5; ++row) QCOMPARE(status(row), placeholder);
+        QCOMPARE(
+            checkWindow()->findChild<QLabel*>(QStringLiteral("SouhrnKontroly"))->text(),
+            QStringLiteral("Odpovídá 1 z 6 kamer, 1 nedostupná, 1 zamrzlá, 3 zástupné obrázky."));
+
+        // The grid tints them like the unreachable camera, their tooltips first telling why.
+        const QVariant unreachable = gridData(6, Qt::BackgroundRole);
+        QVERIFY(unreachable.canConvert<QBrush>());
+        for (int row = 2; row <= 5; ++row) {
+            QCOMPARE(gridData(row, Qt::BackgroundRole), unreachable);
+            const QString tip = gridData(row, Qt::ToolTipRole).toString();
+            QVERIFY2(tip.startsWith(status(row) + "\n"), qPrintable(tip));
+        }
+        QVERIFY(!gridData(1, Qt::BackgroundRole).isValid());
+
+        Control<QComboBox>(*checkWindow(), "FiltrKamer")->setCurrentIndex(1);  // Jen problémy
+        QCOMPARE(shownNames(), (QStringList{"Zamrzlá", "Vzor 1", "Vzor 2", "Vzor 3", "Most"}));
+        QTest::mouseClick(checkWindow()->findChild<QPushButton*>("Zastavit"), Qt::LeftButton);
     }
 
     // Stěna shows the same lines as tiles framed by their state; Enter and a double click on a

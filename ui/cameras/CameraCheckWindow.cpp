@@ -116,6 +116,7 @@ QLayout* CameraCheckWindow::createWatchBar() {
     interval_->setValue(60);
     interval_->setSuffix(QStringLiteral(" s"));
     watch_->setInterval(interval_->value());
+    lines_->setWatchInterval(watch_->intervalMs());
     auto* every = new QLabel(QStringLiteral("každých"), this);
     every->setBuddy(interval_);
 
@@ -123,7 +124,10 @@ QLayout* CameraCheckWindow::createWatchBar() {
             [this](int index) { shown_->setShow(static_cast<CameraLinesFilter::Show>(index)); });
     connect(wallSwitch_, &QCheckBox::toggled, this, &CameraCheckWindow::showWall);
     connect(watchSwitch_, &QCheckBox::toggled, this, &CameraCheckWindow::watchToggled);
-    connect(interval_, &QSpinBox::valueChanged, watch_, &CameraWatch::setInterval);
+    connect(interval_, &QSpinBox::valueChanged, this, [this](int units) {
+        watch_->setInterval(units);
+        lines_->setWatchInterval(watch_->intervalMs());
+    });
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(filter_);
@@ -219,7 +223,8 @@ void CameraCheckWindow::restart() {
     watch_->clear();
     CameraCheckEvents events;
     events.started = [this](quint64 id, const CameraTarget& target) {
-        lines_->setAddress(id, target.shown);
+        lines_->setTarget(id, target);
+        lines_->began(id);
         running_.insert(id);
         watch_->began(id);
     };
@@ -268,7 +273,7 @@ void CameraCheckWindow::checkLine(int row, quint64 id) {
                                QString::fromStdString(CameraSkippedStatus(reason.toStdString()))));
         return;
     }
-    lines_->setAddress(id, target->shown);
+    lines_->setTarget(id, *target);
     check_->add(id, *target);
 }
 
@@ -316,7 +321,10 @@ void CameraCheckWindow::watchToggled(bool on) {
     queueSome();
 }
 
-void CameraCheckWindow::setWatchUnitMs(int unitMs) { watch_->setUnitMs(unitMs); }
+void CameraCheckWindow::setWatchUnitMs(int unitMs) {
+    watch_->setUnitMs(unitMs);
+    lines_->setWatchInterval(watch_->intervalMs());
+}
 
 void CameraCheckWindow::sortBy(int column, Qt::SortOrder order) {
     // Řádek is the list's own order, and the cheapest one to keep while lines change.

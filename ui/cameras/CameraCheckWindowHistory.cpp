@@ -58,7 +58,7 @@ void CameraCheckWindow::useHistory(CameraHistory* history, Dialogs& dialogs,
 void CameraCheckWindow::readHistory() { history_->readAll(); }
 
 void CameraCheckWindow::tell(quint64 id, const CameraOutcome& outcome) {
-    lines_->setOutcome(id, history_->take(id, outcome));
+    history_->take(id, outcome);
 }
 
 int CameraCheckWindow::currentRow() const {

@@ -34,6 +34,9 @@ QColor CameraTileDelegate::FrameColour(int state) {
             return {220, 160, 20};
         case State::Skipped:
         case State::Unreachable:
+        case State::Frozen:
+        case State::Stale:
+        case State::Placeholder:
             break;
     }
     return {150, 150, 150};

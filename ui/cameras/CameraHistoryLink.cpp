@@ -20,13 +20,20 @@ QString Utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-CameraHistoryState StateOf(CameraOutcome::State state) {
+CameraHistoryState StateOf(CameraLines::State state) {
     switch (state) {
-        case CameraOutcome::State::Answers:
+        case CameraLines::State::Answers:
             return CameraHistoryState::kAnswers;
-        case CameraOutcome::State::Unreachable:
+        case CameraLines::State::Unreachable:
             return CameraHistoryState::kUnreachable;
-        case CameraOutcome::State::Skipped:
+        case CameraLines::State::Frozen:
+            return CameraHistoryState::kFrozen;
+        case CameraLines::State::Stale:
+            return CameraHistoryState::kStale;
+        case CameraLines::State::Placeholder:
+            return CameraHistoryState::kPlaceholder;
+        case CameraLines::State::Waiting:
+        case CameraLines::State::Skipped:
             break;
     }
     return CameraHistoryState::kSkipped;
@@ -77,10 +84,12 @@ qint64 CameraHistoryLink::now() const {
 
 QString CameraHistoryLink::addressOf(int row) const { return codec_.Decode(lines_.line(row).path); }
 
-CameraOutcome CameraHistoryLink::take(quint64 id, const CameraOutcome& outcome) {
+void CameraHistoryLink::take(quint64 id, const CameraOutcome& outcome) {
     const int row = lines_.rowOf(id);
-    if (history_ == nullptr || row == 0 || lines_.line(row).id != id || !lines_.pending(row)) {
-        return outcome;
+    const bool waits = row != 0 && lines_.line(row).id == id && lines_.pending(row);
+    if (history_ == nullptr || !waits) {
+        lines_.setOutcome(id, outcome);
+        return;
     }
     const QString address = addressOf(row);
     QByteArray picture = PictureKey(outcome);
@@ -91,33 +100,46 @@ CameraOutcome CameraHistoryLink::take(quint64 id, const CameraOutcome& outcome) 
     } else {
         pictures_.remove(address);
     }
+    if (!picture.isEmpty() && history_->isPlaceholder(picture)) {
+        lines_.setPlaceholderMarked(picture, true);
+    }
+    lines_.setOutcome(id, outcome);
+    record(row, outcome);
+}
 
-    CameraOutcome shown = outcome;
+void CameraHistoryLink::record(int row, const CameraOutcome& outcome) {
+    const CameraLines::Line& line = lines_.line(row);
+    const QString address = addressOf(row);
     CameraHistoryRecord record;
     record.address = address;
     record.timeMs = now();
-    record.state = StateOf(outcome.state);
-    if (record.state != CameraHistoryState::kAnswers) record.reason = ReasonOf(outcome.status);
-    if (record.state == CameraHistoryState::kAnswers && !picture.isEmpty() &&
-        history_->isPlaceholder(picture)) {
-        record.state = CameraHistoryState::kPlaceholder;
-        shown.status = Utf8(kMarkedPlaceholderStatus);
-        record.reason = shown.status;
+    record.state = StateOf(line.state);
+    if (record.state != CameraHistoryState::kAnswers) {
+        record.reason = ReasonOf(lines_.statusText(row));
     }
     record.httpStatus = outcome.httpStatus;
     record.milliseconds = outcome.milliseconds;
     record.bytes = outcome.bytes;
-    if (!outcome.notModified) record.pictureHash = picture;
+    if (!outcome.notModified) record.pictureHash = pictures_.value(address);
     record.etag = outcome.etag;
     if (outcome.lastModifiedTime.isValid()) {
         record.lastModifiedMs = outcome.lastModifiedTime.toMSecsSinceEpoch();
     }
     record.notModified = outcome.notModified;
+    // The lines' own verdict on the picture, pixels compared, is the run the history keeps.
+    if (line.freshness.hasPicture) {
+        PictureRun run;
+        run.hash.assign(reinterpret_cast<const char*>(line.freshness.hash.data()),
+                        line.freshness.hash.size());
+        run.firstSeen = line.freshness.firstSeenMs;
+        run.changed = line.freshness.lastChangeMs;
+        run.sameCount = line.freshness.sameAnswers;
+        record.run = run;
+    }
     history_->record(record);
 
-    asked_.append({id, address});
+    asked_.append({line.id, address});
     if (!readTimer_->isActive()) readTimer_->start(kReadDelayMs);
-    return shown;
 }
 
 void CameraHistoryLink::readAll() {
@@ -151,7 +173,12 @@ void CameraHistoryLink::readDone(const QList<Asked>& asked, const QList<CameraHi
     for (qsizetype i = 0; i < asked.size() && i < rows.size(); ++i) {
         rows_.insert(asked[i].address, rows[i]);
         // A line checked again or edited meanwhile is read again after its next answer.
-        if (const int row = lines_.rowOf(asked[i].id); row != 0) changed.append(row);
+        if (const int row = lines_.rowOf(asked[i].id); row != 0) {
+            const CameraHistoryRow& known = rows[i];
+            lines_.seedFreshness(row, known.pictureHash, known.firstSeenMs, known.changedMs,
+                                 known.sameCount);
+            changed.append(row);
+        }
     }
     // One notice per run of neighbouring rows: a whole list read is one notice, not thousands.
     std::sort(changed.begin(), changed.end());
@@ -173,11 +200,15 @@ bool CameraHistoryLink::isMarked(const QByteArray& pictureHash) const {
 }
 
 void CameraHistoryLink::mark(const QByteArray& pictureHash) {
-    if (history_ != nullptr && !pictureHash.isEmpty()) history_->markPlaceholder(pictureHash);
+    if (history_ == nullptr || pictureHash.isEmpty()) return;
+    history_->markPlaceholder(pictureHash);
+    lines_.setPlaceholderMarked(pictureHash, true);
 }
 
 void CameraHistoryLink::unmark(const QByteArray& pictureHash) {
-    if (history_ != nullptr && !pictureHash.isEmpty()) history_->unmarkPlaceholder(pictureHash);
+    if (history_ == nullptr || pictureHash.isEmpty()) return;
+    history_->unmarkPlaceholder(pictureHash);
+    lines_.setPlaceholderMarked(pictureHash, false);
 }
 
 QVariant CameraHistoryLink::data(int row, int column, int role) const {

@@ -18,9 +18,6 @@ namespace lomtrak::ui {
 class CameraLines;
 class TextCodec;
 
-// The status of an answer with a picture the user marked as a placeholder.
-inline constexpr std::string_view kMarkedPlaceholderStatus = "Zástupný obrázek: označený";
-
 // Between the camera window's lines and the camera history: records every outcome of a line,
 // reads the history's rows back for the lines' columns "Naposledy OK", "Dostupnost" and the
 // 24-hour strip, and keeps the user's placeholder marks. Rows are kept by the entry's path as
@@ -43,10 +40,10 @@ public:
     void setHistory(CameraHistory* history, Now now);
     bool keeps() const { return history_ != nullptr; }
 
-    // Records the outcome for line `id` when that line waits for it, and returns it as the line
-    // is to show it: an answer with a picture the user marked becomes "Zástupný obrázek:
-    // označený".
-    CameraOutcome take(quint64 id, const CameraOutcome& outcome);
+    // Hands line `id`'s outcome to the lines and records it as they judged it (fresh, frozen,
+    // stale, a placeholder …), when that line still waits for it. A picture the user marked is
+    // made known to the lines first, so that they judge it "Zástupný obrázek: označený".
+    void take(quint64 id, const CameraOutcome& outcome);
     // Reads every line's row anew, in one read.
     void readAll();
 
@@ -73,6 +70,7 @@ private:
         quint64 id;  // the line's check that asked, to find its row when the answer comes
         QString address;
     };
+    void record(int row, const CameraOutcome& outcome);
     void readAsked();
     void readDone(const QList<Asked>& asked, const QList<CameraHistoryRow>& rows);
     qint64 now() const;

@@ -5,7 +5,9 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <algorithm>
+#include <optional>
 
+#include "core/picture_fingerprint.h"
 #include "ui/cameras/CameraHistoryLink.h"
 #include "ui/grid/CellTint.h"
 #include "ui/program/TextCodec.h"
@@ -38,27 +40,64 @@ const Clock& SystemClockOnce() {
     return clock;
 }
 
+qint64 MsOf(const Moment& moment) { return qint64(moment.unixTime) * 1000 + moment.millisecond; }
+
+// The local offsets the texts use: the system's per instant when the clock keeps the system's
+// time zone, so that a time before a change of summer time keeps its own; else (a test's fixed
+// clock) the clock's own offset.
+LocalOffset OffsetOf(const Moment& now) {
+    const qint64 local =
+        (QDate(now.year, now.month, now.day).toJulianDay() - QDate(1970, 1, 1).toJulianDay()) *
+            86400 +
+        now.hour * 3600 + now.minute * 60 + now.second;
+    const int offset = static_cast<int>(local - qint64(now.unixTime));
+    if (offset == SystemLocalOffset(MsOf(now))) return SystemLocalOffset;
+    return [offset](std::int64_t) { return offset; };
+}
+
 // What an answered picture is known by: its hash, or while the module gives none, its
-// thumbnail's (the same picture always makes the same thumbnail). Empty for no picture.
-QByteArray PictureKey(const CameraOutcome& outcome) {
-    if (outcome.state != CameraOutcome::State::Answers) return {};
-    if (!outcome.pictureHash.isEmpty()) return outcome.pictureHash;
-    if (outcome.thumbnail.isEmpty()) return {};
-    return QCryptographicHash::hash(outcome.thumbnail, QCryptographicHash::Sha256);
+// thumbnail's (the same picture always makes the same thumbnail). Nothing when neither is
+// known: such a picture is never the same as another.
+std::optional<PictureHash> HashOf(const CameraOutcome& outcome) {
+    PictureHash hash;
+    if (outcome.pictureHash.size() == qsizetype(hash.size())) {
+        std::copy(outcome.pictureHash.begin(), outcome.pictureHash.end(), hash.begin());
+        return hash;
+    }
+    const QByteArray& known =
+        outcome.pictureHash.isEmpty() ? outcome.thumbnail : outcome.pictureHash;
+    if (known.isEmpty()) return std::nullopt;
+    const QByteArray digest = QCryptographicHash::hash(known, QCryptographicHash::Sha256);
+    std::copy(digest.begin(), digest.end(), hash.begin());
+    return hash;
 }
 
-// Whether `outcome` shows another picture than the one known by `lastKey`: a 304 never does,
-// an answer without a picture neither, and a first picture does. The one place that decides
-// it, so that a finer comparison can replace it.
-bool PictureChanged(const QByteArray& lastKey, const CameraOutcome& outcome) {
-    if (outcome.notModified) return false;
-    const QByteArray key = PictureKey(outcome);
-    return !key.isEmpty() && key != lastKey;
+std::optional<std::int64_t> LastModifiedMs(const CameraOutcome& outcome) {
+    QDateTime time = outcome.lastModifiedTime;
+    if (!time.isValid() && !outcome.lastModified.isEmpty()) {
+        time = QDateTime::fromString(QString::fromLatin1(outcome.lastModified).trimmed(),
+                                     Qt::RFC2822Date);
+    }
+    if (!time.isValid()) return std::nullopt;
+    return time.toMSecsSinceEpoch();
 }
 
-QDateTime LocalTime(const Moment& moment) {
-    return {QDate(moment.year, moment.month, moment.day),
-            QTime(moment.hour, moment.minute, moment.second)};
+std::string_view View(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+CameraLines::State VerdictOf(Freshness freshness) {
+    switch (freshness) {
+        case Freshness::kFrozen:
+            return CameraLines::State::Frozen;
+        case Freshness::kStale:
+            return CameraLines::State::Stale;
+        case Freshness::kPlaceholder:
+            return CameraLines::State::Placeholder;
+        case Freshness::kFresh:
+            break;
+    }
+    return CameraLines::State::Answers;
 }
 
 }  // namespace
@@ -77,7 +116,9 @@ CameraLines::Line CameraLines::freshLine(int row) {
     line.status = Text(kCameraWaiting);
     line.path = std::string(table_.Cell(kPath, row));
     line.format = std::string(table_.Cell(kFormat, row));
+    line.key = line.id;
     ids_.insert(line.id, row);
+    keys_.insert(line.key, row);
     return line;
 }
 
@@ -95,6 +136,15 @@ void CameraLines::count(State state, int delta) {
         case State::Skipped:
             counts_.skipped += delta;
             break;
+        case State::Frozen:
+            counts_.frozen += delta;
+            break;
+        case State::Stale:
+            counts_.stale += delta;
+            break;
+        case State::Placeholder:
+            counts_.placeholder += delta;
+            break;
     }
 }
 
@@ -106,10 +156,13 @@ void CameraLines::setState(Line& line, State state) {
 
 void CameraLines::renewAll() {
     beginResetModel();
+    for (const Line& line : lines_) placeholders_.Clear(line.key);
+    sharers_.clear();
     lines_.clear();
     lines_.reserve(static_cast<std::size_t>(table_.RowCount()));
     lines_.emplace_back();
     ids_.clear();
+    keys_.clear();
     pixmaps_.clear();
     counts_ = {};
     for (int row = 1; row < table_.RowCount(); ++row) {
@@ -122,14 +175,19 @@ void CameraLines::renewAll() {
 }
 
 quint64 CameraLines::renew(int row) {
+    SharingBefore before;
+    leaveSharing(at(row), before);
     Line& line = at(row);
+    placeholders_.Clear(line.key);
     ids_.remove(line.id);
+    keys_.remove(line.key);
     pixmaps_.remove(line.id);
     const State old = line.state;
     line = freshLine(row);
     line.state = old;
     setState(line, State::Waiting);
     linesChanged(row, row);
+    resolveSharing(before);
     emit countsChanged();
     return line.id;
 }
@@ -143,6 +201,7 @@ quint64 CameraLines::recheck(int row) {
     if (shown != nullptr) pixmaps_.insert(line.id, shown);
     line.rechecking = true;
     line.halted = false;
+    line.beganMs = 0;
     return line.id;
 }
 
@@ -157,10 +216,21 @@ void CameraLines::setOutcome(quint64 id, const CameraOutcome& outcome) {
     if (row == 0 || !pending(row)) return;
     Line& line = at(row);
     line.rechecking = false;
-    // A 304: the last picture stands with its thumbnail and status.
-    if (outcome.notModified && line.state == State::Answers) {
+    FreshnessAnswer answer;
+    answer.beganMs = line.beganMs != 0 ? line.beganMs : nowMs();
+    answer.lastModifiedMs = LastModifiedMs(outcome);
+    answer.intervalMs = intervalMs_;
+    line.beganMs = 0;
+    // A 304: the last picture stands with its thumbnail and status, and is seen once more.
+    if (outcome.notModified && HasPicture(line.state)) {
         if (!outcome.etag.isEmpty()) line.etag = outcome.etag;
         if (!outcome.lastModified.isEmpty()) line.lastModified = outcome.lastModified;
+        answer.notModified = true;
+        FeedAnswer(line.freshness, answer);
+        if (judge(row)) {
+            linesChanged(row, row);
+            emit countsChanged();
+        }
         return;
     }
     setState(line, StateOf(outcome.state));
@@ -172,13 +242,101 @@ void CameraLines::setOutcome(quint64 id, const CameraOutcome& outcome) {
     // Validators belong to the picture held: without one the next request asks in full.
     line.etag = outcome.thumbnail.isEmpty() ? QByteArray() : outcome.etag;
     line.lastModified = outcome.thumbnail.isEmpty() ? QByteArray() : outcome.lastModified;
-    if (PictureChanged(line.pictureKey, outcome)) {
-        line.pictureKey = PictureKey(outcome);
-        line.changed = (*clock_)();
-        line.hasChanged = true;
+    const std::optional<PictureHash> hash =
+        outcome.state == CameraOutcome::State::Answers && !outcome.notModified ? HashOf(outcome)
+                                                                               : std::nullopt;
+    if (hash) {
+        answer.picture = true;
+        answer.hash = *hash;
+        answer.samePixels = line.freshness.hasPicture && !line.fingerprint.isEmpty() &&
+                            !outcome.fingerprint.isEmpty() &&
+                            SamePicture(View(line.fingerprint), View(outcome.fingerprint));
+        FeedAnswer(line.freshness, answer);
+        line.fingerprint = outcome.fingerprint;
+        // The module's bytes may sit in a larger buffer; a line keeps only its own.
+        if (line.fingerprint.capacity() > line.fingerprint.size()) line.fingerprint.squeeze();
+        showPicture(row, *hash);
+    } else {
+        // A failure says nothing of the picture: the freshness keeps its run for the next one.
+        hidePicture(row);
     }
+    judge(row);
     linesChanged(row, row);
     emit countsChanged();
+}
+
+void CameraLines::noteSharing(const PictureHash& hash, SharingBefore& before) const {
+    if (before.count(hash) != 0) return;
+    const auto sharers = sharers_.find(hash);
+    before[hash] = sharers == sharers_.end() || sharers->second.empty()
+                       ? 0
+                       : placeholders_.SharedAddresses(sharers->second.front());
+}
+
+void CameraLines::leaveSharing(Line& line, SharingBefore& before) {
+    if (!line.sharing) return;
+    noteSharing(line.shared, before);
+    std::vector<quint64>& keys = sharers_[line.shared];
+    // The last sharer takes the leaving one's place.
+    const quint64 last = keys.back();
+    keys[line.slot] = last;
+    at(keys_.value(last)).slot = line.slot;
+    keys.pop_back();
+    if (keys.empty()) sharers_.erase(line.shared);
+    line.sharing = false;
+}
+
+void CameraLines::showPicture(int row, const PictureHash& hash) {
+    SharingBefore before;
+    Line& line = at(row);
+    if (!(line.sharing && line.shared == hash && line.web)) {
+        leaveSharing(line, before);
+        if (line.web) {
+            noteSharing(hash, before);
+            std::vector<quint64>& keys = sharers_[hash];
+            line.sharing = true;
+            line.shared = hash;
+            line.slot = keys.size();
+            keys.push_back(line.key);
+        }
+    } else {
+        // The same picture from an address that may have changed.
+        noteSharing(hash, before);
+    }
+    placeholders_.SetPicture(line.key, line.requested, line.web, hash);
+    resolveSharing(before);
+}
+
+void CameraLines::hidePicture(int row) {
+    SharingBefore before;
+    leaveSharing(at(row), before);
+    placeholders_.Clear(at(row).key);
+    resolveSharing(before);
+}
+
+void CameraLines::resolveSharing(const SharingBefore& before) {
+    for (const auto& [hash, was] : before) {
+        const auto sharers = sharers_.find(hash);
+        if (sharers == sharers_.end()) continue;
+        const int now = placeholders_.SharedAddresses(sharers->second.front());
+        if (now == was || std::max(now, was) < kPlaceholderAddresses) continue;
+        bool counted = false;
+        for (const quint64 key : sharers->second) {
+            const int row = keys_.value(key);
+            counted |= judge(row);
+            linesChanged(row, row);
+        }
+        if (counted) emit countsChanged();
+    }
+}
+
+bool CameraLines::judge(int row) {
+    Line& line = at(row);
+    if (!HasPicture(line.state)) return false;
+    const State verdict = VerdictOf(Judge(line.freshness, placeholders_.Facts(line.key)));
+    if (verdict == line.state) return false;
+    setState(line, verdict);
+    return true;
 }
 
 void CameraLines::setAddress(quint64 id, const QString& address) {
@@ -188,6 +346,22 @@ void CameraLines::setAddress(quint64 id, const QString& address) {
     const QModelIndex cell = index(row - 1, kAddressColumn);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
 }
+
+void CameraLines::setTarget(quint64 id, const CameraTarget& target) {
+    const int row = rowOf(id);
+    if (row == 0) return;
+    Line& line = at(row);
+    line.web = target.file.isEmpty();
+    line.requested = line.web ? target.url.toString(QUrl::FullyEncoded).toStdString()
+                              : target.file.toStdString();
+    setAddress(id, target.shown);
+}
+
+void CameraLines::began(quint64 id) {
+    if (const int row = rowOf(id); row != 0) at(row).beganMs = nowMs();
+}
+
+qint64 CameraLines::nowMs() const { return MsOf((*clock_)()); }
 
 void CameraLines::stopWaiting() {
     const QString stopped = Text(CameraSkippedStatus(kReasonStopped));
@@ -233,16 +407,24 @@ void CameraLines::RowCountChanged(int oldCount, int newCount) {
         }
         return;
     }
+    // The lines that stay and shared a picture with those going are judged once, after.
+    SharingBefore before;
+    for (int row = newCount; row < oldCount; ++row) {
+        leaveSharing(at(row), before);
+        placeholders_.Clear(at(row).key);
+    }
     beginRemoveRows({}, newCount - 1, oldCount - 2);
     for (int row = newCount; row < oldCount; ++row) {
         const Line& line = at(row);
         count(line.state, -1);
         ids_.remove(line.id);
+        keys_.remove(line.key);
         pixmaps_.remove(line.id);
         emit lineDropped(line.id);
     }
     lines_.resize(static_cast<std::size_t>(newCount));
     endRemoveRows();
+    resolveSharing(before);
     emit countsChanged();
 }
 
@@ -274,7 +456,10 @@ void CameraLines::RowsShifted(int firstRow, int lastRow, int by) {
         lastRow = std::min(lastRow + 1, lineCount());
         std::rotate(begin + firstRow, begin + firstRow + 1, begin + lastRow + 1);
     }
-    for (int row = firstRow; row <= lastRow; ++row) ids_[at(row).id] = row;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        ids_[at(row).id] = row;
+        keys_[at(row).key] = row;
+    }
     linesChanged(firstRow, lastRow);
 }
 
@@ -282,6 +467,8 @@ void CameraLines::RowsSwapped(int a, int b) {
     std::swap(at(a), at(b));
     ids_[at(a).id] = a;
     ids_[at(b).id] = b;
+    keys_[at(a).key] = a;
+    keys_[at(b).key] = b;
     linesChanged(a, a);
     linesChanged(b, b);
 }
@@ -313,11 +500,72 @@ QPixmap CameraLines::thumbnailOf(int row) const {
 }
 
 QString CameraLines::changeText(const Line& line) const {
-    if (!line.hasChanged) return {};
-    const QDateTime changed = LocalTime(line.changed);
+    if (!line.freshness.hasPicture) return {};
     const Moment now = (*clock_)();
-    const bool today = changed.date() == QDate(now.year, now.month, now.day);
-    return changed.toString(today ? QStringLiteral("hh:mm:ss") : QStringLiteral("d. M. hh:mm:ss"));
+    return Text(ChangeTimeText(line.freshness.lastChangeMs, MsOf(now), OffsetOf(now)));
+}
+
+namespace {
+std::optional<PictureHash> HashOfKey(const QByteArray& key) {
+    PictureHash hash;
+    if (key.size() != qsizetype(hash.size())) return std::nullopt;
+    std::copy(key.begin(), key.end(), hash.begin());
+    return hash;
+}
+}  // namespace
+
+void CameraLines::setPlaceholderMarked(const QByteArray& pictureHash, bool marked) {
+    const std::optional<PictureHash> hash = HashOfKey(pictureHash);
+    if (!hash || placeholders_.IsMarked(*hash) == marked) return;
+    if (marked) {
+        placeholders_.Mark(*hash);
+    } else {
+        placeholders_.Unmark(*hash);
+    }
+    // A mark is the user's rare command, and local files showing the picture count too: every
+    // line is looked at once.
+    bool judged = false;
+    for (int row = 1; row <= lineCount(); ++row) {
+        const Line& shown = line(row);
+        if (!shown.freshness.hasPicture || shown.freshness.hash != *hash) continue;
+        if (judge(row)) {
+            linesChanged(row, row);
+            judged = true;
+        }
+    }
+    if (judged) emit countsChanged();
+}
+
+bool CameraLines::isPlaceholderMarked(const QByteArray& pictureHash) const {
+    const std::optional<PictureHash> hash = HashOfKey(pictureHash);
+    return hash && placeholders_.IsMarked(*hash);
+}
+
+void CameraLines::seedFreshness(int row, const QByteArray& pictureHash, qint64 firstSeenMs,
+                                qint64 changedMs, int sameAnswers) {
+    const std::optional<PictureHash> hash = HashOfKey(pictureHash);
+    Line& line = at(row);
+    if (!hash || line.freshness.hasPicture || firstSeenMs <= 0 || sameAnswers <= 0) return;
+    line.freshness.hasPicture = true;
+    line.freshness.hash = *hash;
+    line.freshness.firstSeenMs = firstSeenMs;
+    line.freshness.lastSeenMs = firstSeenMs;
+    line.freshness.lastChangeMs = changedMs > 0 ? changedMs : firstSeenMs;
+    line.freshness.sameAnswers = sameAnswers;
+    line.freshness.intervalMs = intervalMs_;
+    const QModelIndex cell = index(row - 1, kChangeColumn);
+    emit dataChanged(cell, cell, {Qt::DisplayRole, kSortRole});
+}
+
+QString CameraLines::statusText(int row) const {
+    const Line& shown = line(row);
+    if (shown.state != State::Frozen && shown.state != State::Stale &&
+        shown.state != State::Placeholder) {
+        return shown.status;
+    }
+    const Moment now = (*clock_)();
+    return Text(
+        FreshnessStatus(shown.freshness, placeholders_.Facts(shown.key), MsOf(now), OffsetOf(now)));
 }
 
 QVariant CameraLines::data(const QModelIndex& index, int role) const {
@@ -330,9 +578,8 @@ QVariant CameraLines::data(const QModelIndex& index, int role) const {
         return history_ != nullptr ? history_->data(row, index.column(), role) : QVariant();
     }
     if (role == kSortRole && index.column() == kChangeColumn) {
-        return line.hasChanged
-                   ? QVariant(qint64(line.changed.unixTime) * 1000 + line.changed.millisecond)
-                   : QVariant(qint64(-1));
+        return line.freshness.hasPicture ? QVariant(qint64(line.freshness.lastChangeMs))
+                                         : QVariant(qint64(-1));
     }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     switch (index.column()) {
@@ -341,10 +588,10 @@ QVariant CameraLines::data(const QModelIndex& index, int role) const {
         case kNameColumn:
             return codec_.Decode(table_.Cell(kName, row));
         case kStatusColumn:
-            return line.status;
+            return statusText(row);
         case kPictureColumn:
             // A tile of the wall tells its status as the table's line does.
-            return role == Qt::ToolTipRole ? QVariant(line.status) : QVariant();
+            return role == Qt::ToolTipRole ? QVariant(statusText(row)) : QVariant();
         case kChangeColumn:
             return changeText(line);
         case kAddressColumn:
@@ -366,14 +613,14 @@ QVariant CameraLines::headerData(int section, Qt::Orientation orientation, int r
 
 QVariant CameraLines::pathTint(int row) const {
     if (row < 1 || row > lineCount()) return {};
-    return line(row).state == State::Unreachable ? QVariant(UnreachableTint()) : QVariant();
+    return IsProblem(line(row).state) ? QVariant(UnreachableTint()) : QVariant();
 }
 
 QString CameraLines::pathStatus(int row) const {
     if (row < 1 || row > lineCount()) return {};
-    const Line& shown = line(row);
-    const bool told = shown.state == State::Answers || shown.state == State::Unreachable;
-    return told ? shown.status : QString();
+    const State state = line(row).state;
+    const bool told = state != State::Waiting && state != State::Skipped;
+    return told ? statusText(row) : QString();
 }
 
 }  // namespace lomtrak::ui

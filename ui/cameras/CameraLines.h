@@ -7,8 +7,10 @@
 #include <QPixmap>
 #include <QString>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "core/camera_freshness.h"
 #include "core/camera_status.h"
 #include "core/entry_table.h"
 #include "core/format_tool.h"
@@ -32,6 +34,12 @@ class TextCodec;
 // waits for, so a result that arrives after its row was edited, dropped or checked anew is
 // ignored. A line checked again by the watch (recheck) keeps its verdict and thumbnail until
 // the new result arrives.
+//
+// Every answer is also fed to the line's freshness (core/camera_freshness.h): a camera that
+// answers with a frozen, stale or placeholder picture is a problem like one that does not
+// answer. A placeholder is a picture the current answers of kPlaceholderAddresses web addresses
+// share; the lines keep, per picture, the lines showing it, so that an answer costs at most the
+// lines sharing its picture.
 class CameraLines : public QAbstractTableModel, public EntryTable::Listener, public PathMarks {
     Q_OBJECT
 
@@ -48,7 +56,8 @@ public:
         kStripColumn,
         kColumnCount
     };
-    enum class State { Waiting, Answers, Unreachable, Skipped };
+    // Answers: a fresh picture; Frozen, Stale and Placeholder: a picture, judged not to be one.
+    enum class State { Waiting, Answers, Unreachable, Skipped, Frozen, Stale, Placeholder };
     // Every cell gives its line's State (as int) under this role, the views' colours and the
     // filter read it; the change column gives the change's Unix time in ms under kSortRole.
     static constexpr int kStateRole = Qt::UserRole + 1;
@@ -57,12 +66,23 @@ public:
     // history's columns sort by their time and share under kSortRole.
     static constexpr int kStripRole = Qt::UserRole + 3;
     // A problem is what "Jen problémy" shows and the wall frames as one.
-    static bool IsProblem(State state) { return state == State::Unreachable; }
+    static bool IsProblem(State state) {
+        return state == State::Unreachable || state == State::Frozen || state == State::Stale ||
+               state == State::Placeholder;
+    }
+    // The line shows the picture of its last answer, whatever the verdict on it.
+    static bool HasPicture(State state) {
+        return state == State::Answers || state == State::Frozen || state == State::Stale ||
+               state == State::Placeholder;
+    }
 
     struct Line {
         quint64 id = 0;
+        // The line's own for as long as its row keeps the path and format it was made for;
+        // ids change with every check.
+        quint64 key = 0;
         State state = State::Waiting;
-        QString status;
+        QString status;  // of the last answer; statusText() tells the verdict on its picture
         QString address;
         QByteArray thumbnail;
         // The cells the line's check was made for.
@@ -71,10 +91,19 @@ public:
         // The last picture's validators, sent back with the next request of the line.
         QByteArray etag;
         QByteArray lastModified;
-        // What the last picture is known by, and when it was first seen as it is.
-        QByteArray pictureKey;
-        Moment changed;
-        bool hasChanged = false;
+        // The address the last check requested, and whether it is a web address (a local
+        // file never counts among a placeholder's addresses).
+        std::string requested;
+        bool web = false;
+        // When the running check began, in ms since the epoch by the lines' clock; 0 until then.
+        qint64 beganMs = 0;
+        FreshnessState freshness;
+        // Of the last picture's pixels (core/picture_fingerprint.h): only the last one is kept.
+        QByteArray fingerprint;
+        // The picture whose sharers the line is one of (a web answer with a picture).
+        bool sharing = false;
+        PictureHash shared{};
+        std::size_t slot = 0;  // the line's place among them
         // A check of the watch runs; the verdict shown is the previous one.
         bool rechecking = false;
         // Zastavit ended its check before it was done.
@@ -106,6 +135,13 @@ public:
     // The result for `id`; ignored when no line waits for it.
     void setOutcome(quint64 id, const CameraOutcome& outcome);
     void setAddress(quint64 id, const QString& address);
+    // Check `id` asks for `target`: its shown address, and the address the placeholder rule
+    // counts.
+    void setTarget(quint64 id, const CameraTarget& target);
+    // Check `id` began now: the time its answer is fed to the line's freshness with.
+    void began(quint64 id);
+    // The watch's interval that the answers from now on are judged by.
+    void setWatchInterval(qint64 intervalMs) { intervalMs_ = intervalMs; }
     // Every waiting line becomes "Nekontroluje se: zastaveno".
     void stopWaiting();
 
@@ -115,6 +151,17 @@ public:
     // lines or be unset first. historyChanged repaints them for rows firstRow..lastRow.
     void setHistory(const CameraHistoryLink* history) { history_ = history; }
     void historyChanged(int firstRow, int lastRow);
+    // What the window shows as row `row`'s status: the verdict on a frozen, stale or
+    // placeholder picture, else the last answer's status.
+    QString statusText(int row) const;
+    // The user marks a picture (its SHA-256, as CameraOutcome::pictureHash) as a placeholder or
+    // takes the mark back: the lines showing it are judged again.
+    void setPlaceholderMarked(const QByteArray& pictureHash, bool marked);
+    bool isPlaceholderMarked(const QByteArray& pictureHash) const;
+    // The camera history's word on row `row`'s picture, taken while the line has seen none
+    // itself, so that "Zamrzlá … od" and "Změna" go on across windows and program runs.
+    void seedFreshness(int row, const QByteArray& pictureHash, qint64 firstSeenMs, qint64 changedMs,
+                       int sameAnswers);
     // The moment a picture is seen as changed, and what "today" is for the change column;
     // `clock` must outlive the lines. The system clock unless set.
     void setClock(const Clock& clock) { clock_ = &clock; }
@@ -149,6 +196,20 @@ private:
     void linesChanged(int firstRow, int lastRow);
     QPixmap thumbnailOf(int row) const;
     QString changeText(const Line& line) const;
+    qint64 nowMs() const;
+
+    // The number of distinct web addresses sharing a picture before a change, per picture.
+    using SharingBefore = std::unordered_map<PictureHash, int, PictureHashHasher>;
+    // Line `row` shows picture `hash` now, or none.
+    void showPicture(int row, const PictureHash& hash);
+    void hidePicture(int row);
+    void noteSharing(const PictureHash& hash, SharingBefore& before) const;
+    void leaveSharing(Line& line, SharingBefore& before);
+    // The lines of each picture whose count crossed the threshold or changed above it are
+    // judged again.
+    void resolveSharing(const SharingBefore& before);
+    // Sets the verdict on row `row`'s picture; whether its state changed.
+    bool judge(int row);
 
     // EntryTable::Listener
     void RowCountChanged(int oldCount, int newCount) override;
@@ -159,8 +220,13 @@ private:
 
     EntryTable& table_;
     const TextCodec& codec_;
-    std::vector<Line> lines_;  // index = table row; row 0 stays empty
-    QHash<quint64, int> ids_;  // the id each line waits for or was checked under, to its row
+    std::vector<Line> lines_;   // index = table row; row 0 stays empty
+    QHash<quint64, int> ids_;   // the id each line waits for or was checked under, to its row
+    QHash<quint64, int> keys_;  // each line's key to its row
+    PlaceholderIndex placeholders_;
+    // The keys of the web lines showing each picture, in no order.
+    std::unordered_map<PictureHash, std::vector<quint64>, PictureHashHasher> sharers_;
+    qint64 intervalMs_ = 60'000;
     const Clock* clock_;
     quint64 nextId_ = 1;
     CameraCounts counts_;

@@ -18,6 +18,9 @@ int StateRank(State state) {
             return 2;
         case State::Skipped:
         case State::Unreachable:
+        case State::Frozen:
+        case State::Stale:
+        case State::Placeholder:
             break;
     }
     return 3;
