@@ -444,7 +444,8 @@ int main(int argc, char** argv) {
             "%d placeholders, %d waiting\n",
             atMinute2.answering, atMinute2.unreachable, atMinute2.frozen, atMinute2.stale,
             atMinute2.placeholder, atMinute2.waiting);
-        std::printf("summary at the end: %s\n", qPrintable(summary));
+        std::printf("summary after the passes of still pictures (frozen by now): %s\n",
+                    qPrintable(summary));
 
         bool met = atMinute2.answering == kEntries;
         std::printf("cameras answering after the watch: %d of %d (target: all): %s\n",
