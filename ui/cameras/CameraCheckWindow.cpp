@@ -19,6 +19,7 @@
 #include "core/camera_address.h"
 #include "core/camera_status.h"
 #include "ui/cameras/CameraDelegates.h"
+#include "ui/cameras/CameraHistoryLink.h"
 #include "ui/cameras/CameraLines.h"
 #include "ui/cameras/CameraLinesFilter.h"
 #include "ui/cameras/CameraWatch.h"
@@ -197,6 +198,8 @@ CameraCheckWindow::~CameraCheckWindow() {
     disconnect(lines_, nullptr, this, nullptr);
     disconnect(lines_, nullptr, &source_.grid, nullptr);
     source_.grid.setPathMarks(nullptr);
+    // The history's link refers to the lines to its end.
+    delete history_;
     delete lines_;
 }
 

@@ -104,7 +104,12 @@ CameraLines::State VerdictOf(Freshness freshness) {
 
 CameraLines::CameraLines(EntryTable& table, const TextCodec& codec, QObject* parent)
     : QAbstractTableModel(parent), table_(table), codec_(codec), clock_(&SystemClockOnce()) {
+    // A line for every data row the table already has, so that its notices find them.
     lines_.resize(1);
+    for (int row = 1; row < table_.RowCount(); ++row) {
+        lines_.push_back(freshLine(row));
+        count(State::Waiting, +1);
+    }
     table_.AddListener(this);
 }
 
@@ -394,6 +399,10 @@ void CameraLines::linesChanged(int firstRow, int lastRow) {
 // ---- The table's notices -------------------------------------------------------------------
 
 void CameraLines::RowCountChanged(int oldCount, int newCount) {
+    // Row 0 holds the headings and never has a line, even while a table is still being made.
+    oldCount = std::max(oldCount, 1);
+    newCount = std::max(newCount, 1);
+    if (newCount == oldCount) return;
     if (newCount > oldCount) {
         beginInsertRows({}, oldCount - 1, newCount - 2);
         for (int row = oldCount; row < newCount; ++row) {
