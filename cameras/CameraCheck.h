@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -7,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "ui/cameras/CameraTarget.h"
 #include "ui/modules/CameraOutcome.h"
@@ -20,8 +22,18 @@ class PictureDecoders;
 
 // The queue of one camera check: runs each job's probe, at most `maxRunning` at once and at
 // most `maxPerHost` to one server, jobs of a server in the order they were added, servers
-// taking turns by their oldest job. One network manager per check; destroying the check (or
-// stop()) aborts every request at once.
+// taking turns by their oldest job. Destroying the check (or stop()) aborts every request at
+// once.
+//
+// Servers are kept apart: each has a network manager of its own, and so (in Qt 6) an HTTP
+// thread and connections of its own, which live while the server has jobs. One server's
+// endless header or body keeps only its own thread busy, and a server whose jobs are done has
+// no socket left open. A redirect is a new request queued for the server it leads to, under
+// that server's limits.
+//
+// A pass of a server lasts while it has jobs waiting or running. When `connectFailuresToGiveUp`
+// jobs of a server in a row failed to reach it, its other jobs of the pass are told at once
+// that it does not answer.
 class CameraCheck : public QObject {
     Q_OBJECT
 
@@ -40,6 +52,11 @@ public:
     // Drops every job at once.
     void stop();
     int running() const { return running_; }
+    // Network managers alive, one per server with jobs.
+    int servers() const;
+
+    // "127.0.0.1:8080": the server an address's requests go to; empty for a local file.
+    static QString HostKey(const QUrl& url);
 
 signals:
     // Job `id` began: its target as requested.
@@ -48,26 +65,41 @@ signals:
 
 private:
     struct Host {
-        std::deque<quint64> waiting;
+        std::deque<quint64> waiting;  // by id, oldest first
         int running = 0;
         bool ready = false;  // listed in ready_
+        QNetworkAccessManager* manager = nullptr;
+        int connectFailures = 0;  // consecutive jobs that did not reach the server
+        bool silent = false;      // given up on for the rest of the pass
     };
     struct Job {
         QString host;
-        CameraProbe* probe = nullptr;  // while it runs
+        CameraProbe* probe = nullptr;        // while it runs
+        std::optional<CameraTarget> target;  // once resolved; a redirect changes its address
+        int redirects = 0;
+        QElapsedTimer clock;  // since it first started
+        bool told = false;    // its outcome is on the way (tellLater)
     };
 
-    static QString HostKey(const CameraTarget& target);
     int limitFor(const QString& host) const;
-    // Lists `host` in ready_ when it has a live waiting job and room for another request.
+    // Lists `host` in ready_ when it has a live waiting job and room for another request;
+    // forgets a server without jobs.
     void markReady(const QString& host);
     void schedule();
     void startJob(quint64 id);
+    void startProbe(quint64 id, Job& job);
+    // Ends a running job's request and frees its place at its server.
+    void release(quint64 id, Job& job);
     void jobFinished(quint64 id, const CameraOutcome& outcome);
+    void jobRedirected(quint64 id, const QUrl& next, int httpStatus);
+    void countConnect(const QString& host, bool failed);
+    // Tells every waiting job of a silent server that it does not answer, later.
+    void giveUp(const QString& host);
+    // Tells job `id` its outcome after the current round of starts, unless it is cancelled.
+    void tellLater(quint64 id, const CameraOutcome& outcome);
 
     CameraLimits limits_;
     Resolve resolve_;
-    QNetworkAccessManager* manager_;
     PictureDecoders* decoders_;
     QHash<quint64, Job> jobs_;
     QHash<QString, Host> hosts_;

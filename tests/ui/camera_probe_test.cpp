@@ -128,18 +128,25 @@ private slots:
         QCOMPARE(FailureReason(error, status, phrase, detail, 10'000), reason);
     }
 
-    // An https server would need a certificate the test trusts; the refusal of a less safe
-    // redirect is Qt's own, so the test checks that every request asks for it.
-    void requestKeepsTheRedirectRulesAndLimits() {
-        const QNetworkRequest request =
-            CameraProbe::RequestFor(QUrl(QStringLiteral("https://127.0.0.1:1/cam.jpg")), 1234);
+    // Redirects are the check's own (each queued for its server); the request carries the
+    // silence limit, the program's name and the last answer's validators, and never a password.
+    void requestKeepsTheRulesAndLimits() {
+        CameraTarget target;
+        target.url = QUrl(QStringLiteral("https://127.0.0.1:1/cam.jpg"));
+        target.ifNoneMatch = "\"v1\"";
+        target.ifModifiedSince = "Wed, 21 Oct 2015 07:28:00 GMT";
+        const QNetworkRequest request = CameraProbe::RequestFor(target, 1234);
         QCOMPARE(request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
-                 int(QNetworkRequest::NoLessSafeRedirectPolicy));
-        QCOMPARE(request.maximumRedirectsAllowed(), 5);
+                 int(QNetworkRequest::ManualRedirectPolicy));
         QCOMPARE(request.transferTimeout(), 1234);
         QCOMPARE(request.header(QNetworkRequest::UserAgentHeader).toString(),
                  QStringLiteral("Lomtrak/" LOMTRAK_VERSION));
+        QCOMPARE(request.rawHeader("If-None-Match"), QByteArray("\"v1\""));
+        QCOMPARE(request.rawHeader("If-Modified-Since"),
+                 QByteArray("Wed, 21 Oct 2015 07:28:00 GMT"));
         QVERIFY(request.rawHeader("Authorization").isEmpty());
+        QVERIFY(!CameraProbe::RequestFor(CameraTarget{QUrl(target.url), {}, {}, {}, {}}, 1)
+                     .hasRawHeader("If-None-Match"));
     }
 
     void webAnswers_data() {
