@@ -1,11 +1,13 @@
 #include "cameras/CameraCheck.h"
 
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <algorithm>
 #include <exception>
 
 #include "cameras/CameraProbe.h"
 #include "cameras/PictureDecoder.h"
+#include "cameras/ServerSockets.h"
 #include "core/camera_status.h"
 
 namespace lomtrak::ui {
@@ -46,7 +48,9 @@ CameraCheck::CameraCheck(const CameraLimits& limits, Resolve resolve, QObject* p
       resolve_(std::move(resolve)),
       decoders_(new PictureDecoders(DecodeLimits{limits.thumbnail, limits.maxBytes,
                                                  limits.maxPixels, limits.allocationLimitMb},
-                                    this)) {}
+                                    this)),
+      // Four answers at the cap, plus the one that may always go on: 100 MiB at most.
+      budget_(4 * limits.maxBytes) {}
 
 CameraCheck::~CameraCheck() { stop(); }
 
@@ -92,8 +96,7 @@ void CameraCheck::markReady(const QString& host) {
     while (!it->waiting.empty() && !jobs_.contains(it->waiting.front())) it->waiting.pop_front();
     if (it->waiting.empty()) {
         if (it->running == 0) {
-            // The server's pass is over: its thread and connections go with its manager.
-            if (it->manager != nullptr) it->manager->deleteLater();
+            retire(*it);
             hosts_.erase(it);
         }
         return;
@@ -157,9 +160,23 @@ void CameraCheck::startProbe(quint64 id, Job& job) {
         probe = CameraProbe::LocalFile(decoders_, job.target->file, limits_, this);
     } else {
         Host& host = hosts_[job.host];
-        if (host.manager == nullptr) host.manager = new QNetworkAccessManager(this);
-        probe = CameraProbe::Web(host.manager, decoders_, *job.target, limits_, job.clock.elapsed(),
-                                 this);
+        if (host.manager == nullptr) {
+            host.manager = new QNetworkAccessManager(this);
+            host.port = static_cast<quint16>(job.target->url.port(
+                job.target->url.scheme() == QLatin1String("https") ? 443 : 80));
+            const QString name = job.target->url.host();
+            const QHostAddress literal(name);
+            if (!literal.isNull()) {
+                host.addresses = {literal};
+            } else if (host.addresses.isEmpty()) {
+                QHostInfo::lookupHost(name, this, [this, key = job.host](const QHostInfo& info) {
+                    const auto it = hosts_.find(key);
+                    if (it != hosts_.end()) it->addresses = info.addresses();
+                });
+            }
+        }
+        probe = CameraProbe::Web(host.manager, decoders_, &budget_, *job.target, limits_,
+                                 job.clock.elapsed(), this);
     }
     job.probe = probe;
     connect(probe, &CameraProbe::finished, this, [this, id](const CameraOutcome& outcome) {
@@ -176,19 +193,28 @@ void CameraCheck::release(quint64, Job& job) {
     // Its own signal may be what brought the check here.
     std::exchange(job.probe, nullptr)->deleteLater();
     --running_;
-    --hosts_[job.host].running;
+    Host& host = hosts_[job.host];
+    if (--host.running == 0) retire(host);
 }
 
 void CameraCheck::jobFinished(quint64 id, const CameraOutcome& outcome) {
     const auto it = jobs_.find(id);
     if (it == jobs_.end()) return;
     const QString host = it->host;
+    // A request that timed out may have left its server's thread stuck (ServerSockets.h).
+    if (it->probe != nullptr && it->probe->timedOut()) {
+        const auto server = hosts_.find(host);
+        if (server != hosts_.end() && server->manager != nullptr) {
+            server->mayBeStuck = true;
+            ShutDownConnections(server->addresses, server->port, true);
+        }
+    }
     release(id, *it);
     jobs_.erase(it);
     if (!host.isEmpty()) countConnect(host, outcome.connectFailed);
     markReady(host);
     emit finished(id, outcome);
-    schedule();
+    scheduleLater();
 }
 
 void CameraCheck::jobRedirected(quint64 id, const QUrl& next, int httpStatus) {
@@ -215,7 +241,7 @@ void CameraCheck::jobRedirected(quint64 id, const QUrl& next, int httpStatus) {
         jobs_.erase(it);
         markReady(from);
         emit finished(id, outcome);
-        schedule();
+        scheduleLater();
         return;
     }
     ++job.redirects;
@@ -241,7 +267,7 @@ void CameraCheck::jobRedirected(quint64 id, const QUrl& next, int httpStatus) {
     const QString target = job.host;
     markReady(from);
     markReady(target);
-    schedule();
+    scheduleLater();
 }
 
 void CameraCheck::countConnect(const QString& host, bool failed) {
@@ -270,6 +296,26 @@ void CameraCheck::giveUp(const QString& host) {
     entry.waiting.clear();
 }
 
+void CameraCheck::retire(Host& host) {
+    if (host.manager == nullptr) return;
+    // Its thread may be stuck reading a header without end (ServerSockets.h): its connections
+    // are ended under it, and its end never waits for one.
+    if (std::exchange(host.mayBeStuck, false)) ShutDownConnections(host.addresses, host.port);
+    std::exchange(host.manager, nullptr)->deleteLater();
+}
+
+void CameraCheck::scheduleLater() {
+    if (scheduled_) return;
+    scheduled_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            scheduled_ = false;
+            Guarded([this] { schedule(); });
+        },
+        Qt::QueuedConnection);
+}
+
 void CameraCheck::tellLater(quint64 id, const CameraOutcome& outcome) {
     jobs_[id].told = true;
     QMetaObject::invokeMethod(
@@ -294,7 +340,9 @@ void CameraCheck::cancel(quint64 id) {
     if (probe == nullptr) return;  // a waiting job: dropped when it comes to the front
     delete probe;
     --running_;
-    --hosts_[host].running;
+    Host& server = hosts_[host];
+    server.mayBeStuck = true;
+    if (--server.running == 0) retire(server);
     markReady(host);
     schedule();
 }
@@ -302,9 +350,9 @@ void CameraCheck::cancel(quint64 id) {
 void CameraCheck::stop() {
     for (const Job& job : std::as_const(jobs_)) delete job.probe;
     jobs_.clear();
-    // Their threads end and their sockets close as the managers go.
-    for (const Host& host : std::as_const(hosts_)) {
-        if (host.manager != nullptr) host.manager->deleteLater();
+    for (Host& host : hosts_) {
+        host.mayBeStuck = true;
+        retire(host);
     }
     hosts_.clear();
     ready_.clear();

@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -9,7 +11,9 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
+#include "cameras/AnswerBytes.h"
 #include "ui/cameras/CameraTarget.h"
 #include "ui/modules/CameraOutcome.h"
 
@@ -26,9 +30,9 @@ class PictureDecoders;
 // once.
 //
 // Servers are kept apart: each has a network manager of its own, and so (in Qt 6) an HTTP
-// thread and connections of its own, which live while the server has jobs. One server's
-// endless header or body keeps only its own thread busy, and a server whose jobs are done has
-// no socket left open. A redirect is a new request queued for the server it leads to, under
+// thread and connections of its own, which live while the server has requests running. One
+// server's endless header or body keeps only its own thread busy, and a server whose jobs are done
+// has no socket left open. A redirect is a new request queued for the server it leads to, under
 // that server's limits.
 //
 // A pass of a server lasts while it has jobs waiting or running. When `connectFailuresToGiveUp`
@@ -52,7 +56,7 @@ public:
     // Drops every job at once.
     void stop();
     int running() const { return running_; }
-    // Network managers alive, one per server with jobs.
+    // Servers with network managers alive.
     int servers() const;
 
     // "127.0.0.1:8080": the server an address's requests go to; empty for a local file.
@@ -68,13 +72,19 @@ private:
         std::deque<quint64> waiting;  // by id, oldest first
         int running = 0;
         bool ready = false;  // listed in ready_
+        // While the server has requests running: then its thread ends and its connections
+        // close, so that a check of many servers holds threads only for those it asks now.
         QNetworkAccessManager* manager = nullptr;
+        bool mayBeStuck = false;        // a request of its manager timed out or was dropped
+        QList<QHostAddress> addresses;  // what its name stands for, once known
+        quint16 port = 0;
         int connectFailures = 0;  // consecutive jobs that did not reach the server
         bool silent = false;      // given up on for the rest of the pass
     };
     struct Job {
         QString host;
         CameraProbe* probe = nullptr;        // while it runs
+        int slot = -1;                       // its server\'s manager while it runs
         std::optional<CameraTarget> target;  // once resolved; a redirect changes its address
         int redirects = 0;
         QElapsedTimer clock;  // since it first started
@@ -93,6 +103,12 @@ private:
     void jobFinished(quint64 id, const CameraOutcome& outcome);
     void jobRedirected(quint64 id, const QUrl& next, int httpStatus);
     void countConnect(const QString& host, bool failed);
+    // The server has no request running: its thread and connections go with its manager.
+    static void retire(Host& host);
+    // The next round of starts comes after the events already posted: Qt tells a reply's end
+    // before it posts the abort that closes its connection, and a request started at once on
+    // that manager would open a third connection to the server beside the closing one.
+    void scheduleLater();
     // Tells every waiting job of a silent server that it does not answer, later.
     void giveUp(const QString& host);
     // Tells job `id` its outcome after the current round of starts, unless it is cancelled.
@@ -101,10 +117,12 @@ private:
     CameraLimits limits_;
     Resolve resolve_;
     PictureDecoders* decoders_;
+    AnswerBytes budget_;
     QHash<quint64, Job> jobs_;
     QHash<QString, Host> hosts_;
     std::map<quint64, QString> ready_;  // the oldest waiting job of each server that may start
     int running_ = 0;
+    bool scheduled_ = false;
 };
 
 }  // namespace lomtrak::ui

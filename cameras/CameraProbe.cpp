@@ -62,6 +62,10 @@ QNetworkRequest CameraProbe::RequestFor(const CameraTarget& target, int silenceM
     // Each check must see the camera as it is now.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
+    // A picture gains nothing from compression, and a compressed answer could inflate a
+    // thousandfold: the server is asked for the bytes as they are, and what it sends is read
+    // as sent (Qt decompresses only when it chose the encodings itself).
+    request.setRawHeader("Accept-Encoding", "identity");
     if (!target.ifNoneMatch.isEmpty()) request.setRawHeader("If-None-Match", target.ifNoneMatch);
     if (!target.ifModifiedSince.isEmpty()) {
         request.setRawHeader("If-Modified-Since", target.ifModifiedSince);
@@ -76,16 +80,18 @@ CameraProbe::CameraProbe(const CameraLimits& limits, QObject* parent)
         guarded([this] {
             // Nothing came at all: the server was never reached.
             outcome_.connectFailed = manager_ != nullptr && !headers_;
+            timedOut_ = manager_ != nullptr;
             fail(Text(SlowAnswerReason(limits_.totalMs)));
         });
     });
 }
 
 CameraProbe* CameraProbe::Web(QNetworkAccessManager* manager, PictureDecoders* decoders,
-                              const CameraTarget& target, const CameraLimits& limits,
-                              qint64 spentMs, QObject* parent) {
+                              AnswerBytes* budget, const CameraTarget& target,
+                              const CameraLimits& limits, qint64 spentMs, QObject* parent) {
     auto* probe = new CameraProbe(limits, parent);
     probe->manager_ = manager;
+    probe->budget_ = budget;
     probe->decoders_ = decoders;
     probe->target_ = target;
     probe->spentMs_ = spentMs;
@@ -102,6 +108,7 @@ CameraProbe* CameraProbe::LocalFile(PictureDecoders* decoders, const QString& pa
 
 CameraProbe::~CameraProbe() {
     done_ = true;
+    if (budget_ != nullptr) budget_->release(this);
     dropReply();
     delete decoding_;  // ends a decode still running
 }
@@ -196,7 +203,17 @@ void CameraProbe::readArrived() {
     if (!headers_) headersArrived();
     // The read buffer holds at most kReadBufferBytes, so this takes one small piece at a time.
     while (!done_ && reply_ != nullptr && reply_->bytesAvailable() > 0) {
-        take(reply_->read(kReadBufferBytes));
+        const qint64 piece = std::min(reply_->bytesAvailable(), kReadBufferBytes);
+        // Without room in the budget the piece stays in Qt's buffer, which stops the socket.
+        if (budget_ != nullptr &&
+            !budget_->take(this, piece, [this] { guarded([this] { readArrived(); }); })) {
+            return;
+        }
+        take(reply_->read(piece));
+    }
+    if (finishPending_ && !done_ && reply_ != nullptr) {
+        finishPending_ = false;
+        replyFinished();
     }
 }
 
@@ -265,8 +282,14 @@ void CameraProbe::replyFinished() {
     if (!headers_) headersArrived();
     if (done_) return;
     // A reply ended by its transfer time-out is closed already.
-    if (reply_->isOpen()) readArrived();
-    if (done_) return;
+    if (reply_->isOpen()) {
+        readArrived();
+        if (done_) return;
+        if (reply_->bytesAvailable() > 0) {
+            finishPending_ = true;
+            return;
+        }
+    }
     const QNetworkReply::NetworkError error = reply_->error();
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString phrase = reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
@@ -278,6 +301,8 @@ void CameraProbe::replyFinished() {
                                  error == QNetworkReply::HostNotFoundError ||
                                  (!headers_ && (error == QNetworkReply::OperationCanceledError ||
                                                 error == QNetworkReply::TimeoutError));
+        timedOut_ =
+            error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
         fail(reason);
         return;
     }
@@ -360,6 +385,7 @@ void CameraProbe::finish(CameraOutcome::State state, QString status, QByteArray 
     dropDecoding();
     data_.clear();
     stream_.reset();
+    if (budget_ != nullptr) budget_->release(this);
     CameraOutcome outcome = std::move(outcome_);
     outcome.state = state;
     outcome.status = std::move(status);

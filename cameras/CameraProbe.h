@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "cameras/AnswerBytes.h"
 #include "cameras/PictureDecoder.h"
 #include "ui/cameras/CameraTarget.h"
 #include "ui/modules/CameraOutcome.h"
@@ -43,16 +44,19 @@ public:
     // time-out, and the target's validators for a conditional request.
     static QNetworkRequest RequestFor(const CameraTarget& target, int silenceMs);
 
-    // `manager` and `decoders` must outlive the probe. `spentMs` is the time the entry's check
-    // spent on the redirects that led here: the total limit counts it.
+    // `manager`, `decoders` and `budget` must outlive the probe; `budget` bounds the bytes of
+    // answers all the check's probes hold. `spentMs` is the time the entry's check spent on
+    // the redirects that led here: the total limit counts it.
     static CameraProbe* Web(QNetworkAccessManager* manager, PictureDecoders* decoders,
-                            const CameraTarget& target, const CameraLimits& limits, qint64 spentMs,
-                            QObject* parent);
+                            AnswerBytes* budget, const CameraTarget& target,
+                            const CameraLimits& limits, qint64 spentMs, QObject* parent);
     static CameraProbe* LocalFile(PictureDecoders* decoders, const QString& path,
                                   const CameraLimits& limits, QObject* parent);
     ~CameraProbe() override;
 
     void start();
+    // The request ended at the silence or the total limit: its connection may be stuck.
+    bool timedOut() const { return timedOut_; }
 
 signals:
     void finished(const lomtrak::ui::CameraOutcome& outcome);
@@ -81,6 +85,8 @@ private:
 
     CameraLimits limits_;
     QNetworkAccessManager* manager_ = nullptr;
+    AnswerBytes* budget_ = nullptr;
+    bool finishPending_ = false;  // the reply ended while its last bytes waited for the budget
     CameraTarget target_;
     QString file_;
     QNetworkReply* reply_ = nullptr;
@@ -99,6 +105,7 @@ private:
     PictureDecoding* decoding_ = nullptr;
     CameraOutcome outcome_;  // what the answer carried so far
     bool done_ = false;
+    bool timedOut_ = false;
 };
 
 }  // namespace lomtrak::ui

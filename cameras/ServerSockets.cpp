@@ -1,0 +1,90 @@
+#include "cameras/ServerSockets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QtEndian>
+
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace lomtrak::ui {
+
+namespace {
+
+// "0100007F:1F90" (IPv4) or 32 hex digits of four little-endian words (IPv6), then the port.
+bool Matches(const QByteArray& field, const QList<QHostAddress>& addresses, quint16 port) {
+    const qsizetype colon = field.indexOf(':');
+    if (colon < 0) return false;
+    bool ok = false;
+    if (field.mid(colon + 1).toUInt(&ok, 16) != port || !ok) return false;
+    const QByteArray hex = field.left(colon);
+    QHostAddress address;
+    if (hex.size() == 8) {
+        // The address's bytes in network order, printed as the machine's own integer.
+        address = QHostAddress(qFromBigEndian<quint32>(hex.toUInt(nullptr, 16)));
+    } else if (hex.size() == 32) {
+        Q_IPV6ADDR bytes;
+        for (int word = 0; word < 4; ++word) {
+            const quint32 value = hex.mid(word * 8, 8).toUInt(nullptr, 16);
+            for (int i = 0; i < 4; ++i) bytes[word * 4 + i] = static_cast<quint8>(value >> (8 * i));
+        }
+        address = QHostAddress(bytes);
+    } else {
+        return false;
+    }
+    for (const QHostAddress& wanted : addresses) {
+        if (address.isEqual(wanted, QHostAddress::TolerantConversion)) return true;
+    }
+    return false;
+}
+
+// The inodes of this network namespace's TCP sockets connected to the server.
+QSet<QByteArray> SocketsTo(const QList<QHostAddress>& addresses, quint16 port, bool unreadOnly) {
+    QSet<QByteArray> inodes;
+    for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        file.readLine();  // the headings
+        while (!file.atEnd()) {
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() <= 9 || !Matches(fields[2], addresses, port)) continue;
+            // "tx_queue:rx_queue" in hex.
+            if (unreadOnly && fields[4].mid(fields[4].indexOf(':') + 1).toUInt(nullptr, 16) == 0) {
+                continue;
+            }
+            inodes.insert(fields[9]);
+        }
+    }
+    return inodes;
+}
+
+}  // namespace
+
+int ShutDownConnections(const QList<QHostAddress>& addresses, quint16 port, bool unreadOnly) {
+#ifdef Q_OS_LINUX
+    if (addresses.isEmpty()) return 0;
+    const QSet<QByteArray> inodes = SocketsTo(addresses, port, unreadOnly);
+    if (inodes.isEmpty()) return 0;
+    int shut = 0;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& name : descriptors.entryList(QDir::Files | QDir::System)) {
+        const QString link = QFile::symLinkTarget(descriptors.filePath(name));
+        // "socket:[12345]", with the folder prepended by symLinkTarget.
+        const qsizetype open = link.lastIndexOf(QLatin1String("socket:["));
+        if (open < 0) continue;
+        const QByteArray inode = link.mid(open + 8).chopped(1).toLatin1();
+        if (inodes.contains(inode) && ::shutdown(name.toInt(), SHUT_RDWR) == 0) ++shut;
+    }
+    return shut;
+#else
+    Q_UNUSED(addresses);
+    Q_UNUSED(port);
+    Q_UNUSED(unreadOnly);
+    return 0;
+#endif
+}
+
+}  // namespace lomtrak::ui
