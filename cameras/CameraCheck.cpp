@@ -2,6 +2,7 @@
 
 #include <QHostInfo>
 #include <QNetworkAccessManager>
+#include <QTimer>
 #include <algorithm>
 #include <exception>
 
@@ -15,6 +16,8 @@ namespace lomtrak::ui {
 namespace {
 
 constexpr int kMaxRedirects = 5;
+// How long a thread that is not stuck may take to close a connection it was told to.
+constexpr int kStuckMs = 200;
 
 QString Text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -52,7 +55,11 @@ CameraCheck::CameraCheck(const CameraLimits& limits, Resolve resolve, QObject* p
       // Four answers at the cap, plus the one that may always go on: 100 MiB at most.
       budget_(4 * limits.maxBytes) {}
 
-CameraCheck::~CameraCheck() { stop(); }
+CameraCheck::~CameraCheck() {
+    stop();
+    // A manager's end waits for its thread: none may be left stuck.
+    for (const auto& [manager, connections] : retiring_) ShutDown(connections);
+}
 
 QString CameraCheck::HostKey(const QUrl& url) {
     const QString host = url.host().toLower();
@@ -206,7 +213,7 @@ void CameraCheck::jobFinished(quint64 id, const CameraOutcome& outcome) {
         const auto server = hosts_.find(host);
         if (server != hosts_.end() && server->manager != nullptr) {
             server->mayBeStuck = true;
-            ShutDownConnections(server->addresses, server->port, true);
+            endIfStuck(*server);
         }
     }
     release(id, *it);
@@ -298,10 +305,34 @@ void CameraCheck::giveUp(const QString& host) {
 
 void CameraCheck::retire(Host& host) {
     if (host.manager == nullptr) return;
-    // Its thread may be stuck reading a header without end (ServerSockets.h): its connections
-    // are ended under it, and its end never waits for one.
-    if (std::exchange(host.mayBeStuck, false)) ShutDownConnections(host.addresses, host.port);
-    std::exchange(host.manager, nullptr)->deleteLater();
+    QNetworkAccessManager* manager = std::exchange(host.manager, nullptr);
+    const QSet<quint64> connections = std::exchange(host.mayBeStuck, false)
+                                          ? ConnectionsTo(host.addresses, host.port)
+                                          : QSet<quint64>();
+    if (connections.isEmpty()) {
+        manager->deleteLater();
+        return;
+    }
+    // Its thread may be stuck in a header without end: what it has not closed a moment later
+    // is shut down under it before the manager goes.
+    retiring_.emplace_back(manager, connections);
+    QTimer::singleShot(kStuckMs, this, [this, manager] {
+        const auto it =
+            std::find_if(retiring_.begin(), retiring_.end(),
+                         [manager](const auto& entry) { return entry.first == manager; });
+        if (it == retiring_.end()) return;
+        ShutDown(it->second);
+        it->first->deleteLater();
+        retiring_.erase(it);
+    });
+}
+
+void CameraCheck::endIfStuck(const Host& host) {
+    const QSet<quint64> connections = ConnectionsTo(host.addresses, host.port);
+    if (connections.isEmpty()) return;
+    QTimer::singleShot(kStuckMs, this, [connections, addresses = host.addresses, port = host.port] {
+        ShutDown(connections & ConnectionsTo(addresses, port, true));
+    });
 }
 
 void CameraCheck::scheduleLater() {

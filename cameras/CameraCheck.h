@@ -5,12 +5,14 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <deque>
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "cameras/AnswerBytes.h"
@@ -104,7 +106,12 @@ private:
     void jobRedirected(quint64 id, const QUrl& next, int httpStatus);
     void countConnect(const QString& host, bool failed);
     // The server has no request running: its thread and connections go with its manager.
-    static void retire(Host& host);
+    void retire(Host& host);
+    // A request of `host` timed out: if its connection still holds unread bytes a moment
+    // later, its reader is stuck, and the connection is shut down under it (ServerSockets.h).
+    // The moment lets a thread that is not stuck close it first, as it would, instead of
+    // seeing it closed and sending the request again.
+    void endIfStuck(const Host& host);
     // The next round of starts comes after the events already posted: Qt tells a reply's end
     // before it posts the abort that closes its connection, and a request started at once on
     // that manager would open a third connection to the server beside the closing one.
@@ -123,6 +130,8 @@ private:
     std::map<quint64, QString> ready_;  // the oldest waiting job of each server that may start
     int running_ = 0;
     bool scheduled_ = false;
+    // Managers going, and the connections they had when they went.
+    std::vector<std::pair<QNetworkAccessManager*, QSet<quint64>>> retiring_;
 };
 
 }  // namespace lomtrak::ui

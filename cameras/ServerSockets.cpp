@@ -14,6 +14,13 @@ namespace lomtrak::ui {
 
 namespace {
 
+// The inode of the socket a descriptor link names ("socket:[12345]"), else 0.
+quint64 SocketInode(const QString& descriptor) {
+    const QString link = QFile::symLinkTarget(descriptor);
+    const qsizetype open = link.lastIndexOf(QLatin1String("socket:["));
+    return open < 0 ? 0 : link.mid(open + 8).chopped(1).toULongLong();
+}
+
 // "0100007F:1F90" (IPv4) or 32 hex digits of four little-endian words (IPv6), then the port.
 bool Matches(const QByteArray& field, const QList<QHostAddress>& addresses, quint16 port) {
     const qsizetype colon = field.indexOf(':');
@@ -41,9 +48,12 @@ bool Matches(const QByteArray& field, const QList<QHostAddress>& addresses, quin
     return false;
 }
 
-// The inodes of this network namespace's TCP sockets connected to the server.
-QSet<QByteArray> SocketsTo(const QList<QHostAddress>& addresses, quint16 port, bool unreadOnly) {
-    QSet<QByteArray> inodes;
+}  // namespace
+
+QSet<quint64> ConnectionsTo(const QList<QHostAddress>& addresses, quint16 port, bool unreadOnly) {
+    QSet<quint64> inodes;
+#ifdef Q_OS_LINUX
+    if (addresses.isEmpty()) return inodes;
     for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
         QFile file(QString::fromLatin1(table));
         if (!file.open(QIODevice::ReadOnly)) continue;
@@ -55,36 +65,40 @@ QSet<QByteArray> SocketsTo(const QList<QHostAddress>& addresses, quint16 port, b
             if (unreadOnly && fields[4].mid(fields[4].indexOf(':') + 1).toUInt(nullptr, 16) == 0) {
                 continue;
             }
-            inodes.insert(fields[9]);
+            inodes.insert(fields[9].toULongLong());
         }
     }
-    return inodes;
-}
-
-}  // namespace
-
-int ShutDownConnections(const QList<QHostAddress>& addresses, quint16 port, bool unreadOnly) {
-#ifdef Q_OS_LINUX
-    if (addresses.isEmpty()) return 0;
-    const QSet<QByteArray> inodes = SocketsTo(addresses, port, unreadOnly);
-    if (inodes.isEmpty()) return 0;
-    int shut = 0;
+    // The tables list the whole network namespace: only this process's own are kept.
+    QSet<quint64> own;
     const QDir descriptors(QStringLiteral("/proc/self/fd"));
     for (const QString& name : descriptors.entryList(QDir::Files | QDir::System)) {
-        const QString link = QFile::symLinkTarget(descriptors.filePath(name));
-        // "socket:[12345]", with the folder prepended by symLinkTarget.
-        const qsizetype open = link.lastIndexOf(QLatin1String("socket:["));
-        if (open < 0) continue;
-        const QByteArray inode = link.mid(open + 8).chopped(1).toLatin1();
-        if (inodes.contains(inode) && ::shutdown(name.toInt(), SHUT_RDWR) == 0) ++shut;
+        const quint64 inode = SocketInode(descriptors.filePath(name));
+        if (inodes.contains(inode)) own.insert(inode);
     }
-    return shut;
+    return own;
 #else
     Q_UNUSED(addresses);
     Q_UNUSED(port);
     Q_UNUSED(unreadOnly);
-    return 0;
+    return inodes;
 #endif
+}
+
+int ShutDown(const QSet<quint64>& connections) {
+    int shut = 0;
+#ifdef Q_OS_LINUX
+    if (connections.isEmpty()) return 0;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& name : descriptors.entryList(QDir::Files | QDir::System)) {
+        if (connections.contains(SocketInode(descriptors.filePath(name))) &&
+            ::shutdown(name.toInt(), SHUT_RDWR) == 0) {
+            ++shut;
+        }
+    }
+#else
+    Q_UNUSED(connections);
+#endif
+    return shut;
 }
 
 }  // namespace lomtrak::ui

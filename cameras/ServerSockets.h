@@ -2,17 +2,22 @@
 
 #include <QHostAddress>
 #include <QList>
+#include <QSet>
 
 namespace lomtrak::ui {
 
-// Shuts down, at the system's level, every TCP connection of this process to one of
-// `addresses` at `port`; gives how many. Qt reads an answer's header from an unbuffered socket
-// a byte at a time for as long as bytes arrive, so a server sending a header line without end
-// holds its HTTP thread in that loop, where neither an abort nor the end of the thread is ever
-// seen. A connection shut down under it ends the loop at once. With `unreadOnly`, only
-// connections holding bytes the process has not read: those a reader is stuck behind, not the
-// quiet ones of other requests. Linux (/proc); elsewhere none.
-int ShutDownConnections(const QList<QHostAddress>& addresses, quint16 port,
-                        bool unreadOnly = false);
+// This process's TCP connections, at the system's level, for ending those Qt cannot end. Qt
+// reads an answer's header from an unbuffered socket a byte at a time for as long as bytes
+// arrive, so a server sending a header line without end holds its HTTP thread in that loop,
+// where neither an abort nor the end of the thread is ever seen (and deleting its network
+// manager waits for that thread). A connection shut down under it ends the loop at once.
+// Linux (/proc); elsewhere there are none.
+
+// The connections (by inode) of this process to one of `addresses` at `port`; with
+// `unreadOnly`, only those holding bytes the process has not read, as a stuck reader's do.
+QSet<quint64> ConnectionsTo(const QList<QHostAddress>& addresses, quint16 port,
+                            bool unreadOnly = false);
+// Shuts down those of `connections` still open; gives how many.
+int ShutDown(const QSet<quint64>& connections);
 
 }  // namespace lomtrak::ui
