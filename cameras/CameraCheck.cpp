@@ -57,6 +57,9 @@ CameraCheck::CameraCheck(const CameraLimits& limits, Resolve resolve, QObject* p
 
 CameraCheck::~CameraCheck() {
     stop();
+    // Probes whose end was told are deleted later; they give their bytes back to budget_, so
+    // they go now, before the members do.
+    qDeleteAll(findChildren<CameraProbe*>(Qt::FindDirectChildrenOnly));
     // A manager's end waits for its thread: none may be left stuck.
     for (const auto& [manager, connections] : retiring_) ShutDown(connections);
 }

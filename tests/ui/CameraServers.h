@@ -150,6 +150,11 @@ public:
         timer_.start(40);
     }
 
+    // Connections still open go with the peer, telling it nothing more.
+    ~RawPeer() override {
+        for (QTcpSocket* socket : std::as_const(sockets_)) socket->disconnect(this);
+    }
+
     quint16 port() const { return server_.serverPort(); }
     QString url(const QString& path) const {
         return QStringLiteral("http://%1:%2%3")
