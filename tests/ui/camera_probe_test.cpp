@@ -30,11 +30,14 @@ using lomtrak::ui::test::SelfSignedPeer;
 
 namespace {
 
-// Checks one address (or local path) with `limits` and hands back how it ended.
+// Checks one address (or local path) with `limits` and hands back how it ended; `validators`
+// are the last answer's, sent back.
 CameraOutcome CheckOne(const QString& path, const CameraLimits& limits = {},
-                       const QString& workingDir = QDir::currentPath()) {
+                       const QString& workingDir = QDir::currentPath(),
+                       const QByteArray& ifNoneMatch = {}) {
     QString reason;
-    const std::optional<CameraTarget> target = TargetFor(path, workingDir, &reason);
+    std::optional<CameraTarget> target = TargetFor(path, workingDir, &reason);
+    if (target) target->ifNoneMatch = ifNoneMatch;
     if (!target) return CameraOutcome::Of(CameraOutcome::State::Skipped, reason);
     CameraCheck check(limits, [&](quint64, QString*) { return target; });
     QSignalSpy finished(&check, &CameraCheck::finished);
@@ -204,6 +207,49 @@ private slots:
         for (qsizetype i = asked; i < server_->userAgents.size(); ++i) {
             QCOMPARE(server_->userAgents[i], QStringLiteral("Lomtrak/" LOMTRAK_VERSION));
         }
+    }
+
+    // An answer carries what the watch needs; sent back, its validators get a 304, which
+    // reads and decodes nothing and keeps the last picture.
+    void answerCarriesItsValidators() {
+        const CameraOutcome first = CheckOne(server_->url("/validated.jpg"));
+        QCOMPARE(first.state, CameraOutcome::State::Answers);
+        QCOMPARE(first.httpStatus, 200);
+        QCOMPARE(first.etag, QByteArray("\"v7\""));
+        QCOMPARE(first.lastModified, QByteArray("Wed, 21 Oct 2015 07:28:00 GMT"));
+        QCOMPARE(first.lastModifiedTime, QDateTime(QDate(2015, 10, 21), QTime(7, 28), Qt::UTC));
+        QCOMPARE(first.bytes, Picture({320, 240}, "JPEG").size());
+        QVERIFY(!first.notModified);
+        QVERIFY(!first.connectFailed);
+
+        const CameraOutcome again =
+            CheckOne(server_->url("/validated.jpg"), {}, QDir::currentPath(), first.etag);
+        QCOMPARE(again.state, CameraOutcome::State::Answers);
+        QCOMPARE(again.status, QStringLiteral("Odpovídá: beze změny"));
+        QCOMPARE(again.httpStatus, 304);
+        QVERIFY(again.notModified);
+        QVERIFY(again.thumbnail.isEmpty());
+        QCOMPARE(again.bytes, 0);
+
+        const CameraOutcome other =
+            CheckOne(server_->url("/validated.jpg"), {}, QDir::currentPath(), "\"v6\"");
+        QVERIFY(!other.notModified);
+        QCOMPARE(other.httpStatus, 200);
+    }
+
+    // A failure tells where it ended: the status of the answer, a refusal never reached.
+    void failureCarriesWhatItKnows() {
+        const CameraOutcome missing = CheckOne(server_->url("/missing"));
+        QCOMPARE(missing.httpStatus, 404);
+        QVERIFY(!missing.connectFailed);
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        const CameraOutcome refused =
+            CheckOne(QStringLiteral("http://127.0.0.1:%1/cam.jpg").arg(port));
+        QVERIFY(refused.connectFailed);
+        QCOMPARE(refused.httpStatus, 0);
     }
 
     // The address's credentials answer that server's challenge, and the shown address hides them.
