@@ -61,7 +61,16 @@ CameraCheck::~CameraCheck() {
     // they go now, before the members do.
     qDeleteAll(findChildren<CameraProbe*>(Qt::FindDirectChildrenOnly));
     // A manager's end waits for its thread: none may be left stuck.
-    for (const auto& [manager, connections] : retiring_) ShutDown(connections);
+    for (const auto& [manager, connections] : retiring_) {
+        ShutDown(connections);
+        manager->deleteLater();
+    }
+    // Every manager is on its way out (stop()); each goes as an event of its own, so that the
+    // waits for their threads do not add up into one stall of the window that closes.
+    for (QNetworkAccessManager* manager :
+         findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly)) {
+        manager->setParent(nullptr);
+    }
 }
 
 QString CameraCheck::HostKey(const QUrl& url) {
@@ -306,12 +315,14 @@ void CameraCheck::giveUp(const QString& host) {
     entry.waiting.clear();
 }
 
-void CameraCheck::retire(Host& host) {
+void CameraCheck::retire(Host& host, const std::vector<Connection>* table) {
     if (host.manager == nullptr) return;
     QNetworkAccessManager* manager = std::exchange(host.manager, nullptr);
-    const QSet<quint64> connections = std::exchange(host.mayBeStuck, false)
-                                          ? ConnectionsTo(host.addresses, host.port)
-                                          : QSet<quint64>();
+    QSet<quint64> connections;
+    if (std::exchange(host.mayBeStuck, false)) {
+        connections = table != nullptr ? ConnectionsTo(*table, host.addresses, host.port)
+                                       : ConnectionsTo(host.addresses, host.port);
+    }
     if (connections.isEmpty()) {
         manager->deleteLater();
         return;
@@ -384,9 +395,12 @@ void CameraCheck::cancel(quint64 id) {
 void CameraCheck::stop() {
     for (const Job& job : std::as_const(jobs_)) delete job.probe;
     jobs_.clear();
+    // One look at the system's table for every server.
+    const std::vector<Connection> table =
+        hosts_.isEmpty() ? std::vector<Connection>() : OwnConnections();
     for (Host& host : hosts_) {
         host.mayBeStuck = true;
-        retire(host);
+        retire(host, &table);
     }
     hosts_.clear();
     ready_.clear();

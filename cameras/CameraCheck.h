@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cameras/AnswerBytes.h"
+#include "cameras/ServerSockets.h"
 #include "ui/cameras/CameraTarget.h"
 #include "ui/modules/CameraOutcome.h"
 
@@ -106,7 +107,8 @@ private:
     void jobRedirected(quint64 id, const QUrl& next, int httpStatus);
     void countConnect(const QString& host, bool failed);
     // The server has no request running: its thread and connections go with its manager.
-    void retire(Host& host);
+    // `table` is the system's list of connections when the caller has it (ServerSockets.h).
+    void retire(Host& host, const std::vector<Connection>* table = nullptr);
     // A request of `host` timed out: if its connection still holds unread bytes a moment
     // later, its reader is stuck, and the connection is shut down under it (ServerSockets.h).
     // The moment lets a thread that is not stuck close it first, as it would, instead of
