@@ -1,29 +1,88 @@
 #include "cameras/CameraCheck.h"
 
+#include <QHostInfo>
 #include <QNetworkAccessManager>
+#include <QTimer>
+#include <algorithm>
+#include <exception>
 
 #include "cameras/CameraProbe.h"
 #include "cameras/PictureDecoder.h"
+#include "cameras/ServerSockets.h"
 #include "core/camera_status.h"
 
 namespace lomtrak::ui {
+
+namespace {
+
+constexpr int kMaxRedirects = 5;
+// How long a thread that is not stuck may take to close a connection it was told to.
+constexpr int kStuckMs = 200;
+
+QString Text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+CameraOutcome Unreachable(std::string_view reason) {
+    return CameraOutcome::Of(CameraOutcome::State::Unreachable,
+                             Text(CameraUnreachableStatus(reason)));
+}
+
+bool SameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port() == b.port();
+}
+
+// What the check does runs inside Qt's event loop, which must never see an exception.
+template <typename Work>
+void Guarded(Work work) {
+    try {
+        work();
+    } catch (const std::exception& error) {
+        qWarning("Kontrola kamer: %s", error.what());
+    }
+}
+
+}  // namespace
 
 CameraCheck::CameraCheck(const CameraLimits& limits, Resolve resolve, QObject* parent)
     : QObject(parent),
       limits_(limits),
       resolve_(std::move(resolve)),
-      manager_(new QNetworkAccessManager(this)),
       decoders_(new PictureDecoders(DecodeLimits{limits.thumbnail, limits.maxBytes,
                                                  limits.maxPixels, limits.allocationLimitMb},
-                                    this)) {}
+                                    this)),
+      // Four answers at the cap, plus the one that may always go on: 100 MiB at most.
+      budget_(4 * limits.maxBytes) {}
 
-CameraCheck::~CameraCheck() { stop(); }
+CameraCheck::~CameraCheck() {
+    stop();
+    // Probes whose end was told are deleted later; they give their bytes back to budget_, so
+    // they go now, before the members do.
+    qDeleteAll(findChildren<CameraProbe*>(Qt::FindDirectChildrenOnly));
+    // A manager's end waits for its thread: none may be left stuck.
+    for (const auto& [manager, connections] : retiring_) {
+        ShutDown(connections);
+        manager->deleteLater();
+    }
+    // Every manager is on its way out (stop()); each goes as an event of its own, so that the
+    // waits for their threads do not add up into one stall of the window that closes.
+    for (QNetworkAccessManager* manager :
+         findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly)) {
+        manager->setParent(nullptr);
+    }
+}
 
-QString CameraCheck::HostKey(const CameraTarget& target) {
-    if (target.file.size() > 0 || !target.url.isValid()) return {};
-    return target.url.host().toLower() + QLatin1Char(':') +
-           QString::number(
-               target.url.port(target.url.scheme() == QLatin1String("https") ? 443 : 80));
+QString CameraCheck::HostKey(const QUrl& url) {
+    const QString host = url.host().toLower();
+    const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    return (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host) +
+           QLatin1Char(':') + QString::number(port);
+}
+
+int CameraCheck::servers() const {
+    return static_cast<int>(std::count_if(
+        hosts_.cbegin(), hosts_.cend(), [](const Host& host) { return host.manager != nullptr; }));
 }
 
 // Local files strain no camera server: they share only the limit of the whole check.
@@ -32,8 +91,18 @@ int CameraCheck::limitFor(const QString& host) const {
 }
 
 void CameraCheck::add(quint64 id, const CameraTarget& target) {
-    const QString host = HostKey(target);
-    jobs_.insert(id, Job{host, nullptr});
+    const QString host =
+        target.file.isEmpty() && target.url.isValid() ? HostKey(target.url) : QString();
+    Job job;
+    job.host = host;
+    jobs_.insert(id, std::move(job));
+    const auto known = hosts_.constFind(host);
+    if (known != hosts_.cend() && known->silent) {
+        CameraOutcome outcome = Unreachable(ServerSilentReason(host.toStdString()));
+        outcome.connectFailed = true;
+        tellLater(id, outcome);
+        return;
+    }
     hosts_[host].waiting.push_back(id);
     markReady(host);
     schedule();
@@ -45,7 +114,10 @@ void CameraCheck::markReady(const QString& host) {
     // Jobs cancelled while they waited are dropped from the front here.
     while (!it->waiting.empty() && !jobs_.contains(it->waiting.front())) it->waiting.pop_front();
     if (it->waiting.empty()) {
-        if (it->running == 0) hosts_.erase(it);
+        if (it->running == 0) {
+            retire(*it);
+            hosts_.erase(it);
+        }
         return;
     }
     if (it->running >= limitFor(host)) return;
@@ -78,46 +150,230 @@ void CameraCheck::schedule() {
 
 void CameraCheck::startJob(quint64 id) {
     Job& job = jobs_[id];
-    QString reason;
-    const std::optional<CameraTarget> target = resolve_(id, &reason);
-    CameraProbe* probe = nullptr;
-    if (target && !target->file.isEmpty()) {
-        probe = CameraProbe::LocalFile(decoders_, target->file, limits_, this);
-    } else if (target) {
-        probe = CameraProbe::Web(manager_, decoders_, target->url, limits_, this);
+    if (!job.target) {
+        QString reason;
+        std::optional<CameraTarget> target = resolve_(id, &reason);
+        if (!target) {
+            const QString host = job.host;
+            job.probe = nullptr;
+            --running_;
+            --hosts_[host].running;
+            markReady(host);
+            // Told after this round of starts, as a probe's end would be.
+            tellLater(id, CameraOutcome::Of(CameraOutcome::State::Skipped,
+                                            Text(CameraSkippedStatus(reason.toStdString()))));
+            return;
+        }
+        job.target = std::move(target);
+        job.clock.start();
+        emit started(id, *job.target);
+        // A handler of `started` may have cancelled the job.
+        if (!jobs_.contains(id)) return;
     }
-    if (probe == nullptr) {
-        const QString host = job.host;
-        jobs_.remove(id);
-        --running_;
-        --hosts_[host].running;
-        markReady(host);
-        const CameraOutcome skipped =
-            CameraOutcome::Of(CameraOutcome::State::Skipped,
-                              QString::fromStdString(CameraSkippedStatus(reason.toStdString())));
-        // Told after this round of starts, as a probe's end would be.
-        QMetaObject::invokeMethod(
-            this, [this, id, skipped] { emit finished(id, skipped); }, Qt::QueuedConnection);
-        return;
+    startProbe(id, jobs_[id]);
+}
+
+void CameraCheck::startProbe(quint64 id, Job& job) {
+    CameraProbe* probe = nullptr;
+    if (!job.target->file.isEmpty()) {
+        probe = CameraProbe::LocalFile(decoders_, job.target->file, limits_, this);
+    } else {
+        Host& host = hosts_[job.host];
+        if (host.manager == nullptr) {
+            host.manager = new QNetworkAccessManager(this);
+            host.port = static_cast<quint16>(job.target->url.port(
+                job.target->url.scheme() == QLatin1String("https") ? 443 : 80));
+            const QString name = job.target->url.host();
+            const QHostAddress literal(name);
+            if (!literal.isNull()) {
+                host.addresses = {literal};
+            } else if (host.addresses.isEmpty()) {
+                QHostInfo::lookupHost(name, this, [this, key = job.host](const QHostInfo& info) {
+                    const auto it = hosts_.find(key);
+                    if (it != hosts_.end()) it->addresses = info.addresses();
+                });
+            }
+        }
+        probe = CameraProbe::Web(host.manager, decoders_, &budget_, *job.target, limits_,
+                                 job.clock.elapsed(), this);
     }
     job.probe = probe;
-    connect(probe, &CameraProbe::finished, this,
-            [this, id](const CameraOutcome& outcome) { jobFinished(id, outcome); });
-    emit started(id, *target);
+    connect(probe, &CameraProbe::finished, this, [this, id](const CameraOutcome& outcome) {
+        Guarded([&] { jobFinished(id, outcome); });
+    });
+    connect(probe, &CameraProbe::redirected, this, [this, id](const QUrl& next, int status) {
+        Guarded([&] { jobRedirected(id, next, status); });
+    });
     probe->start();
+}
+
+void CameraCheck::release(quint64, Job& job) {
+    if (job.probe == nullptr) return;
+    // Its own signal may be what brought the check here.
+    std::exchange(job.probe, nullptr)->deleteLater();
+    --running_;
+    Host& host = hosts_[job.host];
+    if (--host.running == 0) retire(host);
 }
 
 void CameraCheck::jobFinished(quint64 id, const CameraOutcome& outcome) {
     const auto it = jobs_.find(id);
     if (it == jobs_.end()) return;
     const QString host = it->host;
-    if (it->probe != nullptr) it->probe->deleteLater();
+    // A request that timed out may have left its server's thread stuck (ServerSockets.h).
+    if (it->probe != nullptr && it->probe->timedOut()) {
+        const auto server = hosts_.find(host);
+        if (server != hosts_.end() && server->manager != nullptr) {
+            server->mayBeStuck = true;
+            endIfStuck(*server);
+        }
+    }
+    release(id, *it);
     jobs_.erase(it);
-    --running_;
-    --hosts_[host].running;
+    if (!host.isEmpty()) countConnect(host, outcome.connectFailed);
     markReady(host);
     emit finished(id, outcome);
-    schedule();
+    scheduleLater();
+}
+
+void CameraCheck::jobRedirected(quint64 id, const QUrl& next, int httpStatus) {
+    const auto it = jobs_.find(id);
+    if (it == jobs_.end()) return;
+    Job& job = *it;
+    const QString from = job.host;
+    const QUrl current = job.target->url;
+    release(id, job);
+    countConnect(from, false);
+    std::string_view refusal;
+    if (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https")) {
+        refusal = kReasonOtherSchemeRedirect;
+    } else if (current.scheme() == QLatin1String("https") &&
+               next.scheme() == QLatin1String("http")) {
+        refusal = kReasonInsecureRedirect;
+    } else if (job.redirects >= kMaxRedirects) {
+        refusal = kReasonTooManyRedirects;
+    }
+    if (!refusal.empty()) {
+        CameraOutcome outcome = Unreachable(refusal);
+        outcome.httpStatus = httpStatus;
+        outcome.milliseconds = job.clock.elapsed();
+        jobs_.erase(it);
+        markReady(from);
+        emit finished(id, outcome);
+        scheduleLater();
+        return;
+    }
+    ++job.redirects;
+    QUrl url = next;
+    // The address's credentials answer its own server's challenge, never another's.
+    if (url.userInfo().isEmpty() && SameOrigin(url, current)) url.setUserInfo(current.userInfo());
+    job.target->url = url;
+    job.host = HostKey(url);
+    Host& to = hosts_[job.host];
+    if (to.silent) {
+        CameraOutcome outcome = Unreachable(ServerSilentReason(job.host.toStdString()));
+        outcome.connectFailed = true;
+        tellLater(id, outcome);
+    } else {
+        // In the order of the jobs, so that an entry already under way is not sent to the back.
+        to.waiting.insert(std::upper_bound(to.waiting.begin(), to.waiting.end(), id), id);
+        if (to.ready && to.waiting.front() == id) {
+            // It goes before the job the server was listed with.
+            ready_.erase(to.waiting[1]);
+            to.ready = false;
+        }
+    }
+    const QString target = job.host;
+    markReady(from);
+    markReady(target);
+    scheduleLater();
+}
+
+void CameraCheck::countConnect(const QString& host, bool failed) {
+    const auto it = hosts_.find(host);
+    if (it == hosts_.end()) return;
+    if (!failed) {
+        it->connectFailures = 0;
+        return;
+    }
+    if (++it->connectFailures < limits_.connectFailuresToGiveUp || it->silent) return;
+    it->silent = true;
+    giveUp(host);
+}
+
+void CameraCheck::giveUp(const QString& host) {
+    Host& entry = hosts_[host];
+    if (entry.ready) {
+        ready_.erase(entry.waiting.front());
+        entry.ready = false;
+    }
+    CameraOutcome outcome = Unreachable(ServerSilentReason(host.toStdString()));
+    outcome.connectFailed = true;
+    for (const quint64 id : entry.waiting) {
+        if (jobs_.contains(id)) tellLater(id, outcome);
+    }
+    entry.waiting.clear();
+}
+
+void CameraCheck::retire(Host& host, const std::vector<Connection>* table) {
+    if (host.manager == nullptr) return;
+    QNetworkAccessManager* manager = std::exchange(host.manager, nullptr);
+    QSet<quint64> connections;
+    if (std::exchange(host.mayBeStuck, false)) {
+        connections = table != nullptr ? ConnectionsTo(*table, host.addresses, host.port)
+                                       : ConnectionsTo(host.addresses, host.port);
+    }
+    if (connections.isEmpty()) {
+        manager->deleteLater();
+        return;
+    }
+    // Its thread may be stuck in a header without end: what it has not closed a moment later
+    // is shut down under it before the manager goes.
+    retiring_.emplace_back(manager, connections);
+    QTimer::singleShot(kStuckMs, this, [this, manager] {
+        const auto it =
+            std::find_if(retiring_.begin(), retiring_.end(),
+                         [manager](const auto& entry) { return entry.first == manager; });
+        if (it == retiring_.end()) return;
+        ShutDown(it->second);
+        it->first->deleteLater();
+        retiring_.erase(it);
+    });
+}
+
+void CameraCheck::endIfStuck(const Host& host) {
+    const QSet<quint64> connections = ConnectionsTo(host.addresses, host.port);
+    if (connections.isEmpty()) return;
+    QTimer::singleShot(kStuckMs, this, [connections, addresses = host.addresses, port = host.port] {
+        ShutDown(connections & ConnectionsTo(addresses, port, true));
+    });
+}
+
+void CameraCheck::scheduleLater() {
+    if (scheduled_) return;
+    scheduled_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            scheduled_ = false;
+            Guarded([this] { schedule(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void CameraCheck::tellLater(quint64 id, const CameraOutcome& outcome) {
+    jobs_[id].told = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, id, outcome] {
+            Guarded([&] {
+                const auto it = jobs_.find(id);
+                if (it == jobs_.end() || !it->told) return;
+                jobs_.erase(it);
+                emit finished(id, outcome);
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void CameraCheck::cancel(quint64 id) {
@@ -129,7 +385,9 @@ void CameraCheck::cancel(quint64 id) {
     if (probe == nullptr) return;  // a waiting job: dropped when it comes to the front
     delete probe;
     --running_;
-    --hosts_[host].running;
+    Host& server = hosts_[host];
+    server.mayBeStuck = true;
+    if (--server.running == 0) retire(server);
     markReady(host);
     schedule();
 }
@@ -137,6 +395,13 @@ void CameraCheck::cancel(quint64 id) {
 void CameraCheck::stop() {
     for (const Job& job : std::as_const(jobs_)) delete job.probe;
     jobs_.clear();
+    // One look at the system's table for every server.
+    const std::vector<Connection> table =
+        hosts_.isEmpty() ? std::vector<Connection>() : OwnConnections();
+    for (Host& host : hosts_) {
+        host.mayBeStuck = true;
+        retire(host, &table);
+    }
     hosts_.clear();
     ready_.clear();
     running_ = 0;

@@ -1,13 +1,22 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "cameras/AnswerBytes.h"
+#include "cameras/ServerSockets.h"
 #include "ui/cameras/CameraTarget.h"
 #include "ui/modules/CameraOutcome.h"
 
@@ -20,8 +29,18 @@ class PictureDecoders;
 
 // The queue of one camera check: runs each job's probe, at most `maxRunning` at once and at
 // most `maxPerHost` to one server, jobs of a server in the order they were added, servers
-// taking turns by their oldest job. One network manager per check; destroying the check (or
-// stop()) aborts every request at once.
+// taking turns by their oldest job. Destroying the check (or stop()) aborts every request at
+// once.
+//
+// Servers are kept apart: each has a network manager of its own, and so (in Qt 6) an HTTP
+// thread and connections of its own, which live while the server has requests running. One
+// server's endless header or body keeps only its own thread busy, and a server whose jobs are done
+// has no socket left open. A redirect is a new request queued for the server it leads to, under
+// that server's limits.
+//
+// A pass of a server lasts while it has jobs waiting or running. When `connectFailuresToGiveUp`
+// jobs of a server in a row failed to reach it, its other jobs of the pass are told at once
+// that it does not answer.
 class CameraCheck : public QObject {
     Q_OBJECT
 
@@ -40,6 +59,11 @@ public:
     // Drops every job at once.
     void stop();
     int running() const { return running_; }
+    // Servers with network managers alive.
+    int servers() const;
+
+    // "127.0.0.1:8080": the server an address's requests go to; empty for a local file.
+    static QString HostKey(const QUrl& url);
 
 signals:
     // Job `id` began: its target as requested.
@@ -48,31 +72,68 @@ signals:
 
 private:
     struct Host {
-        std::deque<quint64> waiting;
+        std::deque<quint64> waiting;  // by id, oldest first
         int running = 0;
         bool ready = false;  // listed in ready_
+        // While the server has requests running: then its thread ends and its connections
+        // close, so that a check of many servers holds threads only for those it asks now.
+        QNetworkAccessManager* manager = nullptr;
+        bool mayBeStuck = false;        // a request of its manager timed out or was dropped
+        QList<QHostAddress> addresses;  // what its name stands for, once known
+        quint16 port = 0;
+        int connectFailures = 0;  // consecutive jobs that did not reach the server
+        bool silent = false;      // given up on for the rest of the pass
     };
     struct Job {
         QString host;
-        CameraProbe* probe = nullptr;  // while it runs
+        CameraProbe* probe = nullptr;        // while it runs
+        int slot = -1;                       // its server\'s manager while it runs
+        std::optional<CameraTarget> target;  // once resolved; a redirect changes its address
+        int redirects = 0;
+        QElapsedTimer clock;  // since it first started
+        bool told = false;    // its outcome is on the way (tellLater)
     };
 
-    static QString HostKey(const CameraTarget& target);
     int limitFor(const QString& host) const;
-    // Lists `host` in ready_ when it has a live waiting job and room for another request.
+    // Lists `host` in ready_ when it has a live waiting job and room for another request;
+    // forgets a server without jobs.
     void markReady(const QString& host);
     void schedule();
     void startJob(quint64 id);
+    void startProbe(quint64 id, Job& job);
+    // Ends a running job's request and frees its place at its server.
+    void release(quint64 id, Job& job);
     void jobFinished(quint64 id, const CameraOutcome& outcome);
+    void jobRedirected(quint64 id, const QUrl& next, int httpStatus);
+    void countConnect(const QString& host, bool failed);
+    // The server has no request running: its thread and connections go with its manager.
+    // `table` is the system's list of connections when the caller has it (ServerSockets.h).
+    void retire(Host& host, const std::vector<Connection>* table = nullptr);
+    // A request of `host` timed out: if its connection still holds unread bytes a moment
+    // later, its reader is stuck, and the connection is shut down under it (ServerSockets.h).
+    // The moment lets a thread that is not stuck close it first, as it would, instead of
+    // seeing it closed and sending the request again.
+    void endIfStuck(const Host& host);
+    // The next round of starts comes after the events already posted: Qt tells a reply's end
+    // before it posts the abort that closes its connection, and a request started at once on
+    // that manager would open a third connection to the server beside the closing one.
+    void scheduleLater();
+    // Tells every waiting job of a silent server that it does not answer, later.
+    void giveUp(const QString& host);
+    // Tells job `id` its outcome after the current round of starts, unless it is cancelled.
+    void tellLater(quint64 id, const CameraOutcome& outcome);
 
     CameraLimits limits_;
     Resolve resolve_;
-    QNetworkAccessManager* manager_;
     PictureDecoders* decoders_;
+    AnswerBytes budget_;
     QHash<quint64, Job> jobs_;
     QHash<QString, Host> hosts_;
     std::map<quint64, QString> ready_;  // the oldest waiting job of each server that may start
     int running_ = 0;
+    bool scheduled_ = false;
+    // Managers going, and the connections they had when they went.
+    std::vector<std::pair<QNetworkAccessManager*, QSet<quint64>>> retiring_;
 };
 
 }  // namespace lomtrak::ui

@@ -295,31 +295,108 @@ struct PartCase {
     const char* name;
     std::string received;
     std::string boundary;
-    std::optional<std::string> body;  // nothing: not complete yet
+    MultipartFirstPart::State state;
+    std::string body;  // when Complete
 };
 
+// Every case is fed whole, byte by byte and in pieces of 7: the verdict must not depend on how
+// the stream was cut.
 TEST(MultipartStreamTest, FirstPart) {
+    using State = MultipartFirstPart::State;
     const std::string withLength =
         "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: 5\r\n\r\nABCDE\r\n";
     const std::vector<PartCase> cases = {
-        {"by length", withLength, "frame", "ABCDE"},
-        {"by length, still arriving", withLength.substr(0, withLength.size() - 4), "frame", {}},
+        {"by length", withLength, "frame", State::Complete, "ABCDE"},
+        {"by length, still arriving", withLength.substr(0, withLength.size() - 4), "frame",
+         State::Reading, ""},
+        {"by length, a delimiter inside the body",
+         "--f\r\nContent-Length: 9\r\n\r\nA\r\n--f\r\nB\r\n", "f", State::Complete,
+         "A\r\n--f\r\nB"},
         {"by delimiter", "--frame\r\nContent-Type: image/jpeg\r\n\r\nAB\r\nCD\r\n--frame\r\n",
-         "frame", "AB\r\nCD"},
-        {"by delimiter, still arriving", "--frame\r\n\r\nABCD", "frame", {}},
-        {"preamble and bare line feeds", "junk\n--b\nContent-length: 2\n\nXY--b", "b", "XY"},
-        {"boundary with its dashes", "--myboundary\r\n\r\nQ\r\n--myboundary", "--myboundary", "Q"},
-        {"headers still arriving", "--frame\r\nContent-Type: ima", "frame", {}},
-        {"no delimiter yet", "garbage", "frame", {}},
-        {"no boundary", withLength, "", {}},
+         "frame", State::Complete, "AB\r\nCD"},
+        {"by delimiter, still arriving", "--frame\r\n\r\nABCD", "frame", State::Reading, ""},
+        {"preamble and bare line feeds", "junk\n--b\nContent-length: 2\n\nXY--b", "b",
+         State::Complete, "XY"},
+        {"boundary with its dashes", "--myboundary\r\n\r\nQ\r\n--myboundary", "--myboundary",
+         State::Complete, "Q"},
+        {"boundary with its dashes, lines with two more",
+         "----myboundary\r\n\r\nQ\r\n----myboundary", "--myboundary", State::Complete, "Q"},
+        {"empty part by length", "--b\r\nContent-Length: 0\r\n\r\n", "b", State::Complete, ""},
+        {"headers still arriving", "--frame\r\nContent-Type: ima", "frame", State::Reading, ""},
+        {"no delimiter yet", "garbage", "frame", State::Reading, ""},
+        {"no boundary", withLength, "", State::Malformed, ""},
+        {"declared length over the cap", "--b\r\nContent-Length: 101\r\n\r\nA", "b",
+         State::TooLarge, ""},
+        {"part over the cap", "--b\r\n\r\n" + std::string(101, 'A'), "b", State::TooLarge, ""},
+        {"no delimiter within the cap", std::string(101, '-'), "frame", State::TooLarge, ""},
+        {"headers without end", "--b\r\n" + std::string(20'000, 'h'), "b", State::Malformed, ""},
     };
     for (const PartCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto part = FirstMultipartPart(c.received, c.boundary);
-        ASSERT_EQ(part.has_value(), c.body.has_value());
-        if (part) {
-            EXPECT_EQ(c.received.substr(part->offset, part->size), *c.body);
+        for (const std::size_t piece : {c.received.size(), std::size_t{1}, std::size_t{7}}) {
+            SCOPED_TRACE(piece);
+            // The header cap is far above this cap: only the case of endless headers meets it.
+            MultipartFirstPart reader(c.boundary, c.received.size() > 10'000 ? 30'000 : 100);
+            for (std::size_t at = 0; at < c.received.size(); at += piece) {
+                reader.Feed(std::string_view(c.received).substr(at, piece));
+            }
+            ASSERT_EQ(reader.state(), c.state);
+            if (c.state == State::Complete) {
+                EXPECT_EQ(reader.part(), c.body);
+            }
         }
+    }
+}
+
+// A stream whose delimiter never comes, fed in the small pieces a camera sends, ends at the cap
+// as soon as the part passes it.
+TEST(MultipartStreamTest, PartWithoutEndIsRefusedAtTheCap) {
+    MultipartFirstPart reader("frame", 1 << 20);
+    reader.Feed("--frame\r\n\r\n");
+    const std::string piece(2048, 'x');
+    int pieces = 0;
+    while (reader.state() == MultipartFirstPart::State::Reading && pieces < 1000) {
+        reader.Feed(piece);
+        ++pieces;
+    }
+    EXPECT_EQ(reader.state(), MultipartFirstPart::State::TooLarge);
+    EXPECT_EQ(pieces, 513);
+}
+
+TEST(MultipartStreamTest, SniffBody) {
+    struct SniffCase {
+        const char* name;
+        std::string head;
+        BodyKind kind;
+        std::string boundary;
+    };
+    const std::vector<SniffCase> cases = {
+        {"ffmpeg's stream", "--ffmpeg\r\nContent-type: image/jpeg\r\nContent-length: 9\r\n\r\n\xFF",
+         BodyKind::Multipart, "ffmpeg"},
+        {"leading line break, bare line feeds", "\r\n--b\nContent-Type: image/jpeg\n\n",
+         BodyKind::Multipart, "b"},
+        {"part headers still arriving", "--ffmpeg\r\nContent-type: ima", BodyKind::NeedMore, ""},
+        {"boundary line still arriving", "--ffm", BodyKind::NeedMore, ""},
+        {"no part headers", "--b\r\n\r\nbody", BodyKind::Other, ""},
+        {"no header line", "--b\r\nnot a header\r\n\r\n", BodyKind::Other, ""},
+        {"space in the boundary", "--a b\r\nX: y\r\n\r\n", BodyKind::Other, ""},
+        {"endless boundary line", "--" + std::string(5000, 'b'), BodyKind::Other, ""},
+        {"headers that never end", "--b\r\n" + std::string(5000, 'h'), BodyKind::Other, ""},
+        {"JPEG", "\xFF\xD8\xFF\xE0", BodyKind::Picture, ""},
+        {"PNG", "\x89PNG\r\n\x1A\n\0", BodyKind::Picture, ""},
+        {"PNG still arriving", "\x89PN", BodyKind::NeedMore, ""},
+        {"GIF", "GIF89a", BodyKind::Picture, ""},
+        {"BMP", "BM\x36\0", BodyKind::Picture, ""},
+        {"WebP", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), BodyKind::Picture, ""},
+        {"RIFF of sound", std::string("RIFF\x10\0\0\0WAVEfmt ", 16), BodyKind::Other, ""},
+        {"a page", "<html><body>", BodyKind::Other, ""},
+        {"nothing yet", "", BodyKind::NeedMore, ""},
+    };
+    for (const SniffCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string boundary;
+        EXPECT_EQ(SniffBody(c.head, &boundary), c.kind);
+        EXPECT_EQ(boundary, c.boundary);
     }
 }
 

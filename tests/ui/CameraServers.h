@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QFile>
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -13,15 +14,15 @@
 #include <QList>
 #include <QPainter>
 #include <QPointer>
-#include <QStringList>
-#include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 
 namespace lomtrak::ui::test {
 
@@ -87,6 +88,23 @@ public:
         server_.route("/r3", [] { return Redirect("/cam.jpg"); });
         server_.route("/loop", [] { return Redirect("/loop"); });
         server_.route("/to-ftp", [] { return Redirect("ftp://127.0.0.1:1/cam.jpg"); });
+        server_.route("/redirect", [](const QHttpServerRequest& request) {
+            return Redirect(request.query().queryItemValue("to", QUrl::FullyEncoded).toUtf8());
+        });
+        // A camera that knows its picture's validators and answers 304 when they match.
+        server_.route("/validated.jpg", [this, jpeg](const QHttpServerRequest& request) {
+            note(request);
+            const QByteArray etag = "\"v7\"";
+            if (request.value("If-None-Match") == etag) {
+                QHttpServerResponse response(QHttpServerResponse::StatusCode::NotModified);
+                response.addHeader("ETag", etag);
+                return response;
+            }
+            QHttpServerResponse response("image/jpeg", jpeg);
+            response.addHeader("ETag", etag);
+            response.addHeader("Last-Modified", "Wed, 21 Oct 2015 07:28:00 GMT");
+            return response;
+        });
         server_.route("/stamp/<arg>", [this, jpeg](const QString&, const QHttpServerRequest& r) {
             note(r);
             return QHttpServerResponse("image/jpeg", jpeg);
@@ -130,6 +148,11 @@ public:
         });
         connect(&timer_, &QTimer::timeout, this, [this] { feed(); });
         timer_.start(40);
+    }
+
+    // Connections still open go with the peer, telling it nothing more.
+    ~RawPeer() override {
+        for (QTcpSocket* socket : std::as_const(sockets_)) socket->disconnect(this);
     }
 
     quint16 port() const { return server_.serverPort(); }

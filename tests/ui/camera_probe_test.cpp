@@ -30,11 +30,14 @@ using lomtrak::ui::test::SelfSignedPeer;
 
 namespace {
 
-// Checks one address (or local path) with `limits` and hands back how it ended.
+// Checks one address (or local path) with `limits` and hands back how it ended; `validators`
+// are the last answer's, sent back.
 CameraOutcome CheckOne(const QString& path, const CameraLimits& limits = {},
-                       const QString& workingDir = QDir::currentPath()) {
+                       const QString& workingDir = QDir::currentPath(),
+                       const QByteArray& ifNoneMatch = {}) {
     QString reason;
-    const std::optional<CameraTarget> target = TargetFor(path, workingDir, &reason);
+    std::optional<CameraTarget> target = TargetFor(path, workingDir, &reason);
+    if (target) target->ifNoneMatch = ifNoneMatch;
     if (!target) return CameraOutcome::Of(CameraOutcome::State::Skipped, reason);
     CameraCheck check(limits, [&](quint64, QString*) { return target; });
     QSignalSpy finished(&check, &CameraCheck::finished);
@@ -129,18 +132,25 @@ private slots:
         QCOMPARE(FailureReason(error, status, phrase, detail, 10'000), reason);
     }
 
-    // An https server would need a certificate the test trusts; the refusal of a less safe
-    // redirect is Qt's own, so the test checks that every request asks for it.
-    void requestKeepsTheRedirectRulesAndLimits() {
-        const QNetworkRequest request =
-            CameraProbe::RequestFor(QUrl(QStringLiteral("https://127.0.0.1:1/cam.jpg")), 1234);
+    // Redirects are the check's own (each queued for its server); the request carries the
+    // silence limit, the program's name and the last answer's validators, and never a password.
+    void requestKeepsTheRulesAndLimits() {
+        CameraTarget target;
+        target.url = QUrl(QStringLiteral("https://127.0.0.1:1/cam.jpg"));
+        target.ifNoneMatch = "\"v1\"";
+        target.ifModifiedSince = "Wed, 21 Oct 2015 07:28:00 GMT";
+        const QNetworkRequest request = CameraProbe::RequestFor(target, 1234);
         QCOMPARE(request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
-                 int(QNetworkRequest::NoLessSafeRedirectPolicy));
-        QCOMPARE(request.maximumRedirectsAllowed(), 5);
+                 int(QNetworkRequest::ManualRedirectPolicy));
         QCOMPARE(request.transferTimeout(), 1234);
         QCOMPARE(request.header(QNetworkRequest::UserAgentHeader).toString(),
                  QStringLiteral("Lomtrak/" LOMTRAK_VERSION));
+        QCOMPARE(request.rawHeader("If-None-Match"), QByteArray("\"v1\""));
+        QCOMPARE(request.rawHeader("If-Modified-Since"),
+                 QByteArray("Wed, 21 Oct 2015 07:28:00 GMT"));
         QVERIFY(request.rawHeader("Authorization").isEmpty());
+        QVERIFY(!CameraProbe::RequestFor(CameraTarget{QUrl(target.url), {}, {}, {}, {}}, 1)
+                     .hasRawHeader("If-None-Match"));
     }
 
     void webAnswers_data() {
@@ -198,6 +208,49 @@ private slots:
         for (qsizetype i = asked; i < server_->userAgents.size(); ++i) {
             QCOMPARE(server_->userAgents[i], QStringLiteral("Lomtrak/" LOMTRAK_VERSION));
         }
+    }
+
+    // An answer carries what the watch needs; sent back, its validators get a 304, which
+    // reads and decodes nothing and keeps the last picture.
+    void answerCarriesItsValidators() {
+        const CameraOutcome first = CheckOne(server_->url("/validated.jpg"));
+        QCOMPARE(first.state, CameraOutcome::State::Answers);
+        QCOMPARE(first.httpStatus, 200);
+        QCOMPARE(first.etag, QByteArray("\"v7\""));
+        QCOMPARE(first.lastModified, QByteArray("Wed, 21 Oct 2015 07:28:00 GMT"));
+        QCOMPARE(first.lastModifiedTime, QDateTime(QDate(2015, 10, 21), QTime(7, 28), Qt::UTC));
+        QCOMPARE(first.bytes, Picture({320, 240}, "JPEG").size());
+        QVERIFY(!first.notModified);
+        QVERIFY(!first.connectFailed);
+
+        const CameraOutcome again =
+            CheckOne(server_->url("/validated.jpg"), {}, QDir::currentPath(), first.etag);
+        QCOMPARE(again.state, CameraOutcome::State::Answers);
+        QCOMPARE(again.status, QStringLiteral("Odpovídá: beze změny"));
+        QCOMPARE(again.httpStatus, 304);
+        QVERIFY(again.notModified);
+        QVERIFY(again.thumbnail.isEmpty());
+        QCOMPARE(again.bytes, 0);
+
+        const CameraOutcome other =
+            CheckOne(server_->url("/validated.jpg"), {}, QDir::currentPath(), "\"v6\"");
+        QVERIFY(!other.notModified);
+        QCOMPARE(other.httpStatus, 200);
+    }
+
+    // A failure tells where it ended: the status of the answer, a refusal never reached.
+    void failureCarriesWhatItKnows() {
+        const CameraOutcome missing = CheckOne(server_->url("/missing"));
+        QCOMPARE(missing.httpStatus, 404);
+        QVERIFY(!missing.connectFailed);
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        const CameraOutcome refused =
+            CheckOne(QStringLiteral("http://127.0.0.1:%1/cam.jpg").arg(port));
+        QVERIFY(refused.connectFailed);
+        QCOMPARE(refused.httpStatus, 0);
     }
 
     // The address's credentials answer that server's challenge, and the shown address hides them.

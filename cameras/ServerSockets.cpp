@@ -1,0 +1,114 @@
+#include "cameras/ServerSockets.h"
+
+#include <QHash>
+#include <QtEndian>
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+#ifdef Q_OS_LINUX
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace lomtrak::ui {
+
+namespace {
+
+// This process's sockets: descriptor by inode, from the links of /proc/self/fd
+// ("socket:[12345]").
+QHash<quint64, int> OwnSockets() {
+    QHash<quint64, int> sockets;
+#ifdef Q_OS_LINUX
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (folder == nullptr) return sockets;
+    const int own = ::dirfd(folder);
+    while (const dirent* entry = ::readdir(folder)) {
+        char link[64];
+        const ssize_t size = ::readlinkat(own, entry->d_name, link, sizeof link - 1);
+        if (size <= 9 || std::string_view(link, 8) != "socket:[") continue;
+        quint64 inode = 0;
+        std::from_chars(link + 8, link + size - 1, inode);
+        int descriptor = 0;
+        const std::string_view name(entry->d_name);
+        std::from_chars(name.data(), name.data() + name.size(), descriptor);
+        if (inode != 0 && descriptor != own) sockets.insert(inode, descriptor);
+    }
+    ::closedir(folder);
+#endif
+    return sockets;
+}
+
+}  // namespace
+
+std::vector<Connection> OwnConnections() {
+    std::vector<Connection> connections;
+#ifdef Q_OS_LINUX
+    // Asked of each socket itself: the system's own tables list the whole network namespace,
+    // closed connections too, and take long to read when it holds many.
+    const QHash<quint64, int> own = OwnSockets();
+    for (auto it = own.cbegin(); it != own.cend(); ++it) {
+        int type = 0;
+        socklen_t typeSize = sizeof type;
+        if (::getsockopt(*it, SOL_SOCKET, SO_TYPE, &type, &typeSize) != 0 || type != SOCK_STREAM) {
+            continue;
+        }
+        sockaddr_storage peer{};
+        socklen_t peerSize = sizeof peer;
+        if (::getpeername(*it, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) continue;
+        Connection connection;
+        connection.inode = it.key();
+        if (peer.ss_family == AF_INET) {
+            const auto* address = reinterpret_cast<const sockaddr_in*>(&peer);
+            connection.peer = QHostAddress(qFromBigEndian<quint32>(address->sin_addr.s_addr));
+            connection.port = qFromBigEndian<quint16>(address->sin_port);
+        } else if (peer.ss_family == AF_INET6) {
+            const auto* address = reinterpret_cast<const sockaddr_in6*>(&peer);
+            connection.peer = QHostAddress(address->sin6_addr.s6_addr);
+            connection.port = qFromBigEndian<quint16>(address->sin6_port);
+        } else {
+            continue;
+        }
+        int unread = 0;
+        connection.unread = ::ioctl(*it, FIONREAD, &unread) == 0 && unread > 0;
+        connections.push_back(std::move(connection));
+    }
+#endif
+    return connections;
+}
+
+QSet<quint64> ConnectionsTo(const std::vector<Connection>& connections,
+                            const QList<QHostAddress>& addresses, quint16 port, bool unreadOnly) {
+    QSet<quint64> inodes;
+    for (const Connection& connection : connections) {
+        if (connection.port != port || (unreadOnly && !connection.unread)) continue;
+        for (const QHostAddress& address : addresses) {
+            if (connection.peer.isEqual(address, QHostAddress::TolerantConversion)) {
+                inodes.insert(connection.inode);
+                break;
+            }
+        }
+    }
+    return inodes;
+}
+
+int ShutDown(const QSet<quint64>& connections) {
+    int shut = 0;
+#ifdef Q_OS_LINUX
+    if (connections.isEmpty()) return 0;
+    const QHash<quint64, int> own = OwnSockets();
+    for (const quint64 inode : connections) {
+        const auto it = own.constFind(inode);
+        if (it != own.cend() && ::shutdown(*it, SHUT_RDWR) == 0) ++shut;
+    }
+#else
+    Q_UNUSED(connections);
+#endif
+    return shut;
+}
+
+}  // namespace lomtrak::ui
