@@ -143,7 +143,8 @@ void CameraProbe::start() {
             [this] { guarded([this] { replyFinished(); }); });
     // TLS errors are never ignored: the handshake fails and the reason is told.
     connect(reply_, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
-        if (!errors.isEmpty() && sslDetail_.isEmpty()) sslDetail_ = SslErrorReason(errors.first().error());
+        if (!errors.isEmpty() && sslDetail_.isEmpty())
+            sslDetail_ = SslErrorReason(errors.first().error());
     });
 }
 
@@ -357,10 +358,16 @@ void CameraProbe::decoded(const DecodedPicture& picture) {
             fail(Text(TooManyPixelsReason(picture.size.width(), picture.size.height())));
             return;
         case Problem::NotPicture:
-            // Named by what the answer said it was; a file by what it is.
-            fail(Text(NotPictureReason(manager_ ? type.toStdString()
-                                                : picture.format.toLower().toStdString())));
-            return;
+            // Something known that is no camera picture (SVG, TIFF, a page …) is named by what
+            // the answer said it was, a file by what it is; bytes of no known kind, and packed
+            // bytes (never unpacked here), are told as any unreadable picture is.
+            if (!picture.format.isEmpty() && picture.format != "GZIP" && picture.format != "ZIP") {
+                fail(Text(NotPictureReason(manager_ && !type.isEmpty()
+                                               ? type.toStdString()
+                                               : picture.format.toLower().toStdString())));
+                return;
+            }
+            break;
         case Problem::Unreadable:
             break;
     }

@@ -330,7 +330,7 @@ private slots:
         QTest::newRow("not a picture") << folder + "/notes.txt"
                                        << "Nedostupná: obrázek nelze přečíst";
         QTest::newRow("a folder") << folder + "/kamery"
-                                  << "Nedostupná: soubor nelze číst";
+                                  << "Nedostupná: není obyčejný soubor";
         QTest::newRow("ftp") << "ftp://127.0.0.1/cam.jpg"
                              << "adresa ftp: se nekontroluje";
         QTest::newRow("empty") << ""

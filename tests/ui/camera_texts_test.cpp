@@ -281,11 +281,12 @@ private slots:
         QTest::newRow("8 KiB reason phrase with control characters")
             << "HTTP/1.1 410 " + phrase + "\r\nContent-Length: 0\r\n\r\n"
             << "Nedostupná: HTTP 410 " + shown;
-        QTest::newRow("body Qt cannot inflate")
+        // The check asks for no compression and never unpacks: what came is no picture.
+        QTest::newRow("packed body, never unpacked")
             << QByteArray(
                    "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\n"
                    "Content-Encoding: gzip\r\nContent-Length: 12\r\n\r\nnot gzip at ")
-            << "Nedostupná: odpověď nelze rozbalit";
+            << "Nedostupná: obrázek nelze přečíst";
     }
 
     void serverTexts() {
