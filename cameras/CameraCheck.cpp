@@ -18,6 +18,8 @@ namespace {
 constexpr int kMaxRedirects = 5;
 // How long a thread that is not stuck may take to close a connection it was told to.
 constexpr int kStuckMs = 200;
+// A healthy server's manager waits this long for the server's next request before it goes.
+constexpr qint64 kIdleManagerMs = 5000;
 
 QString Text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -53,7 +55,11 @@ CameraCheck::CameraCheck(const CameraLimits& limits, Resolve resolve, QObject* p
                                                  limits.maxPixels, limits.allocationLimitMb},
                                     this)),
       // Four answers at the cap, plus the one that may always go on: 100 MiB at most.
-      budget_(4 * limits.maxBytes) {}
+      budget_(4 * limits.maxBytes),
+      idleTimer_(new QTimer(this)) {
+    idleTimer_->setInterval(1000);
+    connect(idleTimer_, &QTimer::timeout, this, [this] { endIdleManagers(false); });
+}
 
 CameraCheck::~CameraCheck() {
     stop();
@@ -115,7 +121,7 @@ void CameraCheck::markReady(const QString& host) {
     while (!it->waiting.empty() && !jobs_.contains(it->waiting.front())) it->waiting.pop_front();
     if (it->waiting.empty()) {
         if (it->running == 0) {
-            retire(*it);
+            retire(it.key(), *it);
             hosts_.erase(it);
         }
         return;
@@ -180,7 +186,7 @@ void CameraCheck::startProbe(quint64 id, Job& job) {
     } else {
         Host& host = hosts_[job.host];
         if (host.manager == nullptr) {
-            host.manager = new QNetworkAccessManager(this);
+            host.manager = managerFor(job.host);
             host.port = static_cast<quint16>(job.target->url.port(
                 job.target->url.scheme() == QLatin1String("https") ? 443 : 80));
             const QString name = job.target->url.host();
@@ -213,7 +219,7 @@ void CameraCheck::release(quint64, Job& job) {
     std::exchange(job.probe, nullptr)->deleteLater();
     --running_;
     Host& host = hosts_[job.host];
-    if (--host.running == 0) retire(host);
+    if (--host.running == 0) retire(job.host, host);
 }
 
 void CameraCheck::jobFinished(quint64 id, const CameraOutcome& outcome) {
@@ -315,9 +321,37 @@ void CameraCheck::giveUp(const QString& host) {
     entry.waiting.clear();
 }
 
-void CameraCheck::retire(Host& host, const std::vector<Connection>* table) {
+QNetworkAccessManager* CameraCheck::managerFor(const QString& key) {
+    const auto kept = idle_.find(key);
+    if (kept == idle_.end()) return new QNetworkAccessManager(this);
+    QNetworkAccessManager* manager = kept->manager;
+    idle_.erase(kept);
+    return manager;
+}
+
+void CameraCheck::endIdleManagers(bool all) {
+    for (auto it = idle_.begin(); it != idle_.end();) {
+        if (all || it->since.hasExpired(kIdleManagerMs)) {
+            it->manager->deleteLater();
+            it = idle_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (idle_.isEmpty()) idleTimer_->stop();
+}
+
+void CameraCheck::retire(const QString& key, Host& host, const std::vector<Connection>* table) {
     if (host.manager == nullptr) return;
     QNetworkAccessManager* manager = std::exchange(host.manager, nullptr);
+    if (!host.mayBeStuck) {
+        IdleManager& kept = idle_[key];
+        if (kept.manager != nullptr) kept.manager->deleteLater();
+        kept.manager = manager;
+        kept.since.start();
+        if (!idleTimer_->isActive()) idleTimer_->start();
+        return;
+    }
     QSet<quint64> connections;
     if (std::exchange(host.mayBeStuck, false)) {
         connections = table != nullptr ? ConnectionsTo(*table, host.addresses, host.port)
@@ -387,7 +421,7 @@ void CameraCheck::cancel(quint64 id) {
     --running_;
     Host& server = hosts_[host];
     server.mayBeStuck = true;
-    if (--server.running == 0) retire(server);
+    if (--server.running == 0) retire(host, server);
     markReady(host);
     schedule();
 }
@@ -398,11 +432,12 @@ void CameraCheck::stop() {
     // One look at the system's table for every server.
     const std::vector<Connection> table =
         hosts_.isEmpty() ? std::vector<Connection>() : OwnConnections();
-    for (Host& host : hosts_) {
-        host.mayBeStuck = true;
-        retire(host, &table);
+    for (auto it = hosts_.begin(); it != hosts_.end(); ++it) {
+        it->mayBeStuck = true;
+        retire(it.key(), *it, &table);
     }
     hosts_.clear();
+    endIdleManagers(true);
     ready_.clear();
     running_ = 0;
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <deque>
 #include <functional>
@@ -33,9 +34,10 @@ class PictureDecoders;
 // once.
 //
 // Servers are kept apart: each has a network manager of its own, and so (in Qt 6) an HTTP
-// thread and connections of its own, which live while the server has requests running. One
-// server's endless header or body keeps only its own thread busy, and a server whose jobs are done
-// has no socket left open. A redirect is a new request queued for the server it leads to, under
+// thread and connections of its own, which live while the server has requests running and a
+// few seconds after, for its next request. One server's endless header or body keeps only its
+// own thread busy; a request that timed out takes its manager with it at once, and stop()
+// leaves no socket open. A redirect is a new request queued for the server it leads to, under
 // that server's limits.
 //
 // A pass of a server lasts while it has jobs waiting or running. When `connectFailuresToGiveUp`
@@ -59,7 +61,7 @@ public:
     // Drops every job at once.
     void stop();
     int running() const { return running_; }
-    // Servers with network managers alive.
+    // Servers with requests running on their network managers.
     int servers() const;
 
     // "127.0.0.1:8080": the server an address's requests go to; empty for a local file.
@@ -106,9 +108,16 @@ private:
     void jobFinished(quint64 id, const CameraOutcome& outcome);
     void jobRedirected(quint64 id, const QUrl& next, int httpStatus);
     void countConnect(const QString& host, bool failed);
-    // The server has no request running: its thread and connections go with its manager.
-    // `table` is the system's list of connections when the caller has it (ServerSockets.h).
-    void retire(Host& host, const std::vector<Connection>* table = nullptr);
+    // The server `key` has no request running. A manager that may be stuck goes at once with
+    // its thread and connections; a healthy one waits a while for the server's next request
+    // (the watch asks each server again and again, and a manager is a thread to start), then
+    // goes. `table` is the system's list of connections when the caller has it
+    // (ServerSockets.h).
+    void retire(const QString& key, Host& host, const std::vector<Connection>* table = nullptr);
+    // The manager `retire` kept for server `key`, or a new one.
+    QNetworkAccessManager* managerFor(const QString& key);
+    // Ends the managers kept longer than their while.
+    void endIdleManagers(bool all);
     // A request of `host` timed out: if its connection still holds unread bytes a moment
     // later, its reader is stuck, and the connection is shut down under it (ServerSockets.h).
     // The moment lets a thread that is not stuck close it first, as it would, instead of
@@ -132,6 +141,13 @@ private:
     std::map<quint64, QString> ready_;  // the oldest waiting job of each server that may start
     int running_ = 0;
     bool scheduled_ = false;
+    // Healthy managers of servers without a request now, and since when.
+    struct IdleManager {
+        QNetworkAccessManager* manager = nullptr;
+        QElapsedTimer since;
+    };
+    QHash<QString, IdleManager> idle_;
+    QTimer* idleTimer_;
     // Managers going, and the connections they had when they went.
     std::vector<std::pair<QNetworkAccessManager*, QSet<quint64>>> retiring_;
 };
