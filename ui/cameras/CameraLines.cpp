@@ -325,6 +325,16 @@ void CameraLines::resolveSharing(const SharingBefore& before) {
         if (sharers == sharers_.end()) continue;
         const int now = placeholders_.SharedAddresses(sharers->second.front());
         if (now == was || std::max(now, was) < kPlaceholderAddresses) continue;
+        if (std::min(now, was) >= kPlaceholderAddresses) {
+            // Placeholders before and after: only the number their status tells changed, so
+            // neither their state, their tint nor the order; their status cells are told.
+            for (const quint64 key : sharers->second) {
+                const int row = keys_.value(key);
+                emit dataChanged(index(row - 1, kStatusColumn), index(row - 1, kPictureColumn),
+                                 {Qt::DisplayRole, Qt::ToolTipRole});
+            }
+            continue;
+        }
         bool counted = false;
         for (const quint64 key : sharers->second) {
             const int row = keys_.value(key);
