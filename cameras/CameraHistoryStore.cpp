@@ -381,6 +381,15 @@ bool CameraHistoryStore::loadHour(Entry& entry, qint64 hour) {
     return true;
 }
 
+void CameraHistoryStore::bindHour(const Entry& entry) {
+    saveHour_->addBindValue(KeyOf(entry.hour.hour, entry.id));
+    saveHour_->addBindValue(entry.hour.checks);
+    saveHour_->addBindValue(entry.hour.fresh);
+    saveHour_->addBindValue(static_cast<int>(entry.hour.worst));
+    saveHour_->addBindValue(Optional(entry.hour.lastFresh));
+    saveHour_->addBindValue(BlobOrNull(BytesOf(entry.hour.lastHash)));
+}
+
 void CameraHistoryStore::bindEntry(const Entry& entry) {
     saveEntry_->addBindValue(entry.checks);
     saveEntry_->addBindValue(Optional(entry.lastOk));
@@ -451,12 +460,7 @@ bool CameraHistoryStore::write(std::span<const CameraHistoryRecord> records,
         if (entry->hour.hour != hour || entry->hour.checks == 0) {
             if (entry->dirty && entry->hour.checks > 0) {
                 // The batch crosses an hour: the earlier one is written as it stands.
-                saveHour_->addBindValue(KeyOf(entry->hour.hour, entry->id));
-                saveHour_->addBindValue(entry->hour.checks);
-                saveHour_->addBindValue(entry->hour.fresh);
-                saveHour_->addBindValue(static_cast<int>(entry->hour.worst));
-                saveHour_->addBindValue(Optional(entry->hour.lastFresh));
-                saveHour_->addBindValue(BlobOrNull(BytesOf(entry->hour.lastHash)));
+                bindHour(*entry);
                 if (!saveHour_->exec()) {
                     rollback();
                     return false;
@@ -493,12 +497,7 @@ bool CameraHistoryStore::write(std::span<const CameraHistoryRecord> records,
     }
     for (Entry* entry : touched) {
         entry->dirty = false;
-        saveHour_->addBindValue(KeyOf(entry->hour.hour, entry->id));
-        saveHour_->addBindValue(entry->hour.checks);
-        saveHour_->addBindValue(entry->hour.fresh);
-        saveHour_->addBindValue(static_cast<int>(entry->hour.worst));
-        saveHour_->addBindValue(Optional(entry->hour.lastFresh));
-        saveHour_->addBindValue(BlobOrNull(BytesOf(entry->hour.lastHash)));
+        bindHour(*entry);
         bindEntry(*entry);
         if (!saveHour_->exec() || !saveEntry_->exec()) {
             Warn(QStringLiteral("update failed"), file_, saveEntry_->lastError());

@@ -89,7 +89,8 @@ private:
     bool exec(const QString& sql);
     Entry* entryFor(const QString& key);
     bool loadHour(Entry& entry, qint64 hour);
-    // The values of the prepared entry update, in its order.
+    // The values of the prepared hour and entry updates, in their order.
+    void bindHour(const Entry& entry);
     void bindEntry(const Entry& entry);
     bool commit();
     void rollback();
