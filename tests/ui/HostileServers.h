@@ -122,8 +122,8 @@ private:
     }
 
     void serve(QTcpSocket* socket) {
-        auto* request = new QByteArray;
-        QObject::connect(socket, &QObject::destroyed, [request] { delete request; });
+        // Goes with the last connection holding it, however the socket ends.
+        auto request = std::make_shared<QByteArray>();
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
             request->append(socket->readAll());
             if (!request->contains("\r\n\r\n") || socket->property("answering").toBool()) return;

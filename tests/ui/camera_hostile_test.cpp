@@ -99,7 +99,13 @@ private slots:
             QCOMPARE(run.outcome(i).status,
                      QStringLiteral("Nedostupná: obrázek je větší než 20 MB"));
         }
+#if !defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer keeps freed memory aside for a while: the bound holds for the
+        // program as built, not for the sanitizer's build.
         QVERIFY2(growth < kPeakGrowthKb, qPrintable(QString::number(growth) + " kB"));
+#else
+        Q_UNUSED(growth);
+#endif
         for (const auto& server : servers) QTRY_COMPARE_WITH_TIMEOUT(server->open(), 0, 1000);
     }
 
