@@ -16,10 +16,6 @@ namespace lomtrak::ui {
 
 namespace {
 
-// The status of a 304 answer: the camera's picture has not changed since the last one.
-constexpr char kNotModifiedStatus[] = "Odpovídá: beze změny";
-constexpr std::string_view kReasonOutOfMemory = "nedostatek paměti";
-
 QString Text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
@@ -169,7 +165,7 @@ void CameraProbe::headersArrived() {
     }
     if (status == 304) {
         outcome_.notModified = true;
-        finish(CameraOutcome::State::Answers, QString::fromUtf8(kNotModifiedStatus));
+        finish(CameraOutcome::State::Answers, Text(kCameraNotModified));
         return;
     }
     const QString phrase = reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();

@@ -12,6 +12,8 @@ namespace lomtrak {
 // "Nekontroluje se: ".
 
 inline constexpr std::string_view kCameraWaiting = "Čeká";
+// A 304 to a conditional request: the picture the line shows stands.
+inline constexpr std::string_view kCameraNotModified = "Odpovídá: beze změny";
 
 // What a camera that answered sent: the picture's format name ("JPEG"), its size in pixels,
 // the bytes of the picture and how long the answer took.
@@ -42,6 +44,8 @@ inline constexpr std::string_view kReasonOtherSchemeRedirect =
 inline constexpr std::string_view kReasonFileMissing = "soubor neexistuje";
 inline constexpr std::string_view kReasonFileUnreadable = "soubor nelze číst";
 inline constexpr std::string_view kReasonNotRegularFile = "není obyčejný soubor";
+// The check could not hold an answer in memory.
+inline constexpr std::string_view kReasonOutOfMemory = "nedostatek paměti";
 // Reason of "Nekontroluje se" for a row whose check was stopped.
 inline constexpr std::string_view kReasonStopped = "zastaveno";
 // Reason of "Nekontroluje se" for an address that is not a valid URL: it is never requested.
