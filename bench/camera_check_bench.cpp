@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -229,8 +230,11 @@ bool RunCheck(const QTemporaryDir& dir, const QString& name, const std::vector<Q
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // The window records into a camera history: the benchmark's own, not the user's.
+    // The window records into a camera history: the benchmark's own, not the user's, and new
+    // at every run (the servers' ports, and so the cameras' addresses, change from run to run).
     QStandardPaths::setTestModeEnabled(true);
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        .removeRecursively();
     QTemporaryDir dir;
     const QByteArray picture = CameraPicture();
     bool met = true;
