@@ -1,6 +1,5 @@
 #include "ui/cameras/CameraHistoryLink.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QTimer>
 #include <algorithm>
@@ -37,15 +36,6 @@ CameraHistoryState StateOf(CameraLines::State state) {
             break;
     }
     return CameraHistoryState::kSkipped;
-}
-
-// What an answered picture is known by: its hash, or while the module gives none, its
-// thumbnail's (the same picture always makes the same thumbnail). Empty without a picture.
-QByteArray PictureKey(const CameraOutcome& outcome) {
-    if (outcome.state != CameraOutcome::State::Answers) return {};
-    if (!outcome.pictureHash.isEmpty()) return outcome.pictureHash;
-    if (outcome.thumbnail.isEmpty()) return {};
-    return QCryptographicHash::hash(outcome.thumbnail, QCryptographicHash::Sha256);
 }
 
 // The reason of a status line ("Nedostupná: HTTP 404 Not Found"): what follows its first ": ".
@@ -92,7 +82,7 @@ void CameraHistoryLink::take(quint64 id, const CameraOutcome& outcome) {
         return;
     }
     const QString address = addressOf(row);
-    QByteArray picture = PictureKey(outcome);
+    QByteArray picture = CameraLines::PictureKey(outcome);
     if (outcome.notModified) {
         picture = pictures_.value(address);
     } else if (!picture.isEmpty()) {

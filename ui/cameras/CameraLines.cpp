@@ -55,20 +55,11 @@ LocalOffset OffsetOf(const Moment& now) {
     return [offset](std::int64_t) { return offset; };
 }
 
-// What an answered picture is known by: its hash, or while the module gives none, its
-// thumbnail's (the same picture always makes the same thumbnail). Nothing when neither is
-// known: such a picture is never the same as another.
-std::optional<PictureHash> HashOf(const CameraOutcome& outcome) {
+// A picture key (CameraLines::PictureKey) as the freshness rules hold it.
+std::optional<PictureHash> HashOfKey(const QByteArray& key) {
     PictureHash hash;
-    if (outcome.pictureHash.size() == qsizetype(hash.size())) {
-        std::copy(outcome.pictureHash.begin(), outcome.pictureHash.end(), hash.begin());
-        return hash;
-    }
-    const QByteArray& known =
-        outcome.pictureHash.isEmpty() ? outcome.thumbnail : outcome.pictureHash;
-    if (known.isEmpty()) return std::nullopt;
-    const QByteArray digest = QCryptographicHash::hash(known, QCryptographicHash::Sha256);
-    std::copy(digest.begin(), digest.end(), hash.begin());
+    if (key.size() != qsizetype(hash.size())) return std::nullopt;
+    std::copy(key.begin(), key.end(), hash.begin());
     return hash;
 }
 
@@ -247,9 +238,7 @@ void CameraLines::setOutcome(quint64 id, const CameraOutcome& outcome) {
     // Validators belong to the picture held: without one the next request asks in full.
     line.etag = outcome.thumbnail.isEmpty() ? QByteArray() : outcome.etag;
     line.lastModified = outcome.thumbnail.isEmpty() ? QByteArray() : outcome.lastModified;
-    const std::optional<PictureHash> hash =
-        outcome.state == CameraOutcome::State::Answers && !outcome.notModified ? HashOf(outcome)
-                                                                               : std::nullopt;
+    const std::optional<PictureHash> hash = HashOfKey(PictureKey(outcome));
     if (hash) {
         answer.picture = true;
         answer.hash = *hash;
@@ -524,14 +513,14 @@ QString CameraLines::changeText(const Line& line) const {
     return Text(ChangeTimeText(line.freshness.lastChangeMs, MsOf(now), OffsetOf(now)));
 }
 
-namespace {
-std::optional<PictureHash> HashOfKey(const QByteArray& key) {
-    PictureHash hash;
-    if (key.size() != qsizetype(hash.size())) return std::nullopt;
-    std::copy(key.begin(), key.end(), hash.begin());
-    return hash;
+QByteArray CameraLines::PictureKey(const CameraOutcome& outcome) {
+    if (outcome.state != CameraOutcome::State::Answers || outcome.notModified) return {};
+    if (outcome.pictureHash.size() == qsizetype(PictureHash().size())) return outcome.pictureHash;
+    const QByteArray& known =
+        outcome.pictureHash.isEmpty() ? outcome.thumbnail : outcome.pictureHash;
+    if (known.isEmpty()) return {};
+    return QCryptographicHash::hash(known, QCryptographicHash::Sha256);
 }
-}  // namespace
 
 void CameraLines::setPlaceholderMarked(const QByteArray& pictureHash, bool marked) {
     const std::optional<PictureHash> hash = HashOfKey(pictureHash);

@@ -154,7 +154,11 @@ public:
     // What the window shows as row `row`'s status: the verdict on a frozen, stale or
     // placeholder picture, else the last answer's status.
     QString statusText(int row) const;
-    // The user marks a picture (its SHA-256, as CameraOutcome::pictureHash) as a placeholder or
+    // What an answer's picture is known by: its SHA-256 (CameraOutcome::pictureHash), or for an
+    // outcome without one, its thumbnail's (the same picture always makes the same thumbnail).
+    // Empty without a picture, and for a 304, which brings none.
+    static QByteArray PictureKey(const CameraOutcome& outcome);
+    // The user marks a picture (its PictureKey) as a placeholder or
     // takes the mark back: the lines showing it are judged again.
     void setPlaceholderMarked(const QByteArray& pictureHash, bool marked);
     bool isPlaceholderMarked(const QByteArray& pictureHash) const;
