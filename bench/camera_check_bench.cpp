@@ -12,8 +12,9 @@
 // misbehave: one drips a picture that never ends, one sends a compression bomb, one sends a
 // header line without end. Their rows are spread through the list. Targets:
 // - the good cameras' wall time within 1.25 x their ideal: their answers of 50 ms over the
-//   places the two slow hostile servers leave (each may hold 2 of the 8 for as long as its
-//   limits allow: the drip 30 s a row, the header 10 s);
+//   places the two slow hostile servers leave (each holds 2 of the 8: the drip for 30 s a row,
+//   the header server for a fraction of a second a row, until its header passes 1 MiB, but its
+//   rows come one after another all through the run);
 // - the longest stall of the user interface thread within 50 ms;
 // - the growth of the process's peak memory within 150 MB.
 //
@@ -303,7 +304,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         // The drip and the header server hold 2 places each all through the good cameras'
-        // answers (a row of theirs ends only at 30 s and 10 s); the bomb's rows end at once.
+        // answers (the drip's rows end at 30 s, the header server's come one after another);
+        // the bomb's rows end at once.
         constexpr int kHeldByHostile = 4;
         const double idealMs = std::ceil(double(good) / (8 - kHeldByHostile)) * kAnswerMs;
         std::printf(

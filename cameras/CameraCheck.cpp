@@ -20,6 +20,11 @@ constexpr int kMaxRedirects = 5;
 constexpr int kStuckMs = 200;
 // A healthy server's manager waits this long for the server's next request before it goes.
 constexpr qint64 kIdleManagerMs = 5000;
+// More header than this, and the server's headers have no end: no camera sends a thousandth.
+constexpr qint64 kHeaderBytes = 1024 * 1024;
+// How often the connections of servers still sending headers are looked at: a fast server
+// fills a few megabytes in that while.
+constexpr int kHeaderLookMs = 250;
 
 QString Text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -56,9 +61,12 @@ CameraCheck::CameraCheck(const CameraLimits& limits, Resolve resolve, QObject* p
                                     this)),
       // Four answers at the cap, plus the one that may always go on: 100 MiB at most.
       budget_(4 * limits.maxBytes),
-      idleTimer_(new QTimer(this)) {
+      idleTimer_(new QTimer(this)),
+      headerGuard_(new HeaderGuard(kHeaderBytes, kHeaderLookMs, this)) {
     idleTimer_->setInterval(1000);
     connect(idleTimer_, &QTimer::timeout, this, [this] { endIdleManagers(false); });
+    connect(headerGuard_, &HeaderGuard::endless, this,
+            [this](const QString& key) { Guarded([&] { endHeaders(key); }); });
 }
 
 CameraCheck::~CameraCheck() {
@@ -122,6 +130,7 @@ void CameraCheck::markReady(const QString& host) {
     if (it->waiting.empty()) {
         if (it->running == 0) {
             retire(it.key(), *it);
+            headerGuard_->forget(it.key());
             hosts_.erase(it);
         }
         return;
@@ -196,12 +205,16 @@ void CameraCheck::startProbe(quint64 id, Job& job) {
             } else if (host.addresses.isEmpty()) {
                 QHostInfo::lookupHost(name, this, [this, key = job.host](const QHostInfo& info) {
                     const auto it = hosts_.find(key);
-                    if (it != hosts_.end()) it->addresses = info.addresses();
+                    if (it == hosts_.end()) return;
+                    it->addresses = info.addresses();
+                    headerGuard_->watch(key, it->traffic, it->addresses, it->port);
                 });
             }
         }
-        probe = CameraProbe::Web(host.manager, decoders_, &budget_, *job.target, limits_,
-                                 job.clock.elapsed(), this);
+        probe = CameraProbe::Web(host.manager, decoders_, &budget_, host.traffic, *job.target,
+                                 limits_, job.clock.elapsed(), this);
+        webJobs_.insert(id);
+        headerGuard_->watch(job.host, host.traffic, host.addresses, host.port);
     }
     job.probe = probe;
     connect(probe, &CameraProbe::finished, this, [this, id](const CameraOutcome& outcome) {
@@ -213,7 +226,8 @@ void CameraCheck::startProbe(quint64 id, Job& job) {
     probe->start();
 }
 
-void CameraCheck::release(quint64, Job& job) {
+void CameraCheck::release(quint64 id, Job& job) {
+    webJobs_.remove(id);
     if (job.probe == nullptr) return;
     // Its own signal may be what brought the check here.
     std::exchange(job.probe, nullptr)->deleteLater();
@@ -383,6 +397,22 @@ void CameraCheck::endIfStuck(const Host& host) {
     });
 }
 
+void CameraCheck::endHeaders(const QString& key) {
+    QList<quint64> awaiting;
+    for (const quint64 id : std::as_const(webJobs_)) {
+        const auto job = jobs_.constFind(id);
+        if (job != jobs_.cend() && job->host == key && job->probe != nullptr &&
+            job->probe->awaitingHeaders()) {
+            awaiting.push_back(id);
+        }
+    }
+    // Each failure is told at once, and its handlers may drop other jobs.
+    for (const quint64 id : awaiting) {
+        const auto job = jobs_.constFind(id);
+        if (job != jobs_.cend() && job->probe != nullptr) job->probe->endlessHeader();
+    }
+}
+
 void CameraCheck::scheduleLater() {
     if (scheduled_) return;
     scheduled_ = true;
@@ -416,6 +446,7 @@ void CameraCheck::cancel(quint64 id) {
     const QString host = it->host;
     CameraProbe* probe = it->probe;
     jobs_.erase(it);
+    webJobs_.remove(id);
     if (probe == nullptr) return;  // a waiting job: dropped when it comes to the front
     delete probe;
     --running_;
@@ -429,12 +460,14 @@ void CameraCheck::cancel(quint64 id) {
 void CameraCheck::stop() {
     for (const Job& job : std::as_const(jobs_)) delete job.probe;
     jobs_.clear();
+    webJobs_.clear();
     // One look at the system's table for every server.
     const std::vector<Connection> table =
         hosts_.isEmpty() ? std::vector<Connection>() : OwnConnections();
     for (auto it = hosts_.begin(); it != hosts_.end(); ++it) {
         it->mayBeStuck = true;
         retire(it.key(), *it, &table);
+        headerGuard_->forget(it.key());
     }
     hosts_.clear();
     endIdleManagers(true);

@@ -12,11 +12,13 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "cameras/AnswerBytes.h"
+#include "cameras/HeaderGuard.h"
 #include "cameras/ServerSockets.h"
 #include "ui/cameras/CameraTarget.h"
 #include "ui/modules/CameraOutcome.h"
@@ -85,6 +87,8 @@ private:
         quint16 port = 0;
         int connectFailures = 0;  // consecutive jobs that did not reach the server
         bool silent = false;      // given up on for the rest of the pass
+        // What its requests were given, for the header guard.
+        std::shared_ptr<ServerTraffic> traffic = std::make_shared<ServerTraffic>();
     };
     struct Job {
         QString host;
@@ -127,6 +131,9 @@ private:
     // before it posts the abort that closes its connection, and a request started at once on
     // that manager would open a third connection to the server beside the closing one.
     void scheduleLater();
+    // Fails the requests still waiting for their headers on server `key`, found sending a
+    // header without end.
+    void endHeaders(const QString& key);
     // Tells every waiting job of a silent server that it does not answer, later.
     void giveUp(const QString& host);
     // Tells job `id` its outcome after the current round of starts, unless it is cancelled.
@@ -148,6 +155,8 @@ private:
     };
     QHash<QString, IdleManager> idle_;
     QTimer* idleTimer_;
+    QSet<quint64> webJobs_;  // jobs whose web request runs now
+    HeaderGuard* headerGuard_;
     // Managers going, and the connections they had when they went.
     std::vector<std::pair<QNetworkAccessManager*, QSet<quint64>>> retiring_;
 };

@@ -83,11 +83,13 @@ CameraProbe::CameraProbe(const CameraLimits& limits, QObject* parent)
 }
 
 CameraProbe* CameraProbe::Web(QNetworkAccessManager* manager, PictureDecoders* decoders,
-                              AnswerBytes* budget, const CameraTarget& target,
-                              const CameraLimits& limits, qint64 spentMs, QObject* parent) {
+                              AnswerBytes* budget, std::shared_ptr<ServerTraffic> traffic,
+                              const CameraTarget& target, const CameraLimits& limits,
+                              qint64 spentMs, QObject* parent) {
     auto* probe = new CameraProbe(limits, parent);
     probe->manager_ = manager;
     probe->budget_ = budget;
+    probe->traffic_ = std::move(traffic);
     probe->decoders_ = decoders;
     probe->target_ = target;
     probe->spentMs_ = spentMs;
@@ -104,6 +106,7 @@ CameraProbe* CameraProbe::LocalFile(PictureDecoders* decoders, const QString& pa
 
 CameraProbe::~CameraProbe() {
     done_ = true;
+    leaveAwaiting();
     if (budget_ != nullptr) budget_->release(this);
     dropReply();
     delete decoding_;  // ends a decode still running
@@ -130,6 +133,10 @@ void CameraProbe::start() {
         return;
     }
     reply_ = manager_->get(RequestFor(target_, limits_.silenceMs));
+    if (traffic_) {
+        ++traffic_->awaiting;
+        awaiting_ = true;
+    }
     reply_->setReadBufferSize(kReadBufferBytes);
     connect(reply_, &QNetworkReply::metaDataChanged, this,
             [this] { guarded([this] { headersArrived(); }); });
@@ -150,6 +157,16 @@ void CameraProbe::headersArrived() {
     if (!statusCode.isValid()) return;  // not the answer yet
     headers_ = true;
     const int status = statusCode.toInt();
+    leaveAwaiting();
+    if (traffic_) {
+        // The header as it came: the status line, each field's line, the empty line.
+        const QString phrase =
+            reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        qint64 size = 17 + phrase.toUtf8().size();
+        for (const auto& [name, value] : reply_->rawHeaderPairs())
+            size += name.size() + value.size() + 4;
+        traffic_->delivered += size;
+    }
     outcome_.httpStatus = status;
     outcome_.etag = reply_->rawHeader("ETag");
     outcome_.lastModified = reply_->rawHeader("Last-Modified");
@@ -206,7 +223,9 @@ void CameraProbe::readArrived() {
             !budget_->take(this, piece, [this] { guarded([this] { readArrived(); }); })) {
             return;
         }
-        take(reply_->read(piece));
+        QByteArray bytes = reply_->read(piece);
+        if (traffic_) traffic_->delivered += bytes.size();
+        take(std::move(bytes));
     }
     if (finishPending_ && !done_ && reply_ != nullptr) {
         finishPending_ = false;
@@ -292,6 +311,11 @@ void CameraProbe::replyFinished() {
     const QString phrase = reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     const QString detail = sslDetail_.isEmpty() ? reply_->errorString() : sslDetail_;
     const QString reason = FailureReason(error, status, phrase, detail, limits_.silenceMs);
+    // The guard shut its connection down under a header without end (HeaderGuard.h).
+    if (!reason.isEmpty() && !headers_ && traffic_ && traffic_->endless) {
+        endlessHeader();
+        return;
+    }
     if (!reason.isEmpty()) {
         // Refused, unknown, or silent before its first byte: the server was never reached.
         outcome_.connectFailed = error == QNetworkReply::ConnectionRefusedError ||
@@ -376,6 +400,12 @@ void CameraProbe::decoded(const DecodedPicture& picture) {
     }
 }
 
+void CameraProbe::endlessHeader() {
+    if (!awaitingHeaders()) return;
+    timedOut_ = true;
+    fail(Text(kReasonEndlessHeader));
+}
+
 void CameraProbe::fail(const QString& reason) {
     finish(CameraOutcome::State::Unreachable, Text(CameraUnreachableStatus(reason.toStdString())));
 }
@@ -383,6 +413,7 @@ void CameraProbe::fail(const QString& reason) {
 void CameraProbe::finish(CameraOutcome::State state, QString status, QByteArray thumbnail) {
     if (done_) return;
     done_ = true;
+    leaveAwaiting();
     totalTimer_.stop();
     dropReply();
     dropDecoding();
@@ -405,6 +436,10 @@ void CameraProbe::dropReply() {
     reply->disconnect(this);
     reply->abort();
     reply->deleteLater();
+}
+
+void CameraProbe::leaveAwaiting() {
+    if (std::exchange(awaiting_, false)) --traffic_->awaiting;
 }
 
 void CameraProbe::dropDecoding() {

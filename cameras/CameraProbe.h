@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "cameras/AnswerBytes.h"
+#include "cameras/HeaderGuard.h"
 #include "cameras/PictureDecoder.h"
 #include "ui/cameras/CameraTarget.h"
 #include "ui/modules/CameraOutcome.h"
@@ -47,9 +48,11 @@ public:
     // `manager`, `decoders` and `budget` must outlive the probe; `budget` bounds the bytes of
     // answers all the check's probes hold. `spentMs` is the time the entry's check spent on
     // the redirects that led here: the total limit counts it.
+    // `traffic` counts what all the probes of one server were given (HeaderGuard.h).
     static CameraProbe* Web(QNetworkAccessManager* manager, PictureDecoders* decoders,
-                            AnswerBytes* budget, const CameraTarget& target,
-                            const CameraLimits& limits, qint64 spentMs, QObject* parent);
+                            AnswerBytes* budget, std::shared_ptr<ServerTraffic> traffic,
+                            const CameraTarget& target, const CameraLimits& limits, qint64 spentMs,
+                            QObject* parent);
     static CameraProbe* LocalFile(PictureDecoders* decoders, const QString& path,
                                   const CameraLimits& limits, QObject* parent);
     ~CameraProbe() override;
@@ -57,6 +60,11 @@ public:
     void start();
     // The request ended at the silence or the total limit: its connection may be stuck.
     bool timedOut() const { return timedOut_; }
+    // A web request whose answer's headers have not all arrived yet.
+    bool awaitingHeaders() const { return reply_ != nullptr && !headers_ && !done_; }
+    // Its server sent a header without end: the request fails, and its connection is treated
+    // as one that timed out.
+    void endlessHeader();
 
 signals:
     void finished(const lomtrak::ui::CameraOutcome& outcome);
@@ -82,10 +90,13 @@ private:
     void finish(CameraOutcome::State state, QString status, QByteArray thumbnail = {});
     void dropReply();
     void dropDecoding();
+    void leaveAwaiting();
 
     CameraLimits limits_;
     QNetworkAccessManager* manager_ = nullptr;
     AnswerBytes* budget_ = nullptr;
+    std::shared_ptr<ServerTraffic> traffic_;
+    bool awaiting_ = false;       // counted in traffic_'s requests awaiting headers
     bool finishPending_ = false;  // the reply ended while its last bytes waited for the budget
     CameraTarget target_;
     QString file_;

@@ -4,11 +4,13 @@
 #include <QtEndian>
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <string_view>
 
 #ifdef Q_OS_LINUX
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <linux/tcp.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -74,7 +76,16 @@ std::vector<Connection> OwnConnections() {
             continue;
         }
         int unread = 0;
-        connection.unread = ::ioctl(*it, FIONREAD, &unread) == 0 && unread > 0;
+        const bool unreadKnown = ::ioctl(*it, FIONREAD, &unread) == 0;
+        connection.unread = unreadKnown && unread > 0;
+        // What arrived less what still waits in the system's buffer: what the reader has taken.
+        tcp_info info{};
+        socklen_t infoSize = sizeof info;
+        connection.read = -1;
+        if (unreadKnown && ::getsockopt(*it, IPPROTO_TCP, TCP_INFO, &info, &infoSize) == 0 &&
+            infoSize >= offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
+            connection.read = static_cast<qint64>(info.tcpi_bytes_received) - unread;
+        }
         connections.push_back(std::move(connection));
     }
 #endif

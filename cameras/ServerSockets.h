@@ -17,6 +17,7 @@ struct Connection {
     QHostAddress peer;
     quint16 port = 0;
     bool unread = false;  // holds bytes the process has not read, as a stuck reader's does
+    qint64 read = 0;      // bytes the process has read from it since it opened (-1: unknown)
     quint64 inode = 0;
 };
 

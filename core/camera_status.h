@@ -44,6 +44,8 @@ inline constexpr std::string_view kReasonOtherSchemeRedirect =
 inline constexpr std::string_view kReasonFileMissing = "soubor neexistuje";
 inline constexpr std::string_view kReasonFileUnreadable = "soubor nelze číst";
 inline constexpr std::string_view kReasonNotRegularFile = "není obyčejný soubor";
+// The server went on sending a header long past any camera's.
+inline constexpr std::string_view kReasonEndlessHeader = "hlavička odpovědi nemá konec";
 // The check could not hold an answer in memory.
 inline constexpr std::string_view kReasonOutOfMemory = "nedostatek paměti";
 // Reason of "Nekontroluje se" for a row whose check was stopped.

@@ -48,6 +48,7 @@ public:
         kRedirect,       // 302 to `location`
         kOctetStream,    // ffmpeg's MJPEG stream sent as application/octet-stream
         kNoBoundary,     // a multipart stream whose delimiter never comes, 2 kB every 3 ms
+        kLateLarge,      // after 300 ms, `frame` padded to 2 MB, the connection kept
     };
 
     HostileServer(Mode mode, const QString& address = QStringLiteral("127.0.0.1"),
@@ -187,6 +188,17 @@ private:
                 socket->write(
                     "HTTP/1.1 200 OK\r\n"
                     "Content-Type: multipart/x-mixed-replace;boundary=frame\r\n\r\n");
+                return;
+            case Mode::kLateLarge:
+                QTimer::singleShot(300, socket, [this, socket] {
+                    QByteArray body = frame_;
+                    body.resize(2 << 20, '\0');
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\n"
+                        "Content-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->setProperty("answering", false);
+                });
                 return;
         }
         feed(socket);

@@ -138,33 +138,77 @@ private slots:
     }
 
     // A server sending a header line without end keeps only its own requests waiting: another
-    // server's cameras answer at once, and the hostile one fails at its silence limit.
+    // server's cameras answer at once, and the hostile one fails as soon as its header is
+    // longer than any camera's, long before its silence limit.
     void endlessHeaderDelaysNoOtherServer() {
         HostileServer hostile(Mode::kEndlessHeader, Host(2));
         CameraServer good;
         QVERIFY(good.listening());
-        CameraLimits limits;
-        limits.silenceMs = 1500;
-        limits.totalMs = 4000;
-        const long before = ProcStatusKb("VmRSS");
-        ResetPeakMemory();
-        Run run(limits);
+        Run run({});
         run.add(hostile.url("/a.jpg"));
         run.add(hostile.url("/b.jpg"));
         for (int i = 0; i < 4; ++i) run.add(good.url("/cam.jpg"));
         QTRY_VERIFY_WITH_TIMEOUT(run.done(), 6000);
         for (std::size_t i = 0; i < 2; ++i) {
-            QCOMPARE(run.outcome(i).status, QStringLiteral("Nedostupná: neodpověděla do 2 s"));
-            QVERIFY2(run.ms(i) < 2500, qPrintable(QString::number(run.ms(i))));
+            QCOMPARE(run.outcome(i).status,
+                     QStringLiteral("Nedostupná: hlavička odpovědi nemá konec"));
+            QVERIFY2(run.ms(i) < 3000, qPrintable(QString::number(run.ms(i))));
         }
         for (std::size_t i = 2; i < run.size(); ++i) {
             QVERIFY2(run.outcome(i).status.startsWith("Odpovídá: JPEG 320 × 240"),
                      qPrintable(run.outcome(i).status));
             QVERIFY2(run.ms(i) < 1000, qPrintable(QString::number(run.ms(i))));
         }
-        const long growth = ProcStatusKb("VmHWM") - before;
-        QVERIFY2(growth < kPeakGrowthKb, qPrintable(QString::number(growth) + " kB"));
         QTRY_COMPARE_WITH_TIMEOUT(hostile.open(), 0, 1000);
+    }
+
+    // Eight servers sending headers without end, two rows each, while the user interface
+    // thread is busy: each ends at its header's length, not at its silence limit, and the
+    // headers Qt holds meanwhile stay within the check's memory bound however long the thread
+    // is busy.
+    void endlessHeadersEndInBoundedMemory() {
+        // Long enough for the headers to outgrow the bound if only that busy thread watched them.
+        constexpr int kBusyMs = 5000;
+        std::vector<std::unique_ptr<HostileServer>> servers;
+        for (int n = 2; n <= 9; ++n) {
+            servers.push_back(std::make_unique<HostileServer>(Mode::kEndlessHeader, Host(n)));
+        }
+        const long before = ProcStatusKb("VmRSS");
+        ResetPeakMemory();
+        Run run({});
+        for (const auto& server : servers) {
+            run.add(server->url("/a.jpg"));
+            run.add(server->url("/b.jpg"));
+        }
+        QTRY_COMPARE(run.check().running(), 8);
+        Busy(kBusyMs);
+        QTRY_VERIFY_WITH_TIMEOUT(run.done(), kBusyMs + 5000);
+        const long growth = ProcStatusKb("VmHWM") - before;
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            QCOMPARE(run.outcome(i).status,
+                     QStringLiteral("Nedostupná: hlavička odpovědi nemá konec"));
+            QVERIFY2(run.ms(i) < kBusyMs + 2500, qPrintable(QString::number(run.ms(i))));
+        }
+#if !defined(__SANITIZE_ADDRESS__)
+        QVERIFY2(growth < kPeakGrowthKb, qPrintable(QString::number(growth) + " kB"));
+#else
+        Q_UNUSED(growth);
+#endif
+        for (const auto& server : servers) QTRY_COMPARE_WITH_TIMEOUT(server->open(), 0, 1000);
+    }
+
+    // Large answers from a server that takes a while before each: its next requests wait for
+    // their headers while the others' bodies arrive, megabytes read from its connections, all
+    // of them handed over, and so no header without end.
+    void largeAnswersAreNoEndlessHeader() {
+        HostileServer server(Mode::kLateLarge, Host(2), {}, Picture({640, 480}, "JPEG"));
+        Run run({});
+        for (int i = 0; i < 8; ++i) run.add(server.url(QStringLiteral("/%1.jpg").arg(i)));
+        QTRY_VERIFY_WITH_TIMEOUT(run.done(), 10'000);
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            QVERIFY2(run.outcome(i).status.startsWith("Odpovídá: JPEG 640 × 480"),
+                     qPrintable(run.outcome(i).status));
+        }
     }
 
     // Zastavit hangs up on every server within a second, whatever each was doing, and no
