@@ -163,6 +163,8 @@ private slots:
                                      << "http://kamery.example.com/a.jpg";
         QTest::newRow("web address with query") << "https://www.example.com/?soft;lomtrak"
                                                 << "https://www.example.com/?soft;lomtrak";
+        QTest::newRow("password with # and @") << "http://user:S3cret#P@w@127.0.0.1:8080/a.jpg"
+                                               << "http://user:S3cret%23P%40w@127.0.0.1:8080/a.jpg";
         QTest::newRow("ftp") << "ftp://example.com/x.jpg"
                              << "ftp://example.com/x.jpg";
         QTest::newRow("file address") << "file:///srv/a.jpg"

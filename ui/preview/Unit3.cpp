@@ -9,6 +9,7 @@
 #include "ui/modules/ProgramModule.h"
 #include "ui/program/CenterOnScreen.h"
 #include "ui/program/DialogFont.h"
+#include "ui/program/WebUrl.h"
 
 namespace lomtrak::ui {
 
@@ -20,7 +21,9 @@ QUrl PreviewAddress(const QString& path, const QString& workingDir) {
         // can read local files): a path from a data file must never do that.
         if (path.startsWith(QStringLiteral("javascript:"), Qt::CaseInsensitive))
             return QUrl(QStringLiteral("about:blank"));
-        return QUrl(path, QUrl::TolerantMode);
+        // The server is the one the camera check asks, whatever characters a password holds.
+        const QUrl web = WebUrl(path.toStdString());
+        return web.isValid() ? web : QUrl(path, QUrl::TolerantMode);
     }
     return QUrl::fromLocalFile(
         QString::fromStdString(LocalFilePath(path.toStdString(), workingDir.toStdString())));
