@@ -165,8 +165,9 @@ private slots:
         const DecodedPicture pb = decode(b);
         QCOMPARE(pa.problem, Problem::None);
         QCOMPARE(pb.problem, Problem::None);
-        // A camera's pictures are kept for a long list: a few kB of pixel fingerprint each.
-        QVERIFY(pa.fingerprint.size() < 16 * 1024);
+        // A camera's pictures are kept for a long list: well under a kB of pixel fingerprint
+        // each (a hash per row and per column of at most 80 blocks).
+        QVERIFY(pa.fingerprint.size() <= 26 + 4 * 160);
         const auto view = [](const QByteArray& bytes) {
             return std::string_view(bytes.constData(), bytes.size());
         };
