@@ -57,6 +57,11 @@ std::optional<DecodedPicture> ParseAnswer(const QByteArray& body) {
         problem > quint8(DecodedPicture::Problem::TooLarge)) {
         return std::nullopt;
     }
+    // The stream reads into buffers grown to a power of two; what the lines keep of the
+    // answer, for every camera of a long list, takes its own size.
+    for (QByteArray* kept : {&picture.thumbnail, &picture.hash, &picture.fingerprint}) {
+        kept->squeeze();
+    }
     picture.problem = DecodedPicture::Problem(problem);
     picture.size = QSize(width, height);
     picture.bytes = bytes;

@@ -234,6 +234,9 @@ private slots:
             std::string_view(picture.fingerprint.constData(), picture.fingerprint.size()));
         QVERIFY(print.has_value());
         QCOMPARE(QSize(print->width, print->height), size);
+        // What every line keeps comes without the slack of the buffers it was read into.
+        QCOMPARE(picture.thumbnail.capacity(), picture.thumbnail.size());
+        QCOMPARE(picture.fingerprint.capacity(), picture.fingerprint.size());
     }
 
     // An SVG may name a local file as an image; it is refused before any reader sees it, from
