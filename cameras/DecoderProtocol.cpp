@@ -25,12 +25,14 @@ quint32 FrameLength(const char* header) {
     return length;
 }
 
-QByteArray RequestBody(Request kind, const QByteArray& payload) {
-    QByteArray body;
-    body.reserve(1 + payload.size());
-    body.append(char(kind));
-    body.append(payload);
-    return body;
+QByteArray RequestFrame(Request kind, const QByteArray& payload) {
+    const auto length = static_cast<quint32>(1 + payload.size());
+    QByteArray frame;
+    frame.reserve(kFrameHeader + length);
+    for (int shift = 24; shift >= 0; shift -= 8) frame.append(char((length >> shift) & 0xFF));
+    frame.append(char(kind));
+    frame.append(payload);
+    return frame;
 }
 
 QByteArray AnswerBody(const DecodedPicture& picture) {
@@ -56,6 +58,11 @@ std::optional<DecodedPicture> ParseAnswer(const QByteArray& body) {
     if (in.status() != QDataStream::Ok || !in.atEnd() ||
         problem > quint8(DecodedPicture::Problem::TooLarge)) {
         return std::nullopt;
+    }
+    // The stream reads into buffers grown to a power of two; what the lines keep of the
+    // answer, for every camera of a long list, takes its own size.
+    for (QByteArray* kept : {&picture.thumbnail, &picture.hash, &picture.fingerprint}) {
+        kept->squeeze();
     }
     picture.problem = DecodedPicture::Problem(problem);
     picture.size = QSize(width, height);

@@ -28,7 +28,8 @@ QByteArray Frame(const QByteArray& body);
 // The length a frame beginning at `header` (kFrameHeader bytes) announces.
 quint32 FrameLength(const char* header);
 
-QByteArray RequestBody(Request kind, const QByteArray& payload);
+// The whole frame of a request: the picture's bytes are copied once, into it.
+QByteArray RequestFrame(Request kind, const QByteArray& payload);
 
 QByteArray AnswerBody(const DecodedPicture& picture);
 std::optional<DecodedPicture> ParseAnswer(const QByteArray& body);

@@ -101,17 +101,17 @@ PictureDecoding* PictureDecoders::decode(QByteArray data, QObject* parent) {
         FinishLater(decoding, picture);
         return decoding;
     }
-    return enqueue(decoder::RequestBody(decoder::Request::Data, data), parent);
+    return enqueue(decoder::RequestFrame(decoder::Request::Data, data), parent);
 }
 
 PictureDecoding* PictureDecoders::decodeFile(const QString& path, QObject* parent) {
-    return enqueue(decoder::RequestBody(decoder::Request::File, QFile::encodeName(path)), parent);
+    return enqueue(decoder::RequestFrame(decoder::Request::File, QFile::encodeName(path)), parent);
 }
 
-PictureDecoding* PictureDecoders::enqueue(QByteArray request, QObject* parent) {
+PictureDecoding* PictureDecoders::enqueue(QByteArray frame, QObject* parent) {
     auto* decoding = new PictureDecoding(parent);
     connect(decoding, &QObject::destroyed, this, [this, decoding] { forget(decoding); });
-    waiting_.push_back(Waiting{decoding, decoder::Frame(request)});
+    waiting_.push_back(Waiting{decoding, std::move(frame)});
     dispatch();
     return decoding;
 }

@@ -81,10 +81,10 @@ private:
     struct Worker;
     struct Waiting {
         PictureDecoding* decoding;
-        QByteArray request;
+        QByteArray request;  // its whole frame
     };
 
-    PictureDecoding* enqueue(QByteArray request, QObject* parent);
+    PictureDecoding* enqueue(QByteArray frame, QObject* parent);
     void dispatch();
     Worker* startWorker();
     void readAnswer(quint64 workerId);

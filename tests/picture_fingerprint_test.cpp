@@ -95,7 +95,8 @@ TEST(FingerprintTest, StaysCompactForLargePictures) {
         EXPECT_EQ(print.block, s.block);
         EXPECT_EQ(print.columns, s.columns);
         EXPECT_EQ(print.rows, s.rows);
-        EXPECT_LE(SerializeFingerprint(print).size(), 26u + 2 * 80 * 80);
+        // A hash per row and per column of blocks: at most 160 of them.
+        EXPECT_EQ(SerializeFingerprint(print).size(), 26u + 4 * (s.columns + s.rows));
     }
 }
 
@@ -104,8 +105,28 @@ TEST(FingerprintTest, ReadsOnlyTheLumaWithinItsRows) {
     const int width = 20, height = 10, stride = 32;
     std::vector<std::uint8_t> a(stride * height, 50), b(stride * height, 50);
     for (int y = 0; y < height; ++y) b[y * stride + width + 3] = 99;
-    EXPECT_EQ(FingerprintOf(a.data(), width, height, stride, width, height).blocks,
-              FingerprintOf(b.data(), width, height, stride, width, height).blocks);
+    const PictureFingerprint printA = FingerprintOf(a.data(), width, height, stride, width, height);
+    const PictureFingerprint printB = FingerprintOf(b.data(), width, height, stride, width, height);
+    EXPECT_EQ(printA.rowHashes, printB.rowHashes);
+    EXPECT_EQ(printA.columnHashes, printB.columnHashes);
+}
+
+// Rows and columns of blocks stand for the blocks: a row that differs while no column does
+// (or the reverse) can only come of a hash that collided, and then nothing is the same.
+TEST(SamePictureTest, RowsAndColumnsThatDisagreeAreNeverTheSame) {
+    const PictureFingerprint base = Luma(640, 360).print();
+    PictureFingerprint rowOnly = base;
+    ++rowOnly.rowHashes[3];
+    PictureFingerprint columnOnly = base;
+    ++columnOnly.columnHashes[5];
+    PictureFingerprint both = base;
+    ++both.rowHashes[3];
+    ++both.columnHashes[5];
+    EXPECT_FALSE(SamePicture(base, rowOnly));
+    EXPECT_FALSE(SamePicture(base, columnOnly));
+    EXPECT_TRUE(SamePicture(base, both));
+    EXPECT_FALSE(SamePicture(SerializeFingerprint(base), SerializeFingerprint(rowOnly)));
+    EXPECT_TRUE(SamePicture(SerializeFingerprint(base), SerializeFingerprint(both)));
 }
 
 TEST(FingerprintSerializationTest, RoundTripsAndRefusesWhatIsNoFingerprint) {
@@ -113,7 +134,8 @@ TEST(FingerprintSerializationTest, RoundTripsAndRefusesWhatIsNoFingerprint) {
     const std::string bytes = SerializeFingerprint(print);
     const auto back = ParseFingerprint(bytes);
     ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->blocks, print.blocks);
+    EXPECT_EQ(back->rowHashes, print.rowHashes);
+    EXPECT_EQ(back->columnHashes, print.columnHashes);
     EXPECT_EQ(SerializeFingerprint(*back), bytes);
     EXPECT_TRUE(SamePicture(bytes, bytes));
 
@@ -123,10 +145,17 @@ TEST(FingerprintSerializationTest, RoundTripsAndRefusesWhatIsNoFingerprint) {
     wrongMagic[0] = 'X';
     std::string zeroWidth = bytes;
     zeroWidth.replace(4, 4, std::string(4, '\0'));
+    // The earlier form, a 16-bit hash per block, may lie in a camera history: a whole one of
+    // this picture's grid is refused, and is not the same even as itself.
+    std::string earlier = bytes.substr(0, 26);
+    earlier[3] = '1';
+    earlier.append(2 * std::size_t(print.columns) * print.rows, '\x5A');
     for (const std::string& bad : {std::string(), bytes.substr(0, bytes.size() - 1), bytes + "x",
-                                   wrongGrid, wrongMagic, zeroWidth}) {
+                                   wrongGrid, wrongMagic, zeroWidth, earlier}) {
         EXPECT_FALSE(ParseFingerprint(bad).has_value());
         EXPECT_FALSE(SamePicture(bad, bytes));
+        EXPECT_FALSE(SamePicture(bytes, bad));
+        EXPECT_FALSE(SamePicture(bad, bad));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <algorithm>
 #include <cerrno>
 #include <vector>
@@ -110,11 +111,15 @@ QByteArray Thumbnail(const QImage& image, QSize size, QSize box) {
     const QImage thumbnail = image.size() == target ? image
                                                     : image.scaled(target, Qt::IgnoreAspectRatio,
                                                                    Qt::SmoothTransformation);
-    // A thumbnail kept as it is would take 77 kB per entry; as JPEG it takes a few.
+    // A thumbnail kept as it is would take 77 kB per entry; as JPEG it takes a few. Huffman
+    // tables made for the picture take a tenth less than the standard ones, for the same pixels.
     QByteArray bytes;
     QBuffer out(&bytes);
     out.open(QIODevice::WriteOnly);
-    thumbnail.save(&out, "JPEG", 85);
+    QImageWriter writer(&out, "jpeg");
+    writer.setQuality(85);
+    writer.setOptimizedWrite(true);
+    writer.write(thumbnail);
     return bytes;
 }
 

@@ -165,8 +165,9 @@ private slots:
         const DecodedPicture pb = decode(b);
         QCOMPARE(pa.problem, Problem::None);
         QCOMPARE(pb.problem, Problem::None);
-        // A camera's pictures are kept for a long list: a few kB of pixel fingerprint each.
-        QVERIFY(pa.fingerprint.size() < 16 * 1024);
+        // A camera's pictures are kept for a long list: well under a kB of pixel fingerprint
+        // each (a hash per row and per column of at most 80 blocks).
+        QVERIFY(pa.fingerprint.size() <= 26 + 4 * 160);
         const auto view = [](const QByteArray& bytes) {
             return std::string_view(bytes.constData(), bytes.size());
         };
@@ -233,6 +234,9 @@ private slots:
             std::string_view(picture.fingerprint.constData(), picture.fingerprint.size()));
         QVERIFY(print.has_value());
         QCOMPARE(QSize(print->width, print->height), size);
+        // What every line keeps comes without the slack of the buffers it was read into.
+        QCOMPARE(picture.thumbnail.capacity(), picture.thumbnail.size());
+        QCOMPARE(picture.fingerprint.capacity(), picture.fingerprint.size());
     }
 
     // An SVG may name a local file as an image; it is refused before any reader sees it, from
