@@ -6,6 +6,7 @@
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPixmap>
+#include <algorithm>
 #include <cmath>
 
 namespace lomtrak::ui {
@@ -23,10 +24,11 @@ void AddPngPictures(QIcon& icon, const QString& file) {
 
 // The "@Nx" form of `file` that QIcon::addFile adds for the application's pixel ratio, if any.
 QString HighDensityForm(const QString& file) {
+    if (!qEnvironmentVariableIsEmpty("QT_HIGHDPI_DISABLE_2X_IMAGE_LOADING")) return {};
     const QFileInfo info(file);
     const QString base = info.path() + u'/' + info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    for (int ratio = int(std::ceil(qApp->devicePixelRatio())); ratio > 1; --ratio) {
+    for (int ratio = std::min(int(std::ceil(qApp->devicePixelRatio())), 9); ratio > 1; --ratio) {
         const QString form = base + QStringLiteral("@%1x").arg(ratio) + suffix;
         if (QFile::exists(form)) return form;
     }
@@ -55,6 +57,18 @@ public:
     // Sizes here are in device pixels, as the icon engine underneath takes them.
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         return read().pixmap(size, 1.0, mode, state);
+    }
+    // A pixmap for a screen of more than one device pixel to a pixel: the icon underneath
+    // chooses among its pictures by that ratio, and prefers its "@2x" ones there.
+    void virtual_hook(int id, void* data) override {
+        if (id != QIconEngine::ScaledPixmapHook) {
+            QIconEngine::virtual_hook(id, data);
+            return;
+        }
+        auto& wanted = *static_cast<QIconEngine::ScaledPixmapArgument*>(data);
+        wanted.pixmap = wanted.scale > 1.0 ? read().pixmap(wanted.size / wanted.scale, wanted.scale,
+                                                           wanted.mode, wanted.state)
+                                           : pixmap(wanted.size, wanted.mode, wanted.state);
     }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         return pixmap(size, mode, state).size();
