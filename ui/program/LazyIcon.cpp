@@ -9,14 +9,25 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/program/PicturePixels.h"
+
 namespace lomtrak::ui {
 
 namespace {
 
-// Adds a PNG file's pictures as QIcon::addFile does, but names the format to the reader: a
-// reader left to find the format itself loads every image format plug-in first to ask it, which
-// costs a start more than all its pictures.
+// Adds a PNG file's pictures as QIcon::addFile does. The pixels stored beside a picture of the
+// program's are taken as they are; otherwise the reader is told the format: a reader left to
+// find the format itself loads every image format plug-in first to ask it, which costs a start
+// more than all its pictures.
 void AddPngPictures(QIcon& icon, const QString& file) {
+    const QFileInfo info(file);
+    QFile pixels(info.path() + u'/' + info.completeBaseName() + QStringLiteral(".pixels"));
+    if (pixels.open(QIODevice::ReadOnly)) {
+        if (const QImage image = PictureFromPixels(pixels.readAll()); !image.isNull()) {
+            icon.addPixmap(QPixmap::fromImage(image));
+            return;
+        }
+    }
     QImageReader reader(file, "png");
     reader.setAutoDetectImageFormat(false);
     for (QImage image; reader.read(&image);) icon.addPixmap(QPixmap::fromImage(image));
