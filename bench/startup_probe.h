@@ -23,8 +23,10 @@ constexpr int kBrowserCreated = 3;
 // has had its first paint then. Returns that moment, before the events that follow it run.
 inline std::chrono::steady_clock::time_point ShowAndWait(QWidget& window) {
     window.show();
+    // One pass at a time: given a time, a pass would go on with the events that follow the
+    // paint, such as the work a window queues for after its first paint, for up to that long.
     while (!window.windowHandle() || !window.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     const auto exposed = std::chrono::steady_clock::now();
     QCoreApplication::processEvents();
     return exposed;

@@ -1,7 +1,7 @@
 # Pictures, program icon and version header for a target that builds the windows.
 # Included from ui/CMakeLists.txt: lomtrak_add_resources(lomtrak_ui)
 #   - ":/icons/00.png" .. ":/icons/17.png" (with @2x forms): the main window's image list,
-#     rendered from icons/NN.svg at build time
+#     rendered from icons/NN.svg at build time, each with its pixels in ":/icons/NN.pixels"
 #   - ":/lomtrak.svg": the program icon, the about box's picture; ":/lomtrak-N.png" the same
 #     rendered at the sizes a window icon is shown in
 #   - lomtrak_version.h: name, version and description taken from project()
@@ -16,7 +16,8 @@ function(lomtrak_add_resources target)
       set(i "0${i}")
     endif()
     list(APPEND svgs "${LOMTRAK_RESOURCES_DIR}/icons/${i}.svg")
-    list(APPEND pictures "${rendered}/icons/${i}.png" "${rendered}/icons/${i}@2x.png")
+    list(APPEND pictures "${rendered}/icons/${i}.png" "${rendered}/icons/${i}@2x.png"
+         "${rendered}/icons/${i}.pixels" "${rendered}/icons/${i}@2x.pixels")
   endforeach()
   set(iconSizes 16 24 32 48 64 128 256)
   set(programIcons "")

@@ -3,8 +3,10 @@
 //
 // render_icons <output folder> <size>[,<size>...] <picture.svg>...
 // writes <name>.png at the first size and <name>@2x.png at twice it when only one size is
-// given (the form QIcon picks up for high-density screens), or <name>-<size>.png for each of
-// several sizes.
+// given (the form QIcon picks up for high-density screens), each with its pixels as the PNG
+// reader hands them over in <name>.pixels and <name>@2x.pixels (ui/program/PicturePixels.h),
+// or <name>-<size>.png for each of several sizes.
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,6 +14,8 @@
 #include <QStringList>
 #include <QSvgRenderer>
 #include <cstdio>
+
+#include "ui/program/PicturePixels.h"
 
 namespace {
 
@@ -23,6 +27,18 @@ bool Render(QSvgRenderer& svg, int size, const QString& path) {
     painter.end();
     if (image.save(path, "PNG")) return true;
     std::fprintf(stderr, "render_icons: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+// The pixels of the PNG file at `path`, read back as the program would read it.
+bool WritePixels(const QString& path) {
+    const QImage image(path, "PNG");
+    QFile pixels(QFileInfo(path).path() + u'/' + QFileInfo(path).completeBaseName() +
+                 QStringLiteral(".pixels"));
+    const QByteArray bytes = lomtrak::ui::PicturePixels(image);
+    if (!image.isNull() && pixels.open(QIODevice::WriteOnly) && pixels.write(bytes) == bytes.size())
+        return true;
+    std::fprintf(stderr, "render_icons: cannot write %s\n", qPrintable(pixels.fileName()));
     return false;
 }
 
@@ -50,7 +66,9 @@ int main(int argc, char** argv) {
         bool written = true;
         if (sizes.size() == 1) {
             written = Render(svg, sizes[0], base + QStringLiteral(".png")) &&
-                      Render(svg, 2 * sizes[0], base + QStringLiteral("@2x.png"));
+                      Render(svg, 2 * sizes[0], base + QStringLiteral("@2x.png")) &&
+                      WritePixels(base + QStringLiteral(".png")) &&
+                      WritePixels(base + QStringLiteral("@2x.png"));
         } else {
             for (const int size : sizes)
                 written =

@@ -1,5 +1,6 @@
 // The pictures a start paints come from PNG files rendered at build time: each must be there
 // and show something, in the sizes it is drawn at.
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <algorithm>
 
 #include "ui/program/ImageList.h"
+#include "ui/program/PicturePixels.h"
 
 namespace {
 
@@ -82,6 +84,54 @@ private slots:
             };
             QCOMPARE(painted(picture), painted(file));
         }
+    }
+
+    // Each picture's pixels, stored at build time, are what its PNG file reads as.
+    void pixelsAreTheirFilesPictures() {
+        for (int index = 0; index < 18; ++index) {
+            for (const char* form : {"", "@2x"}) {
+                const QString name =
+                    QStringLiteral(":/icons/%1%2").arg(index, 2, 10, QChar(u'0')).arg(form);
+                QFile pixels(name + QStringLiteral(".pixels"));
+                QVERIFY2(pixels.open(QIODevice::ReadOnly), qPrintable(pixels.fileName()));
+                const QImage image = lomtrak::ui::PictureFromPixels(pixels.readAll());
+                const QImage file(name + QStringLiteral(".png"));
+                QCOMPARE(image.format(), file.format());
+                QCOMPARE(image, file);
+                QCOMPARE(image.devicePixelRatio(), file.devicePixelRatio());
+            }
+        }
+    }
+
+    // Bytes that are not a whole pixels file give no picture (the PNG file is read instead).
+    void pixelsReadBackOnlyWhenWhole() {
+        QImage image(3, 2, QImage::Format_ARGB32);
+        image.fill(qRgba(10, 200, 30, 128));
+        image.setPixel(2, 1, qRgba(1, 2, 3, 4));
+        image.setDevicePixelRatio(2);
+        const QByteArray bytes = lomtrak::ui::PicturePixels(image);
+        const QImage back = lomtrak::ui::PictureFromPixels(bytes);
+        QCOMPARE(back, image);
+        QCOMPARE(back.devicePixelRatio(), 2.0);
+
+        QByteArray otherMark = bytes;
+        otherMark[0] = char(otherMark[0] ^ 1);
+        QByteArray noWidth = bytes;
+        std::fill(noWidth.begin() + 4, noWidth.begin() + 8, char(0));
+        QByteArray unknownFormat = bytes;
+        std::fill(unknownFormat.begin() + 12, unknownFormat.begin() + 16, char(0x7f));
+        const struct {
+            const char* what;
+            QByteArray bytes;
+        } broken[] = {{"empty", {}},
+                      {"header only", bytes.first(20)},
+                      {"a byte short", bytes.chopped(1)},
+                      {"a byte more", bytes + 'x'},
+                      {"another mark", otherMark},
+                      {"no width", noWidth},
+                      {"unknown format", unknownFormat}};
+        for (const auto& [what, data] : broken)
+            QVERIFY2(lomtrak::ui::PictureFromPixels(data).isNull(), what);
     }
 
     // The window icon is read only when asked for; it tells its sizes before that.

@@ -1,10 +1,13 @@
 // The program's style paints the tool bars and the grid's headings in pieces: they must look
 // exactly as the style underneath paints them, and painting them must leave the GUI thread alone.
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPainter>
 #include <QSet>
 #include <QStandardItemModel>
@@ -13,6 +16,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "ui/program/ImageList.h"
 #include "ui/program/ProgramStyle.h"
 
 namespace {
@@ -73,6 +77,12 @@ struct Headings {
     }
 };
 
+// Whether an image format plug-in is loaded in this process.
+bool ImagePluginLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
 int DistinctColours(const QImage& image) {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y) {
@@ -87,7 +97,67 @@ class ProgramStyleTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // First, while no painting has started the pool's threads.
+    // First, while no picture has been read: a menu bar and a tool bar with a picture are made
+    // and painted without loading the image format plug-ins.
+    void makesBandsWithoutImagePlugins() {
+        if (ImagePluginLoaded()) QSKIP("an image format plug-in was loaded before the test");
+        const auto window = [](bool paint) {
+            QMainWindow window;
+            window.menuBar()->addMenu(QStringLiteral("Program"));
+            // A picture of the program's, drawn on the bar.
+            window.addToolBar(QStringLiteral("pruh"))
+                ->addAction(lomtrak::ui::ImageList::Picture(0), QStringLiteral("Akce"));
+            window.resize(736, 480);
+            if (paint) window.grab();
+        };
+        QApplication::setStyle(new ProgramStyle(QStyleFactory::create("fusion")));
+        window(true);
+        QVERIFY(!ImagePluginLoaded());
+
+        // Under the style alone, making them loads the plug-ins: otherwise the check above proved
+        // nothing. Not painted: the next test needs the pool's threads not started yet.
+        QApplication::setStyle(QStyleFactory::create("fusion"));
+        window(false);
+        if (!ImagePluginLoaded()) QSKIP("this Qt makes tool bars without image plug-ins");
+    }
+
+    // The arrows of the extension buttons are read late, and are then the style's own.
+    void extensionArrowsAreTheStyles_data() {
+        QTest::addColumn<int>("arrow");
+        QTest::addColumn<bool>("withOption");
+        QTest::addColumn<int>("direction");
+        for (const auto& [name, arrow] :
+             {std::pair{"across", QStyle::SP_ToolBarHorizontalExtensionButton},
+              std::pair{"down", QStyle::SP_ToolBarVerticalExtensionButton}}) {
+            QTest::addRow("%s, no option", name) << int(arrow) << false << int(Qt::LeftToRight);
+            QTest::addRow("%s, left to right", name) << int(arrow) << true << int(Qt::LeftToRight);
+            QTest::addRow("%s, right to left", name) << int(arrow) << true << int(Qt::RightToLeft);
+        }
+    }
+
+    void extensionArrowsAreTheStyles() {
+        QFETCH(int, arrow);
+        QFETCH(bool, withOption);
+        QFETCH(int, direction);
+        const auto fusion = Fusion();
+        const auto program = ProgramOverFusion();
+        QStyleOption option;
+        option.direction = Qt::LayoutDirection(direction);
+        const QStyleOption* given = withOption ? &option : nullptr;
+        const auto kind = QStyle::StandardPixmap(arrow);
+        const QIcon want = fusion->standardIcon(kind, given);
+        const QIcon icon = program->standardIcon(kind, given);
+        QVERIFY(!want.isNull());
+        QVERIFY(!icon.isNull());
+        for (const int size : {8, 16, 24}) {
+            QCOMPARE(icon.pixmap(size).toImage(), want.pixmap(size).toImage());
+            QCOMPARE(icon.pixmap(size, QIcon::Disabled).toImage(),
+                     want.pixmap(size, QIcon::Disabled).toImage());
+        }
+        QCOMPARE(icon.availableSizes(), want.availableSizes());
+    }
+
+    // While no painting has started the pool's threads.
     void paintsWithoutThePoolsThreads() {
         const auto style = ProgramOverFusion();
         const int before = ThreadCount();

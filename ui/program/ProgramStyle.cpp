@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionHeaderV2>
+#include <optional>
+
+#include "ui/program/LazyIcon.h"
 
 namespace lomtrak::ui {
 
@@ -59,6 +63,26 @@ bool ProgramStyle::drawHeaderSectionInPieces(const QStyleOption* option, QPainte
         left = right;
     }
     return true;
+}
+
+QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
+                                 const QWidget* widget) const {
+    // A plain option tells only the direction here; the arrows' files follow it.
+    if ((icon != SP_ToolBarHorizontalExtensionButton &&
+         icon != SP_ToolBarVerticalExtensionButton) ||
+        (option != nullptr && option->type != QStyleOption::SO_Default)) {
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+    std::optional<QStyleOption> kept;
+    if (option != nullptr) {
+        kept = *option;
+        kept->styleObject = nullptr;  // the widget may be gone by the time it is drawn
+    }
+    return LazyIcon([style = QPointer<const ProgramStyle>(this), icon, kept,
+                     widget = QPointer<const QWidget>(widget)] {
+        return style ? style->QProxyStyle::standardIcon(icon, kept ? &*kept : nullptr, widget)
+                     : QIcon();
+    });
 }
 
 void UseProgramStyle() { QApplication::setStyle(new ProgramStyle); }

@@ -22,6 +22,11 @@ public:
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
+    // The extension buttons' arrows, which every menu bar and tool bar asks for when it is made
+    // and shows only when it overflows, are read when first drawn: reading them at once loads
+    // every image format plug-in to ask whether it reads PNG files.
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
 
 private:
     void drawToolBarInTiles(const QStyleOption* option, QPainter* painter,
