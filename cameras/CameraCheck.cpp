@@ -1,5 +1,6 @@
 #include "cameras/CameraCheck.h"
 
+#include <QElapsedTimer>
 #include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QTimer>
@@ -18,6 +19,8 @@ namespace {
 constexpr int kMaxRedirects = 5;
 // How long a thread that is not stuck may take to close a connection it was told to.
 constexpr int kStuckMs = 200;
+// How long a manager whose connections were shut down waits for its thread to close them.
+constexpr qint64 kClosingMs = 500;
 // A healthy server's manager waits this long for the server's next request before it goes.
 constexpr qint64 kIdleManagerMs = 5000;
 // More header than this, and the server's headers have no end: no camera sends a thousandth.
@@ -38,6 +41,22 @@ CameraOutcome Unreachable(std::string_view reason) {
 bool SameOrigin(const QUrl& a, const QUrl& b) {
     return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
            a.port() == b.port();
+}
+
+// Deletes `manager` once its thread has closed the `connections` that were shut down under it,
+// or after kClosingMs: deleting a manager waits for its thread to end, and a thread still in
+// the read it was stuck in would hold the user interface thread for tens of milliseconds.
+void DeleteWhenClosed(QNetworkAccessManager* manager, const QSet<quint64>& connections) {
+    auto* poll = new QTimer(manager);
+    poll->setInterval(5);
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(poll, &QTimer::timeout, manager, [manager, poll, connections, since] {
+        if (AnyOpen(connections) && !since.hasExpired(kClosingMs)) return;
+        poll->stop();
+        manager->deleteLater();
+    });
+    poll->start();
 }
 
 // What the check does runs inside Qt's event loop, which must never see an exception.
@@ -77,7 +96,7 @@ CameraCheck::~CameraCheck() {
     // A manager's end waits for its thread: none may be left stuck.
     for (const auto& [manager, connections] : retiring_) {
         ShutDown(connections);
-        manager->deleteLater();
+        DeleteWhenClosed(manager, connections);
     }
     // Every manager is on its way out (stop()); each goes as an event of its own, so that the
     // waits for their threads do not add up into one stall of the window that closes.
@@ -384,7 +403,7 @@ void CameraCheck::retire(const QString& key, Host& host, const std::vector<Conne
                          [manager](const auto& entry) { return entry.first == manager; });
         if (it == retiring_.end()) return;
         ShutDown(it->second);
-        it->first->deleteLater();
+        DeleteWhenClosed(it->first, it->second);
         retiring_.erase(it);
     });
 }

@@ -122,4 +122,11 @@ int ShutDown(const QSet<quint64>& connections) {
     return shut;
 }
 
+bool AnyOpen(const QSet<quint64>& connections) {
+    if (connections.isEmpty()) return false;
+    const QHash<quint64, int> own = OwnSockets();
+    return std::any_of(connections.cbegin(), connections.cend(),
+                       [&own](quint64 inode) { return own.contains(inode); });
+}
+
 }  // namespace lomtrak::ui

@@ -37,5 +37,7 @@ inline QSet<quint64> ConnectionsTo(const QList<QHostAddress>& addresses, quint16
 
 // Shuts down those of `connections` still open; gives how many.
 int ShutDown(const QSet<quint64>& connections);
+// Whether this process still holds one of `connections`.
+bool AnyOpen(const QSet<quint64>& connections);
 
 }  // namespace lomtrak::ui
