@@ -375,6 +375,26 @@ TEST(Crc32, KnownValues) {
     EXPECT_EQ(Crc32(long_text.substr(500), Crc32(long_text.substr(0, 500))), Crc32(long_text));
 }
 
+// Long runs are folded where the processor can: every length around the folding's steps, from
+// every alignment and continued from any checksum, gives what the tables give.
+TEST(Crc32, FoldingAgreesWithTheTables) {
+    std::string bytes(4096 + 64, '\0');
+    std::uint32_t state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    for (std::size_t offset = 0; offset < 16; offset += 5) {
+        for (std::size_t size = 0; size <= 300; ++size) {
+            const std::string_view piece = std::string_view(bytes).substr(offset, size);
+            ASSERT_EQ(Crc32(piece), Crc32Portable(piece)) << offset << " " << size;
+            ASSERT_EQ(Crc32(piece, 0xDEADBEEF), Crc32Portable(piece, 0xDEADBEEF)) << size;
+        }
+    }
+    EXPECT_EQ(Crc32(bytes), Crc32Portable(bytes));
+    EXPECT_EQ(Crc32(std::string(100'000, '\xA7')), Crc32Portable(std::string(100'000, '\xA7')));
+}
+
 // ---- The user's file changed or went away meanwhile ----
 
 TEST_F(TempFolder, RecoveryIsTheListNotTheFileAsItIsNow) {
