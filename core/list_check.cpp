@@ -170,13 +170,18 @@ void ListCheck::RowsShifted(int firstRow, int lastRow, int by) {
     if (by > 0) {
         // The row emptied at firstRow is the one that was added at the end.
         if (lastRow >= RowCount()) return RowsChanged(firstRow, lastRow);
-        std::rotate(at(firstRow), at(lastRow), at(lastRow + 1));
+        // One saved row and a block move: a rotate swaps element by element.
+        const RowState added = *at(lastRow);
+        std::move_backward(at(firstRow), at(lastRow), at(lastRow + 1));
+        *at(firstRow) = added;
         if (lastTextRow_ >= firstRow) ++lastTextRow_;
         SetRow(firstRow, Check(firstRow), changed_);
     } else {
         // The row removed at firstRow waits at lastRow + 1 until the row count drops it.
         if (lastRow + 1 >= RowCount()) return RowsChanged(firstRow, lastRow);
-        std::rotate(at(firstRow), at(firstRow + 1), at(lastRow + 2));
+        const RowState removed = *at(firstRow);
+        std::move(at(firstRow + 1), at(lastRow + 2), at(firstRow));
+        *at(lastRow + 1) = removed;
         if (lastTextRow_ >= firstRow) FindLastTextRow(lastRow + 1);
     }
     Widen(changed_, firstRow, lastRow);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -89,6 +90,8 @@ private:
         bool holdsText = false;
         bool checked = false;
     };
+    // A row shift moves the states below it as one block of bytes.
+    static_assert(std::is_trivially_copyable_v<RowState>);
     struct RowCheck {
         std::optional<std::string> nameKey;
         ProblemKind path = ProblemKind::kNone;
