@@ -471,6 +471,35 @@ TEST(UnreadKeysTest, NothingToReportInAWellKeptFile) {
     EXPECT_EQ(unread[1].detail, 0u);
 }
 
+// Entries need not stand in number order, nor their keys in a row: each key is judged by the
+// first line of it in the block, wherever that stands.
+TEST(UnreadKeysTest, KeysAnywhereInTheBlockAreJudgedAsALoadReadsThem) {
+    using R = UnreadKey::Reason;
+    using Key = std::tuple<std::size_t, std::string, R, std::size_t>;
+    const struct {
+        std::string_view file;
+        std::vector<Key> expected;
+    } cases[] = {
+        {"[Main]\n2N=b\n1N=a\n2C=x\n", {}},
+        {"[Main]\n3N=c\n1N=a\n2N=b\n3N=d\n", {{5, "3N", R::kDuplicate, 2}}},
+        // Beyond every list the file could hold: never read, however often written.
+        {"[Main]\n1N=a\n7N=x\n7N=y\n",
+         {{3, "7N", R::kAfterListEnd, 1}, {4, "7N", R::kAfterListEnd, 1}}},
+        {"[Main]\n1N=a\n2N=\n2c=x\n3n=y\n1C=z\n1c=w\n",
+         {{4, "2c", R::kAfterListEnd, 1},
+          {5, "3n", R::kAfterListEnd, 1},
+          {7, "1c", R::kDuplicate, 6}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file));
+        std::vector<Key> found;
+        for (const UnreadKey& k : UnreadEntryKeys(c.file)) {
+            found.emplace_back(k.line, k.key, k.reason, k.detail);
+        }
+        EXPECT_EQ(found, c.expected);
+    }
+}
+
 // A name line without '=', or whose value starts with NUL, is an empty name: the list ends there.
 TEST(UnreadKeysTest, AnEmptyNameEndsTheListHoweverItIsSpelled) {
     for (const std::string_view file : {std::string_view("[Main]\n1N=a\n2N\n3N=c\n"),
