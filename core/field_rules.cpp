@@ -1,6 +1,7 @@
 #include "core/field_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "core/ascii.h"
@@ -13,6 +14,16 @@ namespace lomtrak {
 namespace {
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
+
+// < > " | ? * and ':', one test of a bit set per character of a path.
+bool IsRefusedInPath(char c) {
+    constexpr auto kRefused = [] {
+        std::array<bool, 256> refused{};
+        for (char r : std::string_view("<>\"|?*:")) refused[static_cast<unsigned char>(r)] = true;
+        return refused;
+    }();
+    return kRefused[static_cast<unsigned char>(c)];
+}
 
 bool EqualsLower(std::string_view text, std::string_view lower) {
     return text.size() == lower.size() &&
@@ -77,7 +88,7 @@ FieldVerdict CheckPath(std::string_view path) {
     const std::size_t names = NamesStartOf(path);
     if (names == std::string_view::npos) return {ProblemKind::kPathNotAbsolute, {}};
     for (char c : path.substr(names)) {
-        if (IsControl(c) || std::string_view("<>\"|?*:").find(c) != std::string_view::npos) {
+        if (IsControl(c) || IsRefusedInPath(c)) {
             return BadCharacter(c);
         }
     }

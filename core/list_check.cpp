@@ -20,13 +20,22 @@ ListCheck::~ListCheck() { table_.RemoveListener(this); }
 
 ListCheck::RowSpan ListCheck::TakeChangedRows() { return std::exchange(changed_, RowSpan{}); }
 
-ListCheck::RowCheck ListCheck::Check(int row) const {
+ProblemKind ListCheck::FormatKind(std::string_view format) {
+    for (const auto& [known, kind] : knownFormats_) {
+        if (known == format) return kind;
+    }
+    const ProblemKind kind = CheckFormat(format, settings_).kind;
+    if (knownFormats_.size() < kKnownFormats) knownFormats_.emplace_back(format, kind);
+    return kind;
+}
+
+ListCheck::RowCheck ListCheck::Check(int row) {
     RowCheck check;
     const std::string_view name = table_.Cell(kName, row);
     if (!name.empty()) check.nameKey = NameSearch::Folded(name);
     check.holdsText = RowHoldsText(table_, row);
     check.path = CheckPath(table_.Cell(kPath, row)).kind;
-    check.format = CheckFormat(table_.Cell(kFormat, row), settings_).kind;
+    check.format = FormatKind(table_.Cell(kFormat, row));
     return check;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/entry_table.h"
@@ -109,7 +110,9 @@ private:
 
     void CheckAll();
     void MarkAllUnchecked();
-    RowCheck Check(int row) const;
+    RowCheck Check(int row);
+    // The kind of CheckFormat's verdict; lists repeat a few formats in many rows.
+    ProblemKind FormatKind(std::string_view format);
     // Count a row's name in or out; return whether another row's verdict changed with it.
     bool CountIn(RowState& state, const std::string& nameKey);
     bool CountOut(RowState& state);
@@ -125,6 +128,9 @@ private:
     AfterReset afterReset_;
     std::vector<RowState> rows_;  // index = table row; row 0 stays empty
     NameCounts nameCounts_;
+    // The verdicts of the first distinct formats met, found by a look along them.
+    static constexpr std::size_t kKnownFormats = 32;
+    std::vector<std::pair<std::string, ProblemKind>> knownFormats_;
     int lastTextRow_ = 0;  // 0 when no checked data row holds text
     int uncheckedRows_ = 0;
     int passRow_ = 1;  // where the pass goes on

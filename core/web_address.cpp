@@ -8,7 +8,15 @@ namespace lomtrak {
 
 namespace {
 
-constexpr std::string_view kAuthorityEnds = "/?#";
+// Where the authority may end: the first '/', '?' or '#' from `from` on, or npos. A loop of its
+// own: find_first_of looks each byte up in the set with a library call.
+std::size_t FindAuthorityEnd(std::string_view text, std::size_t from = 0) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '/' || c == '?' || c == '#') return i;
+    }
+    return std::string_view::npos;
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -101,15 +109,15 @@ std::optional<WebAuthority> AuthorityOf(std::string_view address) {
     rest.remove_prefix(2);
     WebAuthority authority;
     const std::size_t firstAt = rest.find('@');
-    const std::size_t firstEnd = rest.find_first_of(kAuthorityEnds);
+    const std::size_t firstEnd = FindAuthorityEnd(rest);
     if (firstAt != std::string_view::npos &&
         (firstAt < firstEnd || !ReadsAsServer(rest.substr(0, firstEnd)))) {
-        const std::size_t end = rest.find_first_of(kAuthorityEnds, firstAt);
+        const std::size_t end = FindAuthorityEnd(rest, firstAt);
         const std::size_t lastAt = rest.substr(0, end).rfind('@');
         authority.userInfo = rest.substr(0, lastAt);
         rest.remove_prefix(lastAt + 1);
     }
-    authority.server = rest.substr(0, rest.find_first_of(kAuthorityEnds));
+    authority.server = rest.substr(0, FindAuthorityEnd(rest));
     const std::string_view server = authority.server;
     std::size_t hostEnd = 0;
     if (!server.empty() && server.front() == '[') {
@@ -118,7 +126,10 @@ std::optional<WebAuthority> AuthorityOf(std::string_view address) {
         authority.host = server.substr(1, close - 1);
         hostEnd = std::min(close, server.size() - 1) + 1;
     } else {
-        hostEnd = std::min(server.find_first_of(":\\"), server.size());
+        hostEnd =
+            static_cast<std::size_t>(std::find_if(server.begin(), server.end(),
+                                                  [](char c) { return c == ':' || c == '\\'; }) -
+                                     server.begin());
         authority.host = server.substr(0, hostEnd);
     }
     if (hostEnd < server.size() && server[hostEnd] == ':') {
