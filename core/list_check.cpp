@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/name_search.h"
+#include "core/ascii.h"
 #include "core/save_check.h"
 
 namespace lomtrak {
@@ -32,7 +32,12 @@ ProblemKind ListCheck::FormatKind(std::string_view format) {
 ListCheck::RowCheck ListCheck::Check(int row) {
     RowCheck check;
     const std::string_view name = table_.Cell(kName, row);
-    if (!name.empty()) check.nameKey = NameSearch::Folded(name);
+    if (!name.empty()) {
+        // As NameSearch::Folded, into the buffer.
+        check.hasName = true;
+        foldedName_.assign(name);
+        for (char& c : foldedName_) c = FoldAscii(c);
+    }
     check.holdsText = RowHoldsText(table_, row);
     check.path = CheckPath(table_.Cell(kPath, row)).kind;
     check.format = FormatKind(table_.Cell(kFormat, row));
@@ -120,10 +125,11 @@ void ListCheck::FindLastTextRow(int from) {
 void ListCheck::SetRow(int row, const RowCheck& check, RowSpan& span) {
     RowState& old = rows_[static_cast<std::size_t>(row)];
     bool others = false;
-    const bool sameName = old.name != nullptr ? check.nameKey == old.name->first : !check.nameKey;
+    const bool sameName =
+        old.name != nullptr ? check.hasName && foldedName_ == old.name->first : !check.hasName;
     if (!sameName) {
         others |= CountOut(old);
-        if (check.nameKey) others |= CountIn(old, *check.nameKey);
+        if (check.hasName) others |= CountIn(old, foldedName_);
     }
     if (!old.checked) {
         old.checked = true;
@@ -243,6 +249,14 @@ std::optional<CellProblem> ListCheck::ProblemAt(int col, int row) const {
 std::vector<CellProblem> ListCheck::Problems() const {
     std::vector<CellProblem> problems;
     for (int row = 1; row < RowCount(); ++row) {
+        // Most rows have no problem, or only the name's: a look at what is kept passes them.
+        const RowState& state = rows_[static_cast<std::size_t>(row)];
+        if (!state.checked) continue;
+        const bool nameFine = !NamelessRowEndsList(state.name != nullptr, row, lastTextRow_) &&
+                              (state.name == nullptr || state.name->second < 2);
+        if (nameFine && state.path == ProblemKind::kNone && state.format == ProblemKind::kNone) {
+            continue;
+        }
         for (int col = kName; col <= kFormat; ++col) {
             if (auto problem = ProblemAt(col, row)) problems.push_back(std::move(*problem));
         }

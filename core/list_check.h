@@ -94,7 +94,7 @@ private:
     // A row shift moves the states below it as one block of bytes.
     static_assert(std::is_trivially_copyable_v<RowState>);
     struct RowCheck {
-        std::optional<std::string> nameKey;
+        bool hasName = false;  // its folded name is in foldedName_
         ProblemKind path = ProblemKind::kNone;
         ProblemKind format = ProblemKind::kNone;
         bool holdsText = false;
@@ -131,6 +131,9 @@ private:
     // The verdicts of the first distinct formats met, found by a look along them.
     static constexpr std::size_t kKnownFormats = 32;
     std::vector<std::pair<std::string, ProblemKind>> knownFormats_;
+    // The folded name of the row Check looked at last: one buffer for all rows, not a string
+    // each.
+    std::string foldedName_;
     int lastTextRow_ = 0;  // 0 when no checked data row holds text
     int uncheckedRows_ = 0;
     int passRow_ = 1;  // where the pass goes on
