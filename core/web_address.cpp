@@ -101,39 +101,66 @@ std::string_view SchemeOf(std::string_view text) {
     return valid ? scheme : std::string_view();
 }
 
-std::optional<WebAuthority> AuthorityOf(std::string_view address) {
+namespace {
+
+// What AuthorityOf finds, in plain views: inlined where it is read, it stays in registers,
+// while an optional WebAuthority is built on the stack and copied in pieces that stall the
+// processor on every address the list check reads.
+struct AuthorityParts {
+    bool found = false;
+    bool hasUser = false;
+    std::string_view userInfo;
+    std::string_view server;
+    std::string_view host;
+    std::size_t hostEnd = 0;  // where the host's part of `server` ends
+};
+
+[[gnu::always_inline]] inline AuthorityParts SplitAuthority(std::string_view address) {
+    AuthorityParts parts;
     const std::string_view scheme = SchemeOf(address);
-    if (scheme.empty()) return std::nullopt;
+    if (scheme.empty()) return parts;
     std::string_view rest = address.substr(scheme.size() + 1);
-    if (rest.substr(0, 2) != "//") return std::nullopt;
+    if (rest.substr(0, 2) != "//") return parts;
     rest.remove_prefix(2);
-    WebAuthority authority;
+    parts.found = true;
     const std::size_t firstAt = rest.find('@');
     const std::size_t firstEnd = FindAuthorityEnd(rest);
     if (firstAt != std::string_view::npos &&
         (firstAt < firstEnd || !ReadsAsServer(rest.substr(0, firstEnd)))) {
         const std::size_t end = FindAuthorityEnd(rest, firstAt);
         const std::size_t lastAt = rest.substr(0, end).rfind('@');
-        authority.userInfo = rest.substr(0, lastAt);
+        parts.hasUser = true;
+        parts.userInfo = rest.substr(0, lastAt);
         rest.remove_prefix(lastAt + 1);
     }
-    authority.server = rest.substr(0, FindAuthorityEnd(rest));
-    const std::string_view server = authority.server;
-    std::size_t hostEnd = 0;
+    const std::string_view server = rest.substr(0, FindAuthorityEnd(rest));
+    parts.server = server;
     if (!server.empty() && server.front() == '[') {
         // An IPv6 address; without its closing bracket the rest is taken for it.
         const std::size_t close = server.find(']');
-        authority.host = server.substr(1, close - 1);
-        hostEnd = std::min(close, server.size() - 1) + 1;
+        parts.host = server.substr(1, close - 1);
+        parts.hostEnd = std::min(close, server.size() - 1) + 1;
     } else {
-        hostEnd =
+        parts.hostEnd =
             static_cast<std::size_t>(std::find_if(server.begin(), server.end(),
                                                   [](char c) { return c == ':' || c == '\\'; }) -
                                      server.begin());
-        authority.host = server.substr(0, hostEnd);
+        parts.host = server.substr(0, parts.hostEnd);
     }
-    if (hostEnd < server.size() && server[hostEnd] == ':') {
-        authority.port = server.substr(hostEnd + 1);
+    return parts;
+}
+
+}  // namespace
+
+std::optional<WebAuthority> AuthorityOf(std::string_view address) {
+    const AuthorityParts parts = SplitAuthority(address);
+    if (!parts.found) return std::nullopt;
+    WebAuthority authority;
+    if (parts.hasUser) authority.userInfo = parts.userInfo;
+    authority.server = parts.server;
+    authority.host = parts.host;
+    if (parts.hostEnd < parts.server.size() && parts.server[parts.hostEnd] == ':') {
+        authority.port = parts.server.substr(parts.hostEnd + 1);
     }
     return authority;
 }
@@ -144,19 +171,19 @@ std::string_view HostOf(std::string_view address) {
 }
 
 WebAddressFault WebAddressFaultOf(std::string_view address) {
-    const std::optional<WebAuthority> authority = AuthorityOf(address);
-    if (!authority || authority->host.empty()) return WebAddressFault::kNoServer;
-    const std::string_view server = authority->server;
+    const AuthorityParts authority = SplitAuthority(address);
+    if (!authority.found || authority.host.empty()) return WebAddressFault::kNoServer;
+    const std::string_view server = authority.server;
     std::size_t hostEnd = 0;
     if (server.front() == '[') {
         const std::size_t close = server.find(']');
-        if (close == std::string_view::npos || !IsValidIpv6(authority->host)) {
+        if (close == std::string_view::npos || !IsValidIpv6(authority.host)) {
             return WebAddressFault::kInvalid;
         }
         hostEnd = close + 1;
     } else {
-        if (!IsValidName(authority->host)) return WebAddressFault::kInvalid;
-        hostEnd = authority->host.size();
+        if (!IsValidName(authority.host)) return WebAddressFault::kInvalid;
+        hostEnd = authority.host.size();
     }
     // Only a port may follow the server's name.
     const std::string_view after = server.substr(hostEnd);
