@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <utility>
 
 #include "core/ascii.h"
@@ -9,11 +10,33 @@
 #include "core/format_tool.h"
 #include "core/web_address.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lomtrak {
 
 namespace {
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
+
+// Where the first control character of `text` stands, or its size: sixteen bytes a step, as
+// the list check looks at every address.
+std::size_t FirstControl(std::string_view text) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(0x1F);
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        // An unsigned byte is at most 0x1F when the smaller of it and 0x1F is itself.
+        const int controls = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, limit), bytes));
+        if (controls != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(controls)));
+    }
+#endif
+    while (i < text.size() && !IsControl(text[i])) ++i;
+    return i;
+}
 
 // < > " | ? * and ':', one test of a bit set per character of a path.
 bool IsRefusedInPath(char c) {
@@ -77,11 +100,12 @@ constexpr Moment kCheckMoment{2005, 1, 9, 12, 34, 56, 789, 1105270496};
 
 FieldVerdict CheckPath(std::string_view path) {
     if (path.empty()) return {};
-    const auto control = std::find_if(path.begin(), path.end(), IsControl);
     if (const std::string_view scheme = SchemeOf(path); !scheme.empty()) {
         FieldVerdict verdict = CheckWebAddress(path, scheme);
-        if (verdict.kind == ProblemKind::kNone && control != path.end()) {
-            return BadCharacter(*control);
+        if (verdict.kind == ProblemKind::kNone) {
+            if (const std::size_t control = FirstControl(path); control < path.size()) {
+                return BadCharacter(path[control]);
+            }
         }
         return verdict;
     }

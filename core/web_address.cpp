@@ -133,7 +133,9 @@ struct AuthorityParts {
         parts.userInfo = rest.substr(0, lastAt);
         rest.remove_prefix(lastAt + 1);
     }
-    const std::string_view server = rest.substr(0, FindAuthorityEnd(rest));
+    // Without a user part the authority ends where the first search stopped.
+    const std::string_view server =
+        rest.substr(0, parts.hasUser ? FindAuthorityEnd(rest) : firstEnd);
     parts.server = server;
     if (!server.empty() && server.front() == '[') {
         // An IPv6 address; without its closing bracket the rest is taken for it.
