@@ -72,6 +72,10 @@ TEST(ListCheckRulesTest, Paths) {
         {"/cam/*.jpg", ProblemKind::kPathBadCharacter, "*"},
         {"C:\\cam\t.jpg", ProblemKind::kPathBadCharacter, "\t"},
         {"http://cam/a\x01", ProblemKind::kPathBadCharacter, "\x01"},
+        // Long addresses, read sixteen bytes at a time: the first control counts, a space is
+        // none.
+        {"http://www.example.com/kamery/a\x1F.jpg\x02", ProblemKind::kPathBadCharacter, "\x1F"},
+        {"http://www.example.com/kamery/a b.jpg", ProblemKind::kNone},
         {"http://cam/a?b=<c>|d", ProblemKind::kNone},  // an address may hold what a path may not
     };
     for (const FieldCase& c : cases) {
