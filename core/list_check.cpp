@@ -249,7 +249,7 @@ std::optional<CellProblem> ListCheck::ProblemAt(int col, int row) const {
 std::vector<CellProblem> ListCheck::Problems() const {
     std::vector<CellProblem> problems;
     for (int row = 1; row < RowCount(); ++row) {
-        // Most rows have no problem, or only the name's: a look at what is kept passes them.
+        // Most rows have no problem: a look at what is kept passes them.
         const RowState& state = rows_[static_cast<std::size_t>(row)];
         if (!state.checked) continue;
         const bool nameFine = !NamelessRowEndsList(state.name != nullptr, row, lastTextRow_) &&
