@@ -12,11 +12,7 @@ bool HeaderWatch::look(const QString& key, const std::vector<Connection>& table,
     QHash<quint64, qint64> read;
     qint64 grown = 0;
     for (const Connection& connection : table) {
-        if (connection.port != port || connection.read < 0) continue;
-        const bool ours = std::any_of(addresses.cbegin(), addresses.cend(), [&](const auto& a) {
-            return connection.peer.isEqual(a, QHostAddress::TolerantConversion);
-        });
-        if (!ours) continue;
+        if (connection.read < 0 || !Reaches(connection, addresses, port)) continue;
         read.insert(connection.inode, connection.read);
         // A connection opened since the last look counts from nothing.
         grown += std::max<qint64>(0, connection.read - server.read.value(connection.inode, 0));

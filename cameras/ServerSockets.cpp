@@ -92,17 +92,19 @@ std::vector<Connection> OwnConnections() {
     return connections;
 }
 
+bool Reaches(const Connection& connection, const QList<QHostAddress>& addresses, quint16 port) {
+    return connection.port == port &&
+           std::any_of(addresses.cbegin(), addresses.cend(), [&](const QHostAddress& address) {
+               return connection.peer.isEqual(address, QHostAddress::TolerantConversion);
+           });
+}
+
 QSet<quint64> ConnectionsTo(const std::vector<Connection>& connections,
                             const QList<QHostAddress>& addresses, quint16 port, bool unreadOnly) {
     QSet<quint64> inodes;
     for (const Connection& connection : connections) {
-        if (connection.port != port || (unreadOnly && !connection.unread)) continue;
-        for (const QHostAddress& address : addresses) {
-            if (connection.peer.isEqual(address, QHostAddress::TolerantConversion)) {
-                inodes.insert(connection.inode);
-                break;
-            }
-        }
+        if ((!unreadOnly || connection.unread) && Reaches(connection, addresses, port))
+            inodes.insert(connection.inode);
     }
     return inodes;
 }

@@ -21,6 +21,9 @@ struct Connection {
     quint64 inode = 0;
 };
 
+// Whether `connection` goes to one of `addresses` at `port`.
+bool Reaches(const Connection& connection, const QList<QHostAddress>& addresses, quint16 port);
+
 // This process's connections as the system lists them now: read once for many questions.
 std::vector<Connection> OwnConnections();
 

@@ -30,66 +30,6 @@ constexpr std::string_view kSection = kEntrySection;
 constexpr std::size_t kMaxFileSize = 0xFFFFFFFEu;
 constexpr std::uint32_t kNoSpan = 0xFFFFFFFFu;
 
-// A key line as a list writes it, "<n><letter>=value" with nothing around the key, taken apart
-// in one step: what ParseLine and ParseEntryKey would make of it, or nullopt for any other line.
-struct PlainEntryLine {
-    EntryField entry;
-    std::string_view rest;  // after the '='
-};
-// The field of each key letter (N, C, T, F in either case), or -1.
-constexpr std::array<signed char, 256> kFieldOfLetter = [] {
-    std::array<signed char, 256> fields{};
-    fields.fill(-1);
-    for (std::size_t field = 0; field < 4; ++field) {
-        const auto letter = static_cast<unsigned char>(kFieldLetters[field]);
-        fields[letter] = static_cast<signed char>(field);
-        fields[letter | 0x20] = static_cast<signed char>(field);
-    }
-    return fields;
-}();
-
-// The number of the first digits of `text`, which starts with one, when fewer than eight digits
-// begin it: their count, or 0. Eight bytes at a time, since this runs for every line of a list.
-std::size_t LeadingNumber(std::string_view text, std::size_t& number) {
-    if constexpr (std::endian::native != std::endian::little) return 0;
-    if (text.size() < 8) return 0;
-    std::uint64_t word;
-    std::memcpy(&word, text.data(), sizeof word);
-    const std::uint64_t values = word - 0x3030303030303030u;
-    // The high bit of each byte that is no digit; a borrow or a carry only marks bytes after
-    // the first such byte, so the lowest mark is exact.
-    const std::uint64_t others = (values | (values + 0x7676767676767676u)) & 0x8080808080808080u;
-    if (others == 0) return 0;
-    const auto digits = static_cast<std::size_t>(std::countr_zero(others)) / 8;
-    // The digits go to the top bytes, behind zeros as leading digits, and are combined in
-    // pairs, fours and eights.
-    std::uint64_t v = values << (64 - 8 * digits);
-    v = v * 10 + (v >> 8);
-    v = ((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
-         ((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
-        32;
-    number = static_cast<std::uint32_t>(v);
-    return digits;
-}
-
-std::optional<PlainEntryLine> ParsePlainEntryLine(std::string_view text) {
-    if (text.empty() || text.front() < '1' || text.front() > '9') return std::nullopt;
-    std::size_t number = 0;
-    std::size_t i = LeadingNumber(text, number);
-    if (i == 0) {
-        // Nine digits at most, as ParseEntryKey allows; a longer number falls to the slow path.
-        const std::size_t digitsEnd = std::min<std::size_t>(text.size(), 9);
-        for (unsigned digit;
-             i < digitsEnd && (digit = static_cast<unsigned char>(text[i]) - '0') < 10; ++i) {
-            number = number * 10 + digit;
-        }
-    }
-    if (i + 1 >= text.size() || text[i + 1] != '=') return std::nullopt;
-    const signed char field = kFieldOfLetter[static_cast<unsigned char>(text[i])];
-    if (field < 0) return std::nullopt;
-    return PlainEntryLine{{number, static_cast<std::size_t>(field)}, text.substr(i + 2)};
-}
-
 // The decimal text of row numbers asked for mostly in order: the next number is the last one
 // counted up in place, which costs a load of 100,000 rows far less than a conversion per row.
 class RowNumber {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/ascii.h"
+#include "core/name_search.h"
 #include "core/save_check.h"
 
 namespace lomtrak {
@@ -33,10 +33,8 @@ ListCheck::RowCheck ListCheck::Check(int row) {
     RowCheck check;
     const std::string_view name = table_.Cell(kName, row);
     if (!name.empty()) {
-        // As NameSearch::Folded, into the buffer.
         check.hasName = true;
-        foldedName_.assign(name);
-        for (char& c : foldedName_) c = FoldAscii(c);
+        NameSearch::FoldInto(name, foldedName_);
     }
     check.holdsText = RowHoldsText(table_, row);
     check.path = CheckPath(table_.Cell(kPath, row)).kind;

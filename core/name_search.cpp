@@ -15,9 +15,14 @@ bool NameSearch::NameMatches(std::string_view name, std::string_view text, bool 
 }
 
 std::string NameSearch::Folded(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) c = FoldAscii(c);
+    std::string folded;
+    FoldInto(name, folded);
     return folded;
+}
+
+void NameSearch::FoldInto(std::string_view name, std::string& folded) {
+    folded.assign(name);
+    for (char& c : folded) c = FoldAscii(c);
 }
 
 int NameSearch::FindNext(EntryTable& table, std::string_view text, bool matchCase) {

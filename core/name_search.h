@@ -25,6 +25,8 @@ public:
     // A name as the search sees it without match case: two names are the same name for it
     // when their folded forms are equal.
     static std::string Folded(std::string_view name);
+    // The same into `folded`, whose buffer is reused.
+    static void FoldInto(std::string_view name, std::string& folded);
 
 private:
     int findRow_ = 0;  // the row the next search starts at

@@ -99,33 +99,6 @@ std::vector<UnreadKey> UnreadInAnyOrder(std::string_view text) {
     return unread;
 }
 
-// A key line as a list writes it, "<n><letter>=value" with nothing around the key: what
-// ParseLine and ParseEntryKey would make of it in one step, or nothing for any other line.
-struct PlainKeyLine {
-    std::string_view key;
-    EntryField entry;
-    std::string_view rest;  // after the '='
-};
-std::optional<PlainKeyLine> ParsePlainKeyLine(std::string_view text) {
-    if (text.empty() || text.front() < '1' || text.front() > '9') return std::nullopt;
-    // Nine digits at most, as ParseEntryKey allows; a longer number takes the general parse.
-    const std::size_t digitsEnd = std::min<std::size_t>(text.size(), 9);
-    std::size_t number = 0;
-    std::size_t i = 0;
-    for (unsigned digit; i < digitsEnd && (digit = static_cast<unsigned char>(text[i]) - '0') < 10;
-         ++i) {
-        number = number * 10 + digit;
-    }
-    if (i + 1 >= text.size() || text[i + 1] != '=') return std::nullopt;
-    const char letter = static_cast<char>(text[i] & ~0x20);
-    for (std::size_t field = 0; field < 4; ++field) {
-        if (kFieldLetters[field] == letter) {
-            return PlainKeyLine{text.substr(0, i + 1), {number, field}, text.substr(i + 2)};
-        }
-    }
-    return std::nullopt;
-}
-
 // The first-block lines of one entry's keys, as a lookup finds them.
 struct EntryLines {
     std::array<std::size_t, 4> line{};  // 0 where the block has none
@@ -184,8 +157,11 @@ std::optional<std::vector<UnreadKey>> UnreadInOneWalk(std::string_view text) {
     ini::ForEachLine(text, [&](const ini::RawLine& raw) {
         ++lineNumber;
         if (inside) {
-            if (const auto plain = ParsePlainKeyLine(raw.text)) {
-                visit(plain->key, plain->entry, ini::ValueOf(plain->rest, raw.mayHoldNul));
+            if (const auto plain = ParsePlainEntryLine(raw.text)) {
+                // The key is what stands before the '='.
+                const std::string_view key =
+                    raw.text.substr(0, raw.text.size() - plain->rest.size() - 1);
+                visit(key, plain->entry, ini::ValueOf(plain->rest, raw.mayHoldNul));
                 return;
             }
         }

@@ -176,19 +176,15 @@ WebAddressFault WebAddressFaultOf(std::string_view address) {
     const AuthorityParts authority = SplitAuthority(address);
     if (!authority.found || authority.host.empty()) return WebAddressFault::kNoServer;
     const std::string_view server = authority.server;
-    std::size_t hostEnd = 0;
     if (server.front() == '[') {
-        const std::size_t close = server.find(']');
-        if (close == std::string_view::npos || !IsValidIpv6(authority.host)) {
+        if (server.find(']') == std::string_view::npos || !IsValidIpv6(authority.host)) {
             return WebAddressFault::kInvalid;
         }
-        hostEnd = close + 1;
-    } else {
-        if (!IsValidName(authority.host)) return WebAddressFault::kInvalid;
-        hostEnd = authority.host.size();
+    } else if (!IsValidName(authority.host)) {
+        return WebAddressFault::kInvalid;
     }
     // Only a port may follow the server's name.
-    const std::string_view after = server.substr(hostEnd);
+    const std::string_view after = server.substr(authority.hostEnd);
     if (!after.empty() && (after.front() != ':' || !IsValidPort(after.substr(1)))) {
         return WebAddressFault::kInvalid;
     }

@@ -30,6 +30,17 @@ namespace {
 
 constexpr long kPeakGrowthKb = 150'000;
 
+// Whether a check's peak memory growth is within the bound. AddressSanitizer keeps freed memory
+// aside for a while: the bound holds for the program as built, not for the sanitizer's build.
+bool WithinPeakBound(long growthKb) {
+#if defined(__SANITIZE_ADDRESS__)
+    Q_UNUSED(growthKb);
+    return true;
+#else
+    return growthKb < kPeakGrowthKb;
+#endif
+}
+
 // One check of several addresses, with each outcome and the time it came after the start.
 class Run {
 public:
@@ -99,13 +110,7 @@ private slots:
             QCOMPARE(run.outcome(i).status,
                      QStringLiteral("Nedostupná: obrázek je větší než 20 MB"));
         }
-#if !defined(__SANITIZE_ADDRESS__)
-        // AddressSanitizer keeps freed memory aside for a while: the bound holds for the
-        // program as built, not for the sanitizer's build.
-        QVERIFY2(growth < kPeakGrowthKb, qPrintable(QString::number(growth) + " kB"));
-#else
-        Q_UNUSED(growth);
-#endif
+        QVERIFY2(WithinPeakBound(growth), qPrintable(QString::number(growth) + " kB"));
         for (const auto& server : servers) QTRY_COMPARE_WITH_TIMEOUT(server->open(), 0, 1000);
     }
 
@@ -189,11 +194,7 @@ private slots:
                      QStringLiteral("Nedostupná: hlavička odpovědi nemá konec"));
             QVERIFY2(run.ms(i) < kBusyMs + 2500, qPrintable(QString::number(run.ms(i))));
         }
-#if !defined(__SANITIZE_ADDRESS__)
-        QVERIFY2(growth < kPeakGrowthKb, qPrintable(QString::number(growth) + " kB"));
-#else
-        Q_UNUSED(growth);
-#endif
+        QVERIFY2(WithinPeakBound(growth), qPrintable(QString::number(growth) + " kB"));
         for (const auto& server : servers) QTRY_COMPARE_WITH_TIMEOUT(server->open(), 0, 1000);
     }
 
